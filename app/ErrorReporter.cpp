@@ -1,0 +1,70 @@
+#include "app/ErrorReporter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace lenta {
+
+namespace {
+
+TErrorReporter& InstalledReporter() {
+  static TErrorReporter reporter;
+  return reporter;
+}
+
+}  // namespace
+
+QString ApplicationTitle(const QString& executablePath) {
+  const QString name = QFileInfo(executablePath).completeBaseName();
+  if (name.isEmpty()) return name;
+  return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
+
+TErrorReport MakeErrorReport(const std::exception_ptr& error) {
+  TErrorReport report;
+  report.Caption = ApplicationTitle();
+  try {
+    std::rethrow_exception(error);
+  } catch (const TFileError& e) {
+    report.Message = QString::fromStdString(DisplayMessage(e.what()));
+    report.Details = QStringLiteral("File: %1").arg(e.FileName());
+    if (e.Line() > 0) report.Details += QStringLiteral("\nLine: %1").arg(e.Line());
+  } catch (const std::bad_alloc&) {
+    report.Message = QString::fromStdString(DisplayMessage("Out of memory"));
+  } catch (const std::exception& e) {
+    report.Message = QString::fromStdString(DisplayMessage(e.what()));
+  } catch (...) {
+    report.Message = QString::fromStdString(DisplayMessage("Unknown error"));
+  }
+  return report;
+}
+
+TErrorReporter SetErrorReporter(TErrorReporter reporter) { return std::exchange(InstalledReporter(), std::move(reporter)); }
+
+void ReportCurrentException() noexcept {
+  try {
+    const TErrorReport report = MakeErrorReport(std::current_exception());
+    if (const TErrorReporter& reporter = InstalledReporter()) {
+      reporter(report);
+    } else {
+      ShowErrorBox(report);
+    }
+  } catch (...) {
+    // Nothing is left to report with; the event loop must go on regardless.
+  }
+}
+
+void ShowErrorBox(const TErrorReport& report) {
+  QMessageBox box(QMessageBox::Critical, report.Caption, report.Message, QMessageBox::Ok, QApplication::activeWindow());
+  if (!report.Details.isEmpty()) box.setInformativeText(report.Details);
+  box.exec();
+}
+
+}  // namespace lenta

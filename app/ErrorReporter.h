@@ -1,0 +1,53 @@
+#pragma once
+// The default error handling of the window: an error that ends a handler is
+// shown in a modal message box, and the event loop goes on.
+#include <QString>
+#include <functional>
+
+#include "data/Error.h"
+
+namespace lenta {
+
+// What one reported error shows.
+struct TErrorReport {
+  QString Caption;  // the application's title
+  QString Message;  // the error's message with the full stop rule applied
+  QString Details;  // informative text under the message; empty for most errors
+};
+
+using TErrorReporter = std::function<void(const TErrorReport&)>;
+
+// A load error together with the file it came from, so that the report can
+// name the file and the failing line. The message stays the load's own.
+class TFileError : public Error {
+ public:
+  TFileError(const Error& error, QString fileName) : Error(error), fileName_(std::move(fileName)) {}
+  const QString& FileName() const { return fileName_; }
+
+ private:
+  QString fileName_;
+};
+
+// The title of an application run from the executable at path: the file
+// name without folder and extension, its first letter upper case and the
+// rest lower case ("/usr/bin/lenta" gives "Lenta").
+QString ApplicationTitle(const QString& executablePath);
+// The title of the running application.
+QString ApplicationTitle();
+
+// The report of an exception: message, caption and, for a TFileError, the
+// file and line.
+TErrorReport MakeErrorReport(const std::exception_ptr& error);
+
+// Installs the reporter that receives every report; an empty one restores
+// the message box. Returns the previous reporter.
+TErrorReporter SetErrorReporter(TErrorReporter reporter);
+
+// Reports the exception being handled; call from inside a catch block.
+// Never throws.
+void ReportCurrentException() noexcept;
+
+// The message box: stop icon, OK button, caption and message of the report.
+void ShowErrorBox(const TErrorReport& report);
+
+}  // namespace lenta

@@ -1,0 +1,258 @@
+#include "app/TForm1.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <string>
+#include <utility>
+
+#include "app/ErrorReporter.h"
+#include "app/WindowFont.h"
+#include "chart/Colors.h"
+#include "chart/ReDraw.h"
+#include "data/Loader.h"
+#include "data/NumberReading.h"
+#include "data/ScrollRange.h"
+#include "scale/KmInit.h"
+
+namespace lenta {
+
+namespace {
+
+constexpr int kClientWidth = 1000;
+constexpr int kClientHeight = 723;
+constexpr QPoint kWindowPosition{74, 14};
+constexpr int kScrollMinimum = -10;
+constexpr int kScrollCreatedMaximum = 100;
+
+const char* const kOpenFilter = "Все файлы (*.*)|*.*|TXT Файлы|*.TXT";
+constexpr int kOpenFilterIndex = 2;
+
+struct TPlace {
+  int Left, Top, Width, Height;
+};
+
+constexpr TPlace kImage1{8, 8, 985, 601};
+constexpr TPlace kScrollBar1{8, 608, 985, 17};
+constexpr TPlace kButton1{8, 632, 75, 25};
+constexpr TPlace kButton2{8, 664, 75, 25};
+constexpr TPlace kLabel1{88, 634, 120, 13};
+constexpr TPlace kEdit1{216, 632, 57, 21};
+constexpr TPlace kLabel2{88, 666, 105, 13};
+constexpr TPlace kEdit2{216, 664, 57, 21};
+constexpr TPlace kLabel3{88, 698, 98, 13};
+constexpr TPlace kRadioButton1{192, 688, 81, 17};
+constexpr TPlace kRadioButton2{192, 704, 81, 17};
+constexpr TPlace kLabel4{288, 636, 65, 13};
+constexpr TPlace kButton3{400, 632, 33, 25};
+constexpr TPlace kButton4{440, 632, 33, 25};
+constexpr TPlace kCheckBox1{568, 634, 113, 17};
+
+void Place(QWidget* widget, const TPlace& place) { widget->setGeometry(place.Left, place.Top, place.Width, place.Height); }
+
+// A label is as wide as its caption needs, and at least as laid out.
+void PlaceLabel(QLabel* label, const TPlace& place) {
+  label->setGeometry(place.Left, place.Top, std::max(place.Width, label->sizeHint().width()), place.Height);
+}
+
+}  // namespace
+
+template <class Handler>
+void TForm1::Handle(Handler&& handler) {
+  try {
+    handler();
+  } catch (...) {
+    if (settingScrollMax_) {
+      // Inside SetScrollBarMax: the command that set the maximum ends too.
+      if (!nestedError_) nestedError_ = std::current_exception();
+    } else {
+      ReportCurrentException();
+    }
+  }
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  CreateControls();
+  WireEvents();
+  Handle([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Расшифровка"));
+  setFont(WindowFont());
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setFixedSize(kClientWidth, kClientHeight);
+  move(kWindowPosition);
+
+  // Created in this order so that the scroll bar lies over the image's
+  // bottom row, as laid out.
+  Image1 = new ChartImage(this);
+  ScrollBar1 = new TScrollBar(Qt::Horizontal, this);
+  Button1 = new QPushButton(QStringLiteral("Открыть..."), this);
+  Button2 = new QPushButton(QStringLiteral("Обновить"), this);
+  Label1 = new QLabel(QStringLiteral("Масштаб по X (м/пикс):"), this);
+  Edit1 = new QLineEdit(QStringLiteral("25"), this);
+  Label2 = new QLabel(QStringLiteral("Начало отсчета (км):"), this);
+  Edit2 = new QLineEdit(QStringLiteral("0"), this);
+  Label3 = new QLabel(QStringLiteral("Счет километража:"), this);
+  RadioButton1 = new QRadioButton(QStringLiteral("Возрастает"), this);
+  RadioButton2 = new QRadioButton(QStringLiteral("Убывает"), this);
+  Label4 = new QLabel(QStringLiteral("Сдвиг сетки:"), this);
+  Button3 = new QPushButton(QStringLiteral("<"), this);
+  Button4 = new QPushButton(QStringLiteral(">"), this);
+  CheckBox1 = new QCheckBox(QStringLiteral("Реальная лента"), this);
+
+  Place(Image1, kImage1);
+  Place(ScrollBar1, kScrollBar1);
+  Place(Button1, kButton1);
+  Place(Button2, kButton2);
+  PlaceLabel(Label1, kLabel1);
+  Place(Edit1, kEdit1);
+  PlaceLabel(Label2, kLabel2);
+  Place(Edit2, kEdit2);
+  PlaceLabel(Label3, kLabel3);
+  Place(RadioButton1, kRadioButton1);
+  Place(RadioButton2, kRadioButton2);
+  PlaceLabel(Label4, kLabel4);
+  Place(Button3, kButton3);
+  Place(Button4, kButton4);
+  Place(CheckBox1, kCheckBox1);
+
+  for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->setAutoDefault(false);
+
+  ScrollBar1->setRange(0, kScrollCreatedMaximum);
+  ScrollBar1->setValue(0);
+  ScrollBar1->setSingleStep(1);
+  ScrollBar1->setPageStep(1);
+  ScrollBar1->setFocusPolicy(Qt::StrongFocus);
+  Image1->setFocusPolicy(Qt::NoFocus);
+
+  QWidget* const tabOrder[] = {Button1, Button2, Button3, Button4, Edit2, RadioButton1,
+                               RadioButton2, Edit1, CheckBox1, ScrollBar1};
+  for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  UpdateRadioTabStops();
+  Button1->setFocus();
+}
+
+void TForm1::WireEvents() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Handle([this] { Button3Click(); }); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Handle([this] { Button4Click(); }); });
+  // A click of the check box, by mouse or keyboard, runs Refresh with the
+  // new state already in place.
+  connect(CheckBox1, &QCheckBox::clicked, this, [this] { Handle([this] { Button2Click(); }); });
+  // Runs on every change of the position, also when setting the maximum
+  // moves it, and then inside that call.
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Handle([this] { ScrollBar1Change(); }); });
+  connect(Image1, &ChartImage::MouseMoved, this,
+          [this](int32_t x, int32_t y) { Handle([this, x, y] { Image1MouseMove(x, y); }); });
+  connect(RadioButton1, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
+  connect(RadioButton2, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
+}
+
+void TForm1::UpdateRadioTabStops() {
+  const bool noneChecked = !RadioButton1->isChecked() && !RadioButton2->isChecked();
+  for (QRadioButton* button : {RadioButton1, RadioButton2}) {
+    const bool tabStop = button->isChecked() || (noneChecked && button == RadioButton1);
+    button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+void TForm1::FormCreate() {
+  ScrollBar1->setMinimum(kScrollMinimum);
+  State.Scale = kStartScale;
+  State.ScrollOffset = 0;
+  RadioButton1->setChecked(true);
+  KmInit();
+  // The chart's bitmap comes into being here, white; nothing is drawn yet.
+  Image1->Canvas();
+}
+
+void TForm1::ReDraw(int32_t Offset) {
+  // Whatever the redraw paints is shown, even when it stops with an error.
+  Image1->PictureChanged();
+  const std::string scaleText = Edit1->text().toStdString();
+  lenta::ReDraw(State, Image1->Canvas(),
+                TViewControls{scaleText, CheckBox1->isChecked(), RadioButton1->isChecked()}, Offset);
+  emit ChartDrawn(Offset);
+}
+
+void TForm1::KmInit() {
+  const std::string startText = Edit2->text().toStdString();
+  lenta::KmInit(State, startText, RadioButton1->isChecked());
+}
+
+void TForm1::_ReDraw() { ReDraw(State.ScrollOffset); }
+
+void TForm1::SetScrollBarMax(int32_t max) {
+  nestedError_ = nullptr;
+  settingScrollMax_ = true;
+  ScrollBar1->setMaximum(max);
+  settingScrollMax_ = false;
+  if (std::exception_ptr error = std::exchange(nestedError_, nullptr)) std::rethrow_exception(error);
+}
+
+void TForm1::Button1Click() {
+  OpenDialog1.Filter = QString::fromUtf8(kOpenFilter);
+  OpenDialog1.FilterIndex = kOpenFilterIndex;
+  if (!OpenDialog1.Execute(this)) return;
+
+  const QString fileName = OpenDialog1.FileName;
+  TLoadedRun run;
+  try {
+    run = LoadRecordingFile(QFile::encodeName(fileName).toStdString());
+  } catch (const Error& error) {
+    throw TFileError(error, fileName);
+  }
+  InstallRun(State, std::move(run));
+  SetScrollBarMax(ScrollRangeMax(State.LastDistance(), State.Scale, Image1->width()));
+  ReDraw(0);
+}
+
+void TForm1::Button2Click() {
+  KmInit();
+  const int32_t S = LenientInt(Edit1->text().toStdString());
+  SetScrollBarMax(ScrollRangeMax(State.LastDistance(), S, Image1->width()));
+  ReDraw(State.ScrollOffset);
+}
+
+void TForm1::Button3Click() {
+  State.GridShift -= 1.0f;
+  ReDraw(State.ScrollOffset);
+}
+
+void TForm1::Button4Click() {
+  State.GridShift += 1.0f;
+  ReDraw(State.ScrollOffset);
+}
+
+void TForm1::Image1MouseMove(int32_t X, int32_t Y) {
+  _ReDraw();
+  Canvas& canvas = Image1->Canvas();
+  canvas.SetPenWidth(1);
+  canvas.SetPenColor(clWhite);
+  canvas.MoveTo(X, 0);
+  canvas.LineTo(X, Image1->height());
+  canvas.MoveTo(0, Y);
+  canvas.LineTo(Image1->width(), Y);
+  Image1->PictureChanged();
+}
+
+void TForm1::ScrollBar1Change() {
+  State.ScrollOffset = -ScrollBar1->value();
+  _ReDraw();
+}
+
+}  // namespace lenta

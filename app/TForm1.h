@@ -1,0 +1,90 @@
+#pragma once
+// The one window of the viewer: its controls, their wiring and the commands
+// that load a run and change the view.
+#include <QWidget>
+#include <cstdint>
+#include <exception>
+
+#include "app/ChartImage.h"
+#include "app/TOpenDialog.h"
+#include "app/TScrollBar.h"
+#include "data/RunState.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace lenta {
+
+class TForm1 final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The loaded run and the view settings, read and written by the commands.
+  RunState State;
+
+  TOpenDialog OpenDialog1;
+  ChartImage* Image1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QCheckBox* CheckBox1;
+  TScrollBar* ScrollBar1;
+
+  // The start values; runs once the controls exist, before the window shows.
+  void FormCreate();
+  // Paints the whole chart at Offset with the controls' current values.
+  void ReDraw(int32_t Offset);
+  // Recomputes the kilometre labels and the grid phase from Edit2 and the
+  // counting direction.
+  void KmInit();
+  // ReDraw at the current scroll offset.
+  void _ReDraw();
+  // Open: choose a recording, load it, set the scroll range, draw at 0.
+  void Button1Click();
+  // Refresh, also run by ticking or clearing CheckBox1.
+  void Button2Click();
+  // "<" and ">": move the kilometre grid by one pixel.
+  void Button3Click();
+  void Button4Click();
+  // The crosshair: the chart at the scroll offset with a white cross
+  // through (X, Y).
+  void Image1MouseMove(int32_t X, int32_t Y);
+  void ScrollBar1Change();
+
+ signals:
+  // A redraw completed at this offset.
+  void ChartDrawn(int32_t Offset);
+
+ private:
+  void CreateControls();
+  void WireEvents();
+  // Only the checked radio button is a tab stop.
+  void UpdateRadioTabStops();
+  // Sets the scroll bar's maximum. When that moves the position, the change
+  // handler runs inside this call; an error it raises ends the caller too.
+  void SetScrollBarMax(int32_t max);
+  // Runs a handler as the event loop enters it: an error that ends it is
+  // reported, and never leaves through the toolkit.
+  template <class Handler>
+  void Handle(Handler&& handler);
+
+  bool settingScrollMax_ = false;
+  std::exception_ptr nestedError_;
+};
+
+}  // namespace lenta

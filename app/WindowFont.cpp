@@ -1,0 +1,16 @@
+#include "app/WindowFont.h"
+
+namespace lenta {
+
+namespace {
+constexpr int kWindowFontPixelSize = 10;
+}
+
+QFont WindowFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(kWindowFontPixelSize);
+  return font;
+}
+
+}  // namespace lenta

@@ -1,0 +1,81 @@
+#pragma once
+// A Canvas that draws through a QPainter on a QImage: the peer against which
+// the raster canvas is measured. Benchmarks only.
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include "chart/Canvas.h"
+
+namespace lenta {
+
+class QPainterCanvas final : public Canvas {
+ public:
+  explicit QPainterCanvas(QImage& image) : image_(image), painter_(&image) {
+    QFont font = painter_.font();
+    font.setPointSize(8);
+    painter_.setFont(font);
+    ascent_ = QFontMetrics(font).ascent();
+    height_ = QFontMetrics(font).height();
+    ApplyPen();
+  }
+
+  void SetPenColor(TColor color) override {
+    penColor_ = color;
+    ApplyPen();
+  }
+  void SetPenWidth(int32_t width) override {
+    penWidth_ = width;
+    ApplyPen();
+  }
+  void SetBrushColor(TColor color) override { brushColor_ = color; }
+  void SetBrushStyle(TBrushStyle style) override { brushStyle_ = style; }
+  void SetFontColor(TColor color) override { fontColor_ = color; }
+
+  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    if (brushStyle_ == TBrushStyle::bsSolid) painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ToQColor(brushColor_));
+  }
+  void MoveTo(int32_t x, int32_t y) override { x_ = x, y_ = y; }
+  void LineTo(int32_t x, int32_t y) override {
+    painter_.drawLine(x_, y_, x, y);
+    x_ = x, y_ = y;
+  }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (brushStyle_ == TBrushStyle::bsSolid) {
+      painter_.fillRect(x, y, painter_.fontMetrics().horizontalAdvance(s), height_, ToQColor(brushColor_));
+    }
+    painter_.setPen(ToQColor(fontColor_));
+    painter_.drawText(x, y + ascent_, s);
+    ApplyPen();
+  }
+
+  int32_t Width() const override { return image_.width(); }
+  int32_t Height() const override { return image_.height(); }
+
+ private:
+  static QColor ToQColor(TColor c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
+  void ApplyPen() {
+    QPen pen(ToQColor(penColor_));
+    pen.setWidth(penWidth_);
+    painter_.setPen(pen);
+  }
+
+  QImage& image_;
+  QPainter painter_;
+  int ascent_ = 0;
+  int height_ = 0;
+  TColor penColor_ = clBlack;
+  int32_t penWidth_ = 1;
+  TColor brushColor_ = clWhite;
+  TBrushStyle brushStyle_ = TBrushStyle::bsSolid;
+  TColor fontColor_ = clWindowText;
+  int32_t x_ = 0;
+  int32_t y_ = 0;
+};
+
+}  // namespace lenta

@@ -1,0 +1,131 @@
+// ReDraw of an 18,000-sample run on the window's 985 x 601 bitmap, for three
+// views, against the floor (one fill of the bitmap) and the peer (the same
+// calls through a QPainter on a QImage, when Qt is there).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "chart/RasterCanvas.h"
+#include "chart/ReDraw.h"
+#include "data/ScrollRange.h"
+#include "tests/chart/SyntheticRun.h"
+
+#if __has_include(<QPainter>)
+#include <QGuiApplication>
+
+#include "bench/QPainterCanvas.h"
+#define LENTA_BENCH_PEER 1
+#endif
+
+// Counts the allocations of this program, so that a redraw can show that
+// it makes none.
+namespace {
+std::atomic<int64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// The replacement operator new allocates with malloc, so free is its match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace lenta {
+namespace {
+
+constexpr int32_t kWidth = 985;
+constexpr int32_t kHeight = 601;
+constexpr int32_t kSamples = 17999;  // the table's capacity: SampleCount 18,000
+
+struct View {
+  const char* Scale;
+  int32_t Offset;
+};
+
+RunState& Run() {
+  static RunState state = test::SyntheticRun(kSamples);
+  return state;
+}
+
+// The three views: the default one; scale 1 scrolled to the end of the run
+// (every loop walks every sample, almost nothing is on the chart); scale
+// 1000 (the whole run and 985 kilometre lines).
+View ViewOf(int64_t index) {
+  switch (index) {
+    case 0:
+      return {"25", 0};
+    case 1:
+      return {"1", -ScrollRangeMax(Run().LastDistance(), 1, kWidth)};
+    default:
+      return {"1000", 0};
+  }
+}
+
+const char* kViewNames[] = {"scale25", "scale1_end", "scale1000"};
+
+void BM_ReDraw(benchmark::State& state) {
+  const View view = ViewOf(state.range(0));
+  state.SetLabel(kViewNames[state.range(0)]);
+  RunState& run = Run();
+  Bitmap bitmap(kWidth, kHeight);
+  RasterCanvas canvas(bitmap);
+  const TViewControls controls{view.Scale, false, true};
+  ReDraw(run, canvas, controls, view.Offset);  // the canvas's pens are ready
+  const int64_t before = gAllocations.load();
+  for (auto _ : state) {
+    ReDraw(run, canvas, controls, view.Offset);
+    benchmark::DoNotOptimize(bitmap.Pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ReDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_Floor(benchmark::State& state) {
+  Bitmap bitmap(kWidth, kHeight);
+  for (auto _ : state) {
+    std::fill(bitmap.Pixels.begin(), bitmap.Pixels.end(), 0xFF000000u | clSilver);
+    benchmark::DoNotOptimize(bitmap.Pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+
+#ifdef LENTA_BENCH_PEER
+void EnsureGuiApplication() {
+  if (QGuiApplication::instance() != nullptr) return;
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "lenta_bench";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+}
+
+void BM_PeerReDraw(benchmark::State& state) {
+  EnsureGuiApplication();
+  const View view = ViewOf(state.range(0));
+  state.SetLabel(kViewNames[state.range(0)]);
+  RunState& run = Run();
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  QPainterCanvas canvas(image);
+  const TViewControls controls{view.Scale, false, true};
+  for (auto _ : state) {
+    ReDraw(run, canvas, controls, view.Offset);
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PeerReDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+}  // namespace lenta

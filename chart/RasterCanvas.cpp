@@ -1,0 +1,417 @@
+#include "chart/RasterCanvas.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cwchar>
+#include <limits>
+
+#include "chart/DigitFont.h"
+
+namespace lenta {
+namespace {
+
+// Products of two 33-bit magnitudes, as the entry into a long line needs.
+using Wide = __int128;
+
+constexpr uint32_t Opaque(TColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
+
+// floor(sqrt(v)) for 0 <= v < 2^63.
+int64_t ISqrt(int64_t v) {
+  auto r = static_cast<int64_t>(std::sqrt(static_cast<long double>(v)));
+  while (r > 0 && r * r > v) --r;
+  while ((r + 1) * (r + 1) <= v) ++r;
+  return r;
+}
+
+struct QuotRem {
+  int64_t Quot;
+  int64_t Rem;
+};
+
+// floor((p * q + r) / d) and the remainder, for p, q, r >= 0 and d > 0 whose
+// quotient fits 64 bits; in 64-bit arithmetic when the numerator fits.
+QuotRem DivMulAdd(int64_t p, int64_t q, int64_t r, int64_t d) {
+  int64_t n = 0;
+  if (!__builtin_mul_overflow(p, q, &n) && !__builtin_add_overflow(n, r, &n)) return {n / d, n % d};
+  const Wide wide = Wide{p} * q + r;
+  return {static_cast<int64_t>(wide / d), static_cast<int64_t>(wide % d)};
+}
+
+// Paints n pixels from p on; the C library's wide-character fill is the
+// fastest 32-bit fill at hand (wchar_t is a 32-bit type here).
+inline void FillPixels(uint32_t* p, int64_t n, uint32_t pixel) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  if (n <= 8) {
+    for (int64_t i = 0; i < n; ++i) p[i] = pixel;
+  } else {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+RasterCanvas::RasterCanvas(Bitmap& bitmap) : bitmap_(bitmap) {}
+
+void RasterCanvas::SetPenColor(TColor color) { penColor_ = color; }
+
+void RasterCanvas::SetPenWidth(int32_t width) {
+  if (width == penWidth_) return;
+  penWidth_ = width;
+  if (width <= 1) {
+    brushLo_ = brushHi_ = 0;
+    return;
+  }
+  brushLo_ = -(width / 2);
+  brushHi_ = width - 1 + brushLo_;
+  if (width <= kInsetTableSize) {
+    for (int32_t t = 0; t < width; ++t) brushInset_[t] = static_cast<int32_t>(ComputeInset(t));
+  }
+}
+
+// Row j = lo + t holds the columns i with (2i - s)^2 <= w^2 - (2j - s)^2,
+// s = lo + hi; the rightmost is floor((r + s) / 2) with r the integer root,
+// and the row is symmetric about s / 2.
+int64_t RasterCanvas::BrushInset(int64_t t) const {
+  if (penWidth_ <= kInsetTableSize) return brushInset_[t];
+  return ComputeInset(t);
+}
+
+int64_t RasterCanvas::ComputeInset(int64_t t) const {
+  const int64_t w = penWidth_;
+  const int64_t s = brushLo_ + brushHi_;
+  const int64_t v = 2 * (brushLo_ + t) - s;
+  const int64_t r = ISqrt(w * w - v * v);
+  const int64_t rightmost = (r + s) >= 0 ? (r + s) / 2 : -((-(r + s) + 1) / 2);
+  return brushHi_ - rightmost;
+}
+
+void RasterCanvas::SetBrushColor(TColor color) { brushColor_ = color; }
+void RasterCanvas::SetBrushStyle(TBrushStyle style) { brushStyle_ = style; }
+void RasterCanvas::SetFontColor(TColor color) { fontColor_ = color; }
+
+void RasterCanvas::RowSpan(int64_t x0, int64_t x1, int64_t y, uint32_t pixel) {
+  if (y < 0 || y >= bitmap_.Height) return;
+  x0 = std::max<int64_t>(x0, 0);
+  x1 = std::min<int64_t>(x1, bitmap_.Width - 1);
+  if (x0 > x1) return;
+  FillPixels(bitmap_.Pixels.data() + y * bitmap_.Width + x0, x1 - x0 + 1, pixel);
+}
+
+void RasterCanvas::ColumnSpan(int64_t x, int64_t y0, int64_t y1, uint32_t pixel) {
+  if (x < 0 || x >= bitmap_.Width) return;
+  y0 = std::max<int64_t>(y0, 0);
+  y1 = std::min<int64_t>(y1, bitmap_.Height - 1);
+  const int64_t stride = bitmap_.Width;
+  uint32_t* p = bitmap_.Pixels.data() + y0 * stride + x;
+  for (int64_t y = y0; y <= y1; ++y, p += stride) *p = pixel;
+}
+
+void RasterCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (brushStyle_ != TBrushStyle::bsSolid) return;
+  const uint32_t pixel = Opaque(brushColor_);
+  const int64_t x0 = std::max<int64_t>(left, 0);
+  const int64_t x1 = std::min<int64_t>(right, bitmap_.Width);
+  const int64_t y0 = std::max<int64_t>(top, 0);
+  const int64_t y1 = std::min<int64_t>(bottom, bitmap_.Height);
+  if (x0 >= x1) return;
+  for (int64_t y = y0; y < y1; ++y) {
+    FillPixels(bitmap_.Pixels.data() + y * bitmap_.Width + x0, x1 - x0, pixel);
+  }
+}
+
+void RasterCanvas::MoveTo(int32_t x, int32_t y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void RasterCanvas::LineTo(int32_t x, int32_t y) {
+  const int32_t x0 = penX_;
+  const int32_t y0 = penY_;
+  penX_ = x;
+  penY_ = y;
+  Line(x0, y0, x, y);
+}
+
+void RasterCanvas::BrushRun(bool xMajor, int64_t c0, int64_t c1, int64_t minor) {
+  const uint32_t pixel = Opaque(penColor_);
+  const int64_t lo = brushLo_;
+  const int64_t hi = brushHi_;
+  // Only the brush rows (columns) across the run that meet the bitmap.
+  const int64_t across = xMajor ? bitmap_.Height : bitmap_.Width;
+  const int64_t tFrom = std::max<int64_t>(0, -(minor + lo));
+  const int64_t tTo = std::min<int64_t>(hi - lo, across - 1 - (minor + lo));
+  for (int64_t t = tFrom; t <= tTo; ++t) {
+    const int64_t inset = BrushInset(t);
+    const int64_t from = c0 + lo + inset;
+    const int64_t to = c1 + hi - inset;
+    if (xMajor) {
+      RowSpan(from, to, minor + lo + t, pixel);
+    } else {
+      ColumnSpan(minor + lo + t, from, to, pixel);
+    }
+  }
+}
+
+void RasterCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const bool wide = penWidth_ > 1;
+  const int64_t lo = brushLo_;
+  const int64_t hi = brushHi_;
+  const int64_t width = bitmap_.Width;
+  const int64_t height = bitmap_.Height;
+  if (std::max(x0, x1) + hi < 0 || std::min(x0, x1) + lo >= width || std::max(y0, y1) + hi < 0 ||
+      std::min(y0, y1) + lo >= height) {
+    return;
+  }
+  const int64_t dx = x1 - x0;
+  const int64_t dy = y1 - y0;
+  if (!wide && dx == 0 && dy == 0) return;
+
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t major0 = xMajor ? x0 : y0;
+  const int64_t minor0 = xMajor ? y0 : x0;
+  const int64_t a = std::abs(xMajor ? dx : dy);
+  const int64_t b = std::abs(xMajor ? dy : dx);
+  const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t majorSize = xMajor ? width : height;
+  const int64_t minorSize = xMajor ? height : width;
+
+  // A line that lies on the bitmap with its brush needs no clipping.
+  const bool inside = std::min(x0, x1) + lo >= 0 && std::max(x0, x1) + hi < width && std::min(y0, y1) + lo >= 0 &&
+                      std::max(y0, y1) + hi < height;
+  int64_t kFrom = 0;
+  int64_t kTo = wide ? a : a - 1;
+  if (!inside) {
+    // The centres whose brush can reach the bitmap: major coordinate in
+    // [-hi, majorSize - 1 - lo], minor offset m(k) in [mLo, mHi].
+    kFrom = majorSign > 0 ? -hi - major0 : major0 - (majorSize - 1 - lo);
+    kTo = majorSign > 0 ? majorSize - 1 - lo - major0 : major0 + hi;
+    kFrom = std::max<int64_t>(kFrom, 0);
+    kTo = std::min<int64_t>(kTo, wide ? a : a - 1);
+    const int64_t mLo = minorSign > 0 ? -hi - minor0 : minor0 - (minorSize - 1 - lo);
+    const int64_t mHi = minorSign > 0 ? minorSize - 1 - lo - minor0 : minor0 + hi;
+    if (mHi < 0 || mLo > b) return;
+    if (b > 0) {
+      // m(k) >= mLo  <=>  2kb >= a (2 mLo - 1);  m(k) <= mHi  <=>  2kb < a (2 mHi + 1).
+      // With 0 < mLo <= b and 0 <= mHi < b both bounds stay within a + 1.
+      if (mLo > 0) kFrom = std::max(kFrom, DivMulAdd(a, 2 * mLo - 1, 2 * b - 1, 2 * b).Quot);
+      if (mHi < b) kTo = std::min(kTo, DivMulAdd(a, 2 * mHi + 1, 2 * b - 1, 2 * b).Quot - 1);
+    }
+    if (kFrom > kTo) return;
+  }
+
+  // The exact state at step kFrom: m = floor(n / 2a), rem = n mod 2a with
+  // n = 2 kFrom b + a.
+  const int64_t twoA = 2 * a;
+  const int64_t twoB = 2 * b;
+  int64_t m = 0;
+  int64_t rem = 0;
+  if (kFrom == 0) {
+    rem = a;
+  } else {
+    const QuotRem entry = DivMulAdd(kFrom, twoB, a, twoA);
+    m = entry.Quot;
+    rem = entry.Rem;
+  }
+  int64_t major = major0 + majorSign * kFrom;
+  int64_t minor = minor0 + minorSign * m;
+
+  if (!wide) {
+    const uint32_t pixel = Opaque(penColor_);
+    if (b == 0 && xMajor) {
+      RowSpan(std::min(major, major0 + majorSign * kTo), std::max(major, major0 + majorSign * kTo), minor, pixel);
+      return;
+    }
+    // Every step in [kFrom, kTo] lies on the bitmap.
+    const int64_t majorStep = xMajor ? majorSign : majorSign * width;
+    const int64_t minorStep = xMajor ? minorSign * width : minorSign;
+    uint32_t* pixels = bitmap_.Pixels.data();
+    int64_t at = xMajor ? minor * width + major : major * width + minor;
+    for (int64_t k = kFrom; k <= kTo; ++k) {
+      pixels[at] = pixel;
+      at += majorStep;
+      rem += twoB;
+      if (rem >= twoA) {
+        rem -= twoA;
+        at += minorStep;
+      }
+    }
+    return;
+  }
+
+  if (b == 0) {
+    BrushRun(xMajor, std::min(major, major0 + majorSign * kTo), std::max(major, major0 + majorSign * kTo), minor);
+    return;
+  }
+  if (penWidth_ == 2 && inside) {
+    // The 2 x 2 brush of the chart's traces, stamped at each centre.
+    const uint32_t pixel = Opaque(penColor_);
+    const int64_t majorStep = xMajor ? majorSign : majorSign * width;
+    const int64_t minorStep = xMajor ? minorSign * width : minorSign;
+    uint32_t* pixels = bitmap_.Pixels.data();
+    int64_t at = xMajor ? minor * width + major : major * width + minor;
+    for (int64_t k = 0; k <= a; ++k) {
+      pixels[at] = pixel;
+      pixels[at - 1] = pixel;
+      pixels[at - width] = pixel;
+      pixels[at - width - 1] = pixel;
+      at += majorStep;
+      rem += twoB;
+      if (rem >= twoA) {
+        rem -= twoA;
+        at += minorStep;
+      }
+    }
+    return;
+  }
+
+  WideLine({xMajor, major, minor, majorSign, minorSign, kTo - kFrom, rem, twoA, twoB});
+}
+
+// The centres of a wide line come in runs that share their minor
+// coordinate. Where the brush's rows are tabled, each line of pixels across
+// the minor axis is painted once, as the union of the spans the last w runs
+// give it (it is one span: neighbouring runs' spans meet, as no two
+// neighbouring rows of the brush are inset by more than w - 1 together);
+// wider brushes paint each run whole.
+void RasterCanvas::WideLine(TSteps line) {
+  const bool xMajor = line.XMajor;
+  int64_t major = line.Major;
+  int64_t minor = line.Minor;
+  const int64_t majorSign = line.MajorSign;
+  const int64_t minorSign = line.MinorSign;
+  int64_t rem = line.Rem;
+  const int64_t twoA = line.TwoA;
+  const int64_t twoB = line.TwoB;
+  const int64_t lo = brushLo_;
+  const int64_t hi = brushHi_;
+  const int64_t minorSize = xMajor ? bitmap_.Height : bitmap_.Width;
+  if (penWidth_ > kInsetTableSize) {
+    int64_t runStart = major;
+    for (int64_t k = 0; k < line.Steps; ++k) {
+      rem += twoB;
+      if (rem >= twoA) {
+        rem -= twoA;
+        BrushRun(xMajor, std::min(runStart, major), std::max(runStart, major), minor);
+        minor += minorSign;
+        runStart = major + majorSign;
+      }
+      major += majorSign;
+    }
+    BrushRun(xMajor, std::min(runStart, major), std::max(runStart, major), minor);
+    return;
+  }
+  struct TRun {
+    int64_t From, To, Minor;
+  };
+  std::array<TRun, kInsetTableSize> runs;
+  const int32_t w = penWidth_;
+  int32_t runCount = 0;  // at most w, the newest at runs[newest]
+  int32_t newest = -1;
+  const uint32_t pixel = Opaque(penColor_);
+  // Paints line q across the minor axis from the runs that reach it.
+  auto paintLine = [&](int64_t q) {
+    if (q < 0 || q >= minorSize) return;
+    int64_t from = std::numeric_limits<int64_t>::max();
+    int64_t to = std::numeric_limits<int64_t>::min();
+    for (int32_t i = 0; i < runCount; ++i) {
+      const TRun& run = runs[i];
+      const int64_t t = q - run.Minor - lo;
+      if (t < 0 || t > hi - lo) continue;
+      from = std::min(from, run.From + lo + brushInset_[t]);
+      to = std::max(to, run.To + hi - brushInset_[t]);
+    }
+    if (xMajor) {
+      RowSpan(from, to, q, pixel);
+    } else {
+      ColumnSpan(q, from, to, pixel);
+    }
+  };
+  // A finished run completes the line on its far side from the runs to come.
+  const int64_t completed = minorSign > 0 ? lo : hi;
+  auto finishRun = [&](int64_t from, int64_t to, int64_t at) {
+    newest = newest + 1 == w ? 0 : newest + 1;
+    runs[newest] = {std::min(from, to), std::max(from, to), at};
+    runCount = std::min(runCount + 1, w);
+    paintLine(at + completed);
+  };
+  int64_t runStart = major;
+  for (int64_t k = 0; k < line.Steps; ++k) {
+    rem += twoB;
+    if (rem >= twoA) {
+      rem -= twoA;
+      finishRun(runStart, major, minor);
+      minor += minorSign;
+      runStart = major + majorSign;
+    }
+    major += majorSign;
+  }
+  finishRun(runStart, major, minor);
+  for (int64_t j = 1; j < w; ++j) paintLine(minor + completed + minorSign * j);
+}
+
+void RasterCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
+  // Each byte that is not a UTF-8 continuation byte begins a character.
+  int64_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0u) != 0x80u;
+  const int64_t right = int64_t{x} + chars * kFontAdvance;
+  const int64_t bottom = int64_t{y} + kFontCellHeight;
+  if (right <= 0 || x >= bitmap_.Width || bottom <= 0 || y >= bitmap_.Height) return;
+  const uint32_t ink = Opaque(fontColor_);
+  const bool inside = x >= 0 && right <= bitmap_.Width && y >= 0 && bottom <= bitmap_.Height;
+  uint32_t* pixels = bitmap_.Pixels.data();
+  if (brushStyle_ == TBrushStyle::bsSolid) {
+    const uint32_t paper = Opaque(brushColor_);
+    if (inside) {
+      // The common case, a label wholly on the chart: each pixel of the cell
+      // is written once, paper or ink, six to a glyph row.
+      static_assert(kFontAdvance == 6);
+      uint32_t* cell = pixels + int64_t{y} * bitmap_.Width + x;
+      for (unsigned char c : text) {
+        if ((c & 0xC0u) == 0x80u) continue;
+        static constexpr TGlyph kBlank{};
+        const TGlyph* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
+        const TGlyph& rows = glyph != nullptr ? *glyph : kBlank;
+        uint32_t* line = cell;
+        for (int32_t row = 0; row < kFontCellHeight; ++row, line += bitmap_.Width) {
+          const unsigned bits = rows[row];
+          line[0] = (bits & 0x20u) != 0 ? ink : paper;
+          line[1] = (bits & 0x10u) != 0 ? ink : paper;
+          line[2] = (bits & 0x08u) != 0 ? ink : paper;
+          line[3] = (bits & 0x04u) != 0 ? ink : paper;
+          line[4] = (bits & 0x02u) != 0 ? ink : paper;
+          line[5] = (bits & 0x01u) != 0 ? ink : paper;
+        }
+        cell += kFontAdvance;
+      }
+      return;
+    }
+    for (int64_t row = std::max<int64_t>(y, 0); row < std::min<int64_t>(bottom, bitmap_.Height); ++row) {
+      RowSpan(x, right - 1, row, paper);
+    }
+  }
+  int64_t left = x;
+  for (unsigned char c : text) {
+    if ((c & 0xC0u) == 0x80u) continue;
+    const TGlyph* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
+    if (glyph != nullptr && left + kFontAdvance > 0 && left < bitmap_.Width) {
+      for (int32_t row = 0; row < kFontCellHeight; ++row) {
+        const int64_t py = int64_t{y} + row;
+        unsigned bits = (*glyph)[row];
+        if (bits == 0 || py < 0 || py >= bitmap_.Height) continue;
+        const int64_t start = py * bitmap_.Width + left;
+        // Bit 5 - col is column col; visit the set bits only.
+        while (bits != 0) {
+          const int bit = std::bit_width(bits) - 1;
+          bits &= ~(1u << bit);
+          const int64_t col = kFontAdvance - 1 - bit;
+          if (inside || (left + col >= 0 && left + col < bitmap_.Width)) pixels[start + col] = ink;
+        }
+      }
+    }
+    left += kFontAdvance;
+  }
+}
+
+}  // namespace lenta

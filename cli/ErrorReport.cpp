@@ -1,0 +1,28 @@
+#include "cli/ErrorReport.h"
+
+#include <unistd.h>
+
+#include <string>
+
+namespace lenta::cli {
+namespace {
+
+int WriteLine(std::string_view file, long long line, std::string_view message) {
+  std::string text(file);
+  if (line > 0) text += ":" + std::to_string(line);
+  text += ": ";
+  text += DisplayMessage(message);
+  text += '\n';
+  // One write, so that the line is not interleaved with other output.
+  ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+  (void)ignored;
+  return 1;
+}
+
+}  // namespace
+
+int ReportError(std::string_view file, const Error& error) { return WriteLine(file, error.Line(), error.what()); }
+
+int ReportError(std::string_view file, std::string_view message) { return WriteLine(file, 0, message); }
+
+}  // namespace lenta::cli

@@ -1,0 +1,15 @@
+#pragma once
+#include <string_view>
+
+#include "data/Error.h"
+
+namespace lenta::cli {
+
+// Writes the one error line of a failed command to standard error,
+// "FILE:LINE: MESSAGE" when the error belongs to a line of the file and
+// "FILE: MESSAGE" otherwise, the message as the window shows it. Returns
+// the exit status of a failed command, 1.
+int ReportError(std::string_view file, const Error& error);
+int ReportError(std::string_view file, std::string_view message);
+
+}  // namespace lenta::cli

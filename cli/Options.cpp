@@ -1,0 +1,140 @@
+#include "cli/Options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace lenta::cli {
+
+std::string_view UsageText() {
+  return "Usage:\n"
+         "  lenta-cli export RECORDING [--output FILE]\n"
+         "      Decodes the recording and writes its samples as CSV to standard output\n"
+         "      or to FILE.\n"
+         "  lenta-cli info RECORDING\n"
+         "      Loads the recording and prints a short summary of the run.\n"
+         "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
+         "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
+         "      Draws the chart as the window shows it after loading the recording.\n"
+         "      --scale N       metres per pixel (default 25)\n"
+         "      --start-km X    kilometre at the start of the run (default 0)\n"
+         "      --down          kilometres count down along the run\n"
+         "      --real-tape     real-tape mode\n"
+         "      --offset PX     x position of the start of the run (default 0)\n"
+         "      --grid-shift N  moves the kilometre grid by N pixels, as N presses of '>'\n"
+         "                      (or of '<' when N is negative)\n"
+         "      --size WxH      image size (default 985x601)\n"
+         "      --whole         the whole run in one image, 10 pixels of margin on each\n"
+         "                      side; only the height of --size is used\n"
+         "  lenta-cli --help\n"
+         "Errors are reported on standard error as FILE:LINE: MESSAGE with exit status 1;\n"
+         "a bad command line gives exit status 2.\n";
+}
+
+const std::string* Options::Value(std::string_view name) const {
+  auto it = Values.find(name);
+  return it == Values.end() ? nullptr : &it->second;
+}
+
+Options ParseOptions(const std::vector<std::string_view>& args, std::initializer_list<OptionSpec> specs) {
+  Options options;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      options.Positionals.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.Help = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::string_view inlineValue;
+    bool hasInlineValue = false;
+    if (size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+      hasInlineValue = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : specs) {
+      if (name == s.Name || (!s.ShortName.empty() && name == s.ShortName)) spec = &s;
+    }
+    if (!spec) throw UsageError("unknown option '" + std::string(arg) + "'");
+    std::string key(spec->Name);
+    if (!spec->TakesValue) {
+      if (hasInlineValue) throw UsageError("option " + key + " takes no value");
+      options.Flags.insert(key);
+    } else if (hasInlineValue) {
+      options.Values[key] = std::string(inlineValue);
+    } else {
+      if (i + 1 >= args.size()) throw UsageError("option " + key + " needs a value");
+      options.Values[key] = std::string(args[++i]);
+    }
+  }
+  return options;
+}
+
+bool ReadInt32(std::string_view text, int32_t& value) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  if (magnitude > limit) return false;
+  value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+  return true;
+}
+
+bool IsRealNumber(std::string_view text) {
+  size_t i = 0;
+  auto digits = [&] {
+    size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+bool ReadSize(std::string_view text, int32_t& width, int32_t& height) {
+  size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  std::string_view w = text.substr(0, x), h = text.substr(x + 1);
+  auto positive = [](std::string_view part, int32_t& out) {
+    return !part.empty() && part[0] >= '0' && part[0] <= '9' && ReadInt32(part, out) && out > 0;
+  };
+  return positive(w, width) && positive(h, height);
+}
+
+int32_t IntOption(const Options& options, std::string_view name, int32_t fallback) {
+  const std::string* text = options.Value(name);
+  if (!text) return fallback;
+  int32_t value = 0;
+  if (!ReadInt32(*text, value)) {
+    throw UsageError(std::string(name) + " needs a whole number, not '" + *text + "'");
+  }
+  return value;
+}
+
+}  // namespace lenta::cli

@@ -1,0 +1,60 @@
+#pragma once
+// Reading the command line of lenta-cli: options, their values and the
+// strict number readings they use.
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lenta::cli {
+
+// A command line that cannot be carried out as written. main() prints the
+// message and the usage text on standard error and exits with status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The usage text of every command.
+std::string_view UsageText();
+
+struct OptionSpec {
+  std::string_view Name;       // "--scale"
+  std::string_view ShortName;  // "-o", or empty
+  bool TakesValue = false;
+};
+
+// The options of one command, read from its arguments. "--name value",
+// "--name=value" and "-o value" are accepted; "--" ends the options; an
+// option given twice keeps its last value.
+struct Options {
+  std::vector<std::string> Positionals;
+  std::map<std::string, std::string, std::less<>> Values;  // by long name
+  std::set<std::string, std::less<>> Flags;                // by long name
+  bool Help = false;
+
+  bool Has(std::string_view name) const { return Values.count(name) > 0 || Flags.count(name) > 0; }
+  const std::string* Value(std::string_view name) const;
+};
+
+// Throws UsageError for an unknown option or a missing value.
+Options ParseOptions(const std::vector<std::string_view>& args, std::initializer_list<OptionSpec> specs);
+
+// Decimal digits with an optional sign and nothing else, within the signed
+// 32-bit range.
+bool ReadInt32(std::string_view text, int32_t& value);
+// A real number written in full: optional sign, digits with an optional "."
+// (either side may be empty, not both) and an optional exponent.
+bool IsRealNumber(std::string_view text);
+// "WxH" with two positive decimal numbers.
+bool ReadSize(std::string_view text, int32_t& width, int32_t& height);
+
+// The value of an integer option, or `fallback` when it is absent; throws
+// UsageError when the value is not a number.
+int32_t IntOption(const Options& options, std::string_view name, int32_t fallback);
+
+}  // namespace lenta::cli

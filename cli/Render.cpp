@@ -1,0 +1,165 @@
+#include "cli/Render.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "chart/RasterCanvas.h"
+#include "chart/ReDraw.h"
+#include "cli/ErrorReport.h"
+#include "cli/Options.h"
+#include "cli/PngFile.h"
+#include "data/Arith.h"
+#include "data/Error.h"
+#include "scale/KmInit.h"
+
+namespace lenta::cli {
+namespace {
+
+// Widths beyond this are "too wide" without rounding, which keeps Round
+// within its range for any single-precision distance.
+constexpr Extended kHugePixels = 1e15L;
+
+struct DistanceRange {
+  float Low = 0;   // the origin record's 0 takes part
+  float High = 0;
+};
+
+DistanceRange RangeOf(const TLoadedRun& run) {
+  DistanceRange range;
+  for (const TSample& s : run.Samples) {
+    if (s.Distance < range.Low) range.Low = s.Distance;
+    if (s.Distance > range.High) range.High = s.Distance;
+  }
+  return range;
+}
+
+// The whole view of a distance range; Width is kHugePixels-ish when it is
+// far too wide to draw.
+WholeView ViewOf(const DistanceRange& range, int32_t scale) {
+  Extended a = Divide(range.Low, scale), b = Divide(range.High, scale);
+  if (std::fabs(a) > kHugePixels || std::fabs(b) > kHugePixels) return {int64_t{1} << 52, 0};
+  int64_t left = Round(a), right = Round(b);
+  if (left > right) std::swap(left, right);
+  // Columns left .. right hold the run; the margin lies outside them.
+  return {right - left + 1 + 2 * kWholeMargin, static_cast<int32_t>(kWholeMargin - left)};
+}
+
+}  // namespace
+
+WholeView WholeViewOf(const TLoadedRun& run, int32_t scale) { return ViewOf(RangeOf(run), scale); }
+
+int32_t SmallestFittingScale(const TLoadedRun& run, int32_t scale) {
+  const DistanceRange range = RangeOf(run);
+  // The width shrinks as the magnitude of the scale grows.
+  auto fits = [&](int64_t magnitude) { return ViewOf(range, static_cast<int32_t>(magnitude)).Width <= kMaxWholeWidth; };
+  int64_t lo = 1, hi = INT32_MAX;
+  if (!fits(hi)) return 0;
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo) / 2;
+    if (fits(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return static_cast<int32_t>(scale < 0 ? -lo : lo);
+}
+
+Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings) {
+  RunState state;
+  InstallRun(state, std::move(run));
+  state.Scale = settings.Scale;
+  KmInit(state, settings.StartKm, !settings.CountDown);
+  const int step = settings.GridShiftPresses < 0 ? -1 : 1;
+  for (int64_t n = 0; n != settings.GridShiftPresses; n += step) {
+    float next = ToSingle(static_cast<Extended>(state.GridShift) + step);
+    // Once a press no longer changes the single value, no later one does.
+    if (next == state.GridShift) break;
+    state.GridShift = next;
+  }
+  Bitmap bitmap(settings.Width, settings.Height);
+  RasterCanvas canvas(bitmap);
+  const std::string scaleText = std::to_string(settings.Scale);
+  ReDraw(state, canvas, TViewControls{scaleText, settings.RealTape, !settings.CountDown}, settings.Offset);
+  return bitmap;
+}
+
+int RenderCommand(const std::vector<std::string_view>& args) {
+  Options options = ParseOptions(args, {{"--output", "-o", true},
+                                        {"--scale", "", true},
+                                        {"--start-km", "", true},
+                                        {"--down", "", false},
+                                        {"--real-tape", "", false},
+                                        {"--offset", "", true},
+                                        {"--grid-shift", "", true},
+                                        {"--size", "", true},
+                                        {"--whole", "", false}});
+  if (options.Help) {
+    std::fputs(UsageText().data(), stdout);
+    return 0;
+  }
+  if (options.Positionals.size() != 1) throw UsageError("render needs exactly one recording");
+  const std::string* output = options.Value("--output");
+  if (!output || output->empty()) throw UsageError("render needs -o OUT.png");
+
+  RenderSettings settings;
+  settings.Scale = IntOption(options, "--scale", settings.Scale);
+  settings.Offset = IntOption(options, "--offset", settings.Offset);
+  settings.GridShiftPresses = IntOption(options, "--grid-shift", 0);
+  if (const std::string* start = options.Value("--start-km")) {
+    if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
+    settings.StartKm = *start;
+  }
+  if (const std::string* size = options.Value("--size")) {
+    if (!ReadSize(*size, settings.Width, settings.Height)) {
+      throw UsageError("--size needs WIDTHxHEIGHT, not '" + *size + "'");
+    }
+  }
+  settings.CountDown = options.Has("--down");
+  settings.RealTape = options.Has("--real-tape");
+  const bool whole = options.Has("--whole");
+  if (whole && options.Has("--offset")) throw UsageError("--whole sets the offset itself");
+  if (whole && int64_t{kMaxWholeWidth} * settings.Height > kMaxPixels) {
+    throw UsageError("--whole draws at most " + std::to_string(kMaxPixels / kMaxWholeWidth) + " pixels high");
+  }
+  if (!whole && (settings.Width > kMaxWholeWidth ||
+                 int64_t{settings.Width} * settings.Height > kMaxPixels)) {
+    throw UsageError("--size is larger than the " + std::to_string(kMaxPixels) + " pixels a render may have");
+  }
+
+  const std::string& path = options.Positionals[0];
+  try {
+    TLoadedRun run = LoadRecordingFile(path);
+    if (whole) {
+      // The scale is checked the way the window would meet it first.
+      RunState probe;
+      probe.Scale = settings.Scale;
+      KmInit(probe, settings.StartKm, !settings.CountDown);
+      WholeView view = WholeViewOf(run, settings.Scale);
+      if (view.Width > kMaxWholeWidth) {
+        int32_t fitting = SmallestFittingScale(run, settings.Scale);
+        std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
+                              " pixels wide at scale " + std::to_string(settings.Scale);
+        message += fitting != 0 ? "; --scale " + std::to_string(fitting) + " is the smallest that fits."
+                                : "; no scale fits.";
+        return ReportError(path, message);
+      }
+      settings.Width = static_cast<int32_t>(view.Width);
+      settings.Offset = view.Offset;
+    }
+    Bitmap bitmap = RenderRun(std::move(run), settings);
+    try {
+      WritePng(bitmap, *output);
+    } catch (const Error& e) {
+      return ReportError(*output, e);
+    }
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  return 0;
+}
+
+}  // namespace lenta::cli

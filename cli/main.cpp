@@ -1,0 +1,34 @@
+// lenta-cli: decodes recordings and draws their charts without the window.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Export.h"
+#include "cli/Info.h"
+#include "cli/Options.h"
+#include "cli/Render.h"
+
+int main(int argc, char** argv) {
+  using namespace lenta::cli;
+  try {
+    if (argc < 2) throw UsageError("a command is needed");
+    const std::string_view command = argv[1];
+    const std::vector<std::string_view> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::fputs(UsageText().data(), stdout);
+      return 0;
+    }
+    if (command == "export") return ExportCommand(args);
+    if (command == "info") return InfoCommand(args);
+    if (command == "render") return RenderCommand(args);
+    throw UsageError("unknown command '" + std::string(command) + "'");
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "lenta-cli: %s\n%s", e.what(), UsageText().data());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lenta-cli: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,106 @@
+#include "data/LineReader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "data/Error.h"
+
+namespace lenta {
+
+namespace {
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfFileMark = '\x1A';
+
+const char* Find(std::string_view bytes, char c) {
+  if (bytes.empty()) return nullptr;
+  return static_cast<const char*>(std::memchr(bytes.data(), c, bytes.size()));
+}
+}  // namespace
+
+LineReader::LineReader(int fd, std::size_t blockSize) : fd_(fd), buffer_(blockSize > 0 ? blockSize : 1, '\0') {}
+
+LineReader::LineReader(std::string_view bytes) : data_(bytes), blockHasCr_(Find(bytes, kCarriageReturn) != nullptr) {}
+
+bool LineReader::Fill() {
+  if (fd_ < 0 || fdDone_) return false;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw Error::FromErrno(errno);
+  if (n == 0) {
+    fdDone_ = true;
+    return false;
+  }
+  data_ = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+  blockHasCr_ = Find(data_, kCarriageReturn) != nullptr;
+  return true;
+}
+
+// A carriage return directly before the line feed belongs to the line end;
+// any other one is dropped. So no carriage return is ever part of a line.
+void LineReader::AppendWithoutCr(std::string_view raw) {
+  while (const char* cr = Find(raw, kCarriageReturn)) {
+    const std::size_t at = static_cast<std::size_t>(cr - raw.data());
+    line_.append(raw.data(), at);
+    raw.remove_prefix(at + 1);
+  }
+  line_.append(raw);
+}
+
+std::string_view LineReader::WithoutCr(std::string_view raw) {
+  if (!blockHasCr_) return raw;
+  const char* cr = Find(raw, kCarriageReturn);
+  if (cr == nullptr) return raw;
+  if (cr == raw.data() + raw.size() - 1) return raw.substr(0, raw.size() - 1);
+  line_.clear();
+  AppendWithoutCr(raw);
+  return line_;
+}
+
+bool LineReader::Next(std::string_view& line) {
+  if (eof_) return false;
+  if (data_.empty() && !Fill()) {
+    eof_ = true;
+    return false;
+  }
+  if (lineNumber_ > 0 && data_.front() == kEndOfFileMark) {
+    eof_ = true;
+    return false;
+  }
+
+  if (const char* lf = Find(data_, kLineFeed)) {
+    const std::size_t length = static_cast<std::size_t>(lf - data_.data());
+    const std::string_view raw = data_.substr(0, length);
+    data_.remove_prefix(length + 1);
+    ++lineNumber_;
+    line = WithoutCr(raw);
+    return true;
+  }
+
+  // The line runs on into the next block, or is the last line of the file.
+  line_.clear();
+  AppendWithoutCr(data_);
+  data_ = {};
+  while (Fill()) {
+    if (const char* lf = Find(data_, kLineFeed)) {
+      const std::size_t length = static_cast<std::size_t>(lf - data_.data());
+      AppendWithoutCr(data_.substr(0, length));
+      data_.remove_prefix(length + 1);
+      ++lineNumber_;
+      line = line_;
+      return true;
+    }
+    AppendWithoutCr(data_);
+    data_ = {};
+  }
+  eof_ = true;
+  ++lineNumber_;
+  line = line_;
+  return true;
+}
+
+}  // namespace lenta

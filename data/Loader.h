@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/RunState.h"
+#include "data/TSample.h"
+
+namespace lenta {
+
+// A decoded recording: Samples[0] is the origin record.
+struct TLoadedRun {
+  std::vector<TSample> Samples = std::vector<TSample>(1);
+  bool DistancesNonDecreasing = true;
+  int32_t SampleCount() const { return static_cast<int32_t>(Samples.size()); }
+};
+
+// Decodes a recording into a table of its own. Throws Error on the first
+// failure; Error::Line() then names the failing line (0 for an open error).
+TLoadedRun LoadRecordingFile(const std::string& path);
+TLoadedRun LoadRecordingBytes(std::string_view bytes);
+// The same with a smaller limit on the samples stored, so that the limit can
+// be tried on a small text.
+TLoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
+
+// Replaces the run of `state` with a decoded one: Samples, SampleCount and
+// DistancesNonDecreasing. Nothing else of the state changes.
+void InstallRun(RunState& state, TLoadedRun&& run);
+
+}  // namespace lenta

@@ -1,0 +1,58 @@
+#include "app/ErrorReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace lenta {
+namespace {
+
+TEST(ApplicationTitleTest, IsTheExecutableNameWithOnlyItsFirstLetterUpperCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/local/bin/lenta", "Lenta"},
+      {"LENTA.EXE", "Lenta"},
+      {"/opt/my.Viewer.bin", "My.viewer"},
+      {"build/app/lenta_app_tests", "Lenta_app_tests"},
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(QString::fromUtf8(path)), QString::fromUtf8(title));
+}
+
+TEST(MakeErrorReportTest, AppliesTheFullStopRuleAndNamesTheFileOfALoadError) {
+  Error atLine = Error::NotAnInteger("x");
+  atLine.SetLine(7);
+  struct Case {
+    std::exception_ptr error;
+    const char* message;
+    const char* details;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(Error::DivideByZero()), "Floating point division by zero.", ""},
+      {std::make_exception_ptr(TFileError(atLine, "/tmp/run.txt")), "'x' is not a valid integer value.",
+       "File: /tmp/run.txt\nLine: 7"},
+      {std::make_exception_ptr(TFileError(Error::FromErrno(ENOENT), "/tmp/none.txt")), "File not found.",
+       "File: /tmp/none.txt"},
+      {std::make_exception_ptr(std::runtime_error("Ends with a stop.")), "Ends with a stop.", ""},
+  };
+  for (const Case& c : cases) {
+    const TErrorReport report = MakeErrorReport(c.error);
+    EXPECT_EQ(report.Caption, ApplicationTitle());
+    EXPECT_EQ(report.Message, QString::fromUtf8(c.message));
+    EXPECT_EQ(report.Details, QString::fromUtf8(c.details));
+  }
+}
+
+TEST(ReportCurrentExceptionTest, GoesToTheInstalledReporter) {
+  std::vector<TErrorReport> reports;
+  const TErrorReporter previous = SetErrorReporter([&](const TErrorReport& r) { reports.push_back(r); });
+  try {
+    throw Error::IntDivideByZero();
+  } catch (...) {
+    ReportCurrentException();
+  }
+  SetErrorReporter(previous);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].Message, QStringLiteral("Division by zero."));
+}
+
+}  // namespace
+}  // namespace lenta

@@ -1,0 +1,15 @@
+// The window tests need one application object for the whole run; they
+// draw offscreen unless a platform is chosen explicitly.
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include "app/TApplication.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  int toolkitArgc = 1;
+  lenta::TApplication application(toolkitArgc, argv);
+  return RUN_ALL_TESTS();
+}

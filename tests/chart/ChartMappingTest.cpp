@@ -1,0 +1,107 @@
+#include "chart/ChartMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "data/Error.h"
+
+namespace lenta {
+namespace {
+
+TEST(ChartRoundTest, AgreesWithRoundOnHalvesAndNearThem) {
+  const Extended values[] = {0.0L, -0.0L, 0.5L, 1.5L, 2.5L, -0.5L, -1.5L, -2.5L, 62.5L, 112.5L, -134.5L,
+                             std::nextafter(0.5L, 0.0L), std::nextafter(0.5L, 1.0L), std::nextafter(-2.5L, 0.0L),
+                             0x1p61L + 0.5L, -0x1p61L - 0.5L, std::nextafter(0x1p62L, 0.0L), std::nextafter(0x1p61L, 0.0L), 0x1p61L,
+                             std::nextafter(-0x1p62L, 0.0L), 0x1p62L, -0x1p62L, 0x1p63L - 1024, -0x1p63L,
+                             std::numeric_limits<Extended>::denorm_min()};
+  for (Extended v : values) EXPECT_EQ(ChartRound(v), Round(v)) << static_cast<double>(v);
+}
+
+TEST(ChartRoundTest, AgreesWithRoundOnQuotientsOfDistances) {
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<uint32_t> bits;
+  std::uniform_int_distribution<int32_t> scales(-3000, 3000);
+  for (int n = 0; n < 200000; ++n) {
+    uint32_t raw = bits(rng);
+    float d;
+    std::memcpy(&d, &raw, sizeof d);
+    const int32_t scale = scales(rng);
+    if (!std::isfinite(d) || scale == 0) continue;
+    const Extended q = static_cast<Extended>(d) / scale;
+    if (std::fabs(q) >= 0x1p63L) continue;
+    ASSERT_EQ(ChartRound(q), Round(q)) << d << " / " << scale;
+    ASSERT_EQ(ChartRound(q + 0.5L), Round(q + 0.5L)) << d << " / " << scale << " + 0.5";
+  }
+}
+
+TEST(ChartRoundTest, ReportsWhatRoundCannotTake) {
+  for (Extended v : {0x1p63L, -0x1p64L, std::numeric_limits<Extended>::infinity(),
+                     std::numeric_limits<Extended>::quiet_NaN()}) {
+    EXPECT_THROW(ChartRound(v), Error) << static_cast<double>(v);
+  }
+}
+
+TEST(ChartMappingTest, ColumnsAndTheShiftBeforeRounding) {
+  const ChartMapping map(-7, 40);
+  EXPECT_EQ(map.X(20), -7);                 // 0.5 goes to 0
+  EXPECT_EQ(map.X(60), -5);                 // 1.5 goes to 2
+  EXPECT_EQ(map.XShifted(20, -135), -141);  // Round(-134.5) = -134
+  EXPECT_EQ(ChartMapping(0, -25).X(1000), -40);
+}
+
+// The rule as stated: the quotient and the sum in extended precision.
+int64_t ExactColumn(int32_t offset, int32_t scale, float d, int64_t shift) {
+  return offset + Round(static_cast<Extended>(d) / scale + static_cast<Extended>(shift));
+}
+
+TEST(ChartMappingTest, AgreesWithExtendedPrecisionAtTiesAndTheirNeighbours) {
+  // Distances that put the quotient exactly on a half, and one float step
+  // either side of it, for scales with short and long reciprocals.
+  for (int32_t scale : {1, 3, 7, 25, 40, 48, 64, 333, 1000, 1999, 65537, -1, -25, -333}) {
+    for (int64_t k : {0LL, 1LL, 2LL, 17LL, 1000LL, 123456LL, 9999999LL, -1LL, -40000LL}) {
+      const float tie = static_cast<float>((static_cast<Extended>(k) + 0.5L) * scale);
+      for (float d : {tie, std::nextafter(tie, -INFINITY), std::nextafter(tie, INFINITY)}) {
+        for (int64_t shift : {0LL, -216LL, -135LL, 5400LL}) {
+          const ChartMapping map(3, scale);
+          ASSERT_EQ(map.XShifted(d, shift), ExactColumn(3, scale, d, shift))
+              << d << " / " << scale << " + " << shift;
+        }
+      }
+    }
+  }
+}
+
+TEST(ChartMappingTest, AgreesWithExtendedPrecisionOnRandomDistances) {
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> distances(-2e7f, 2e7f);
+  std::uniform_int_distribution<int32_t> scales(-2500, 2500);
+  std::uniform_int_distribution<uint32_t> bits;
+  for (int n = 0; n < 300000; ++n) {
+    const int32_t scale = scales(rng);
+    if (scale == 0) continue;
+    float d = distances(rng);
+    if (n % 4 == 0) {
+      // Every binade, with the quotient's extremes left to the exact path.
+      const uint32_t raw = bits(rng);
+      std::memcpy(&d, &raw, sizeof d);
+      if (!std::isfinite(d) || std::fabs(static_cast<Extended>(d) / scale) > 0x1p60L) continue;
+    }
+    const ChartMapping map(-11, scale);
+    ASSERT_EQ(map.X(d), ExactColumn(-11, scale, d, 0)) << d << " / " << scale;
+    ASSERT_EQ(map.XShifted(d, -216), ExactColumn(-11, scale, d, -216)) << d << " / " << scale;
+  }
+}
+
+TEST(ChartMappingTest, ReportsDistancesRoundCannotTake) {
+  const ChartMapping map(0, 1);
+  EXPECT_THROW(map.X(3e38f), Error);
+  EXPECT_THROW(map.X(std::numeric_limits<float>::quiet_NaN()), Error);
+  EXPECT_THROW(map.X(-std::numeric_limits<float>::infinity()), Error);
+}
+
+}  // namespace
+}  // namespace lenta

@@ -1,0 +1,346 @@
+// Runs the built lenta-cli as a user would and checks its output, its exit
+// status and the files it leaves behind.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/PngFile.h"
+
+extern char** environ;
+
+namespace lenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The five lines whose decoding is known to the last bit.
+constexpr const char* kWorkedExample =
+    "0#10#30#14#0#0#0\n"
+    "12.5#10#30#15#1#2#3.5\n"
+    "12.5#10#30#15#1#2#3.5\n"
+    "13#10#31#0#3#2#4\n"
+    "13.5#10#31#1#5#1#4.25\n";
+
+constexpr const char* kWorkedExampleCsv =
+    "sample,time,speed_kmh,distance_m,aux,indication,step,minutes,seconds\n"
+    "1,10:30:15,45,8.10375,3.5,1,2,630,15\n"
+    "2,10:31:00,46.8,752.028,4,3,2,631,0\n"
+    "3,10:31:01,48.6,769.20795,4.25,5,1,631,1\n";
+
+struct CliResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lenta-cli-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name).string();
+  }
+
+  CliResult Run(const std::vector<std::string>& args) const {
+    const std::string out = Path("stdout").string(), err = Path("stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argvText{LENTA_CLI};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    CliResult result;
+    int rc = posix_spawn(&pid, LENTA_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << LENTA_CLI;
+      return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadText(out);
+    result.Err = ReadText(err);
+    return result;
+  }
+
+  // The files of the test folder other than the captured output.
+  std::vector<std::string> LeftFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name != "stdout" && name != "stderr" && entry.is_regular_file() && name.find(".txt") == std::string::npos) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Cli, ExportWritesTheWorkedExampleWithShortestSingles) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  CliResult r = Run({"export", run});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, kWorkedExampleCsv);
+  EXPECT_EQ(r.Err, "");
+
+  // The same table through --output, and nothing on standard output.
+  const std::string csv = Path("out.csv").string();
+  r = Run({"export", run, "--output", csv});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(ReadText(csv), kWorkedExampleCsv);
+  EXPECT_EQ(LeftFiles(), std::vector<std::string>{"out.csv"});
+}
+
+TEST_F(Cli, ExportWritesTimesWithTwoDigitsAtLeast) {
+  // 1092 h 15 min is 65535 minutes; 70000 minutes keep their low 16 bits
+  // (4464 = 74:24); a recorded -1 second reads as 65535.
+  const std::string run = Write("run.txt",
+                                "0#0#0#0#0#0#0\n"
+                                "1#0#5#7#0#0#0\n"
+                                "1#1092#15#65535#0#0#0\n"
+                                "1#1166#40#-1#0#0#0\n");
+  CliResult r = Run({"export", run});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::istringstream rows(r.Out);
+  std::string header, first, second, third;
+  std::getline(rows, header);
+  std::getline(rows, first);
+  std::getline(rows, second);
+  std::getline(rows, third);
+  EXPECT_EQ(first.substr(0, 11), "1,00:05:07,");
+  EXPECT_EQ(second.substr(0, 16), "2,1092:15:65535,");
+  EXPECT_EQ(third.substr(third.rfind(",", third.rfind(",") - 1)), ",4464,65535");
+  EXPECT_EQ(third.substr(0, 14), "3,74:24:65535,");
+}
+
+struct LoadFailure {
+  const char* name;
+  const char* bytes;  // nullptr: the file does not exist
+  const char* expected;  // the error line after the file's path
+};
+
+class CliLoadFailure : public Cli, public ::testing::WithParamInterface<LoadFailure> {};
+
+TEST_P(CliLoadFailure, EveryCommandReportsOneLineAndLeavesNoFile) {
+  const LoadFailure& c = GetParam();
+  const std::string run = c.bytes ? Write("run.txt", c.bytes) : Path("missing.txt").string();
+  const std::string output = Path("out.file").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", run}, {"export", run, "--output", output}, {"info", run}, {"render", run, "-o", output}};
+  for (const auto& command : commands) {
+    CliResult r = Run(command);
+    EXPECT_EQ(r.Status, 1) << command[0];
+    EXPECT_EQ(r.Out, "") << command[0];
+    EXPECT_EQ(r.Err, run + c.expected + "\n") << command[0];
+    EXPECT_TRUE(LeftFiles().empty()) << command[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliLoadFailure,
+    ::testing::Values(
+        LoadFailure{"MissingFile", nullptr, ": File not found."},
+        LoadFailure{"BlankLastLine", "0#10#30#14#0#0#0\n13#10#31#0#3#2#4\n\n", ":3: '' is not a valid integer value."},
+        LoadFailure{"FieldWithTrailingBlank", "0#10#30#14#0#0#0\n13#10#30 #0#3#2#4\n",
+                    ":2: '30 ' is not a valid integer value."},
+        LoadFailure{"EmptyFile", "", ":1: '' is not a valid integer value."},
+        LoadFailure{"Overflow", "0#10#30#14#0#0#0\n1e39#10#30#15#1#2#3.5\n", ":2: Floating point overflow."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, ExportOutputToAFolderIsRefusedAndLeavesNoTemporaryFile) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  fs::create_directory(Path("folder"));
+  CliResult r = Run({"export", run, "--output", Path("folder").string()});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, Path("folder").string() + ": File access denied.\n");
+  EXPECT_TRUE(LeftFiles().empty());
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
+TEST_F(Cli, UsageErrorsExitWithStatusTwo) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  const std::string png = Path("out.png").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate", run},
+      {"export"},
+      {"export", run, run},
+      {"export", run, "--bogus"},
+      {"export", run, "--output"},
+      {"info", run, "--output", png},
+      {"render", run},
+      {"render", run, "-o", png, "--scale", "2x"},
+      {"render", run, "-o", png, "--scale", ""},
+      {"render", run, "-o", png, "--scale", "2147483648"},
+      {"render", run, "-o", png, "--offset", "1.5"},
+      {"render", run, "-o", png, "--grid-shift", " 3"},
+      {"render", run, "-o", png, "--start-km", "12,5"},
+      {"render", run, "-o", png, "--size", "985x"},
+      {"render", run, "-o", png, "--size", "0x601"},
+      {"render", run, "-o", png, "--size", "985x-601"},
+      {"render", run, "-o", png, "--down=yes"},
+      {"render", run, "-o", png, "--whole", "--offset", "3"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    CliResult r = Run(args);
+    EXPECT_EQ(r.Status, 2) << shown;
+    EXPECT_EQ(r.Out, "") << shown;
+    EXPECT_NE(r.Err.find("Usage:"), std::string::npos) << shown;
+    EXPECT_TRUE(LeftFiles().empty()) << shown;
+  }
+}
+
+TEST_F(Cli, HelpGoesToStandardOutput) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"render", "--help"}}) {
+    CliResult r = Run(args);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find("Usage:"), std::string::npos);
+    EXPECT_EQ(r.Err, "");
+  }
+}
+
+TEST_F(Cli, InfoSummarisesTheRun) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  CliResult r = Run({"info", run});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  for (const char* part : {"samples:          3\n", "first time:       10:30:15\n", "last time:        10:31:01\n",
+                           "length:           0.769 km\n", "highest speed:    48.6 km/h\n",
+                           "indication codes: 1 3 5\n"}) {
+    EXPECT_NE(r.Out.find(part), std::string::npos) << part << " in\n" << r.Out;
+  }
+}
+
+TEST_F(Cli, TheShippedExampleLoads) {
+  const std::string example = std::string(LENTA_SOURCE_DIR) + "/examples/run.txt";
+  CliResult r = Run({"info", example});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("first time:       09:47:13\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("last time:        11:47:12\n"), std::string::npos) << r.Out;
+}
+
+struct RenderCase {
+  const char* name;
+  std::vector<std::string> options;
+  int32_t width, height;
+};
+
+class CliRender : public Cli, public ::testing::WithParamInterface<RenderCase> {};
+
+TEST_P(CliRender, WritesAPngOfTheImageSize) {
+  const RenderCase& c = GetParam();
+  const std::string run = Write("run.txt", kWorkedExample);
+  const std::string png = Path("view.png").string();
+  std::vector<std::string> args{"render", run, "-o", png};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  CliResult r = Run(args);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  Bitmap image = ReadPng(png);
+  EXPECT_EQ(image.Width, c.width);
+  EXPECT_EQ(image.Height, c.height);
+  EXPECT_EQ(LeftFiles(), std::vector<std::string>{"view.png"});
+}
+
+// The worked example runs 769.207947 m: 769 pixels at scale 1 and 31 at
+// scale 25, plus the origin column and 10 pixels on each side.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRender,
+    ::testing::Values(RenderCase{"Defaults", {}, 985, 601},
+                      RenderCase{"AllOptions",
+                                 {"--scale", "16", "--start-km", "12.5", "--down", "--real-tape", "--offset", "-40",
+                                  "--grid-shift", "-3", "--size", "320x240"},
+                                 320, 240},
+                      RenderCase{"WholeAtScale1", {"--whole", "--scale", "1"}, 769 + 21, 601},
+                      RenderCase{"WholeAtScale25", {"--whole", "--size", "100x300"}, 31 + 21, 300},
+                      RenderCase{"WholeAtNegativeScale", {"--whole", "--scale", "-25"}, 31 + 21, 601}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, GridShiftPressesMoveTheGridLikeTheStartKilometre) {
+  // Start 0.5 km at scale 25 gives the grid phase 20 and the labels 0, 1, 2,
+  // ..., the same as start 0 followed by 20 presses of '>'.
+  const std::string run = Write("run.txt", kWorkedExample);
+  const std::string byStart = Path("start.png").string(), byPresses = Path("presses.png").string();
+  ASSERT_EQ(Run({"render", run, "-o", byStart, "--start-km", "0.5"}).Status, 0);
+  ASSERT_EQ(Run({"render", run, "-o", byPresses, "--grid-shift", "20"}).Status, 0);
+  EXPECT_TRUE(ReadPng(byStart).Pixels == ReadPng(byPresses).Pixels);
+  ASSERT_EQ(Run({"render", run, "-o", byPresses, "--grid-shift", "-20"}).Status, 0);
+  EXPECT_FALSE(ReadPng(byStart).Pixels == ReadPng(byPresses).Pixels);
+}
+
+TEST_F(Cli, RenderChartErrorsLeaveNoFile) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  const std::string png = Path("view.png").string();
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--scale", "0"}, "Floating point division by zero."},
+      {{"--scale", "0", "--whole"}, "Floating point division by zero."},
+      {{"--scale", "2000"}, "Division by zero."},
+      {{"--start-km", "1e39"}, "Floating point overflow."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"render", run, "-o", png};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CliResult r = Run(args);
+    EXPECT_EQ(r.Status, 1) << c.message;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, run + ": " + c.message + "\n");
+    EXPECT_TRUE(LeftFiles().empty()) << c.message;
+  }
+}
+
+TEST_F(Cli, WholeRefusesARunTooWideAndNamesTheScaleThatFits) {
+  // 360 km/h with intervals of 1000 s: steps of 64,830 and 129,660 m, a run
+  // of 324,150 m, which needs 162,096 pixels at scale 2.
+  const std::string run = Write("run.txt",
+                                "0#0#0#0#0#0#0\n"
+                                "100#0#0#1000#0#0#0\n"
+                                "100#0#0#2000#0#0#0\n"
+                                "100#0#0#3000#0#0#0\n");
+  const std::string png = Path("view.png").string();
+  CliResult r = Run({"render", run, "-o", png, "--whole", "--scale", "1"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err,
+            run + ": The whole run is more than 200000 pixels wide at scale 1; --scale 2 is the smallest that fits.\n");
+  EXPECT_TRUE(LeftFiles().empty());
+}
+
+}  // namespace
+}  // namespace lenta

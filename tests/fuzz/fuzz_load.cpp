@@ -1,0 +1,232 @@
+// The loader on arbitrary recordings. A load either gives a sound table or
+// one of the system's messages naming a line of the input; after a failure
+// the run loaded before is unchanged. The same bytes read from a file give
+// the same outcome as read from memory, also when a line straddles the
+// reader's block boundary, and the line reader cuts lines as a small
+// reference of the line rules does.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/Error.h"
+#include "data/LineReader.h"
+#include "data/Loader.h"
+#include "data/RunState.h"
+#include "scale/KmInit.h"
+
+namespace {
+
+using lenta::Error;
+using lenta::ErrorKind;
+
+[[noreturn]] void Fail(const char* what, size_t size) {
+  std::fprintf(stderr, "fuzz_load: %s (input of %zu bytes)\n", what, size);
+  std::abort();
+}
+
+constexpr std::string_view kFormerRun =
+    "0#10#30#14#0#0#0\n"
+    "12.5#10#30#15#1#2#3.5\n"
+    "12.5#10#30#15#1#2#3.5\n"
+    "13#10#31#0#3#2#4\n"
+    "13.5#10#31#1#5#1#4.25\n";
+
+// A state as the window holds it after loading a run and drawing it once.
+const lenta::RunState& FormerState() {
+  static const lenta::RunState state = [] {
+    lenta::RunState s;
+    s.Scale = lenta::kStartScale;
+    lenta::KmInit(s, "12.5", true);
+    s.ScrollOffset = -7;
+    lenta::InstallRun(s, lenta::LoadRecordingBytes(kFormerRun));
+    return s;
+  }();
+  return state;
+}
+
+bool SameSamples(const std::vector<lenta::TSample>& a, const std::vector<lenta::TSample>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(lenta::TSample)) == 0;
+}
+
+bool SameView(const lenta::RunState& a, const lenta::RunState& b) {
+  return a.Scale == b.Scale && std::memcmp(&a.GridShift, &b.GridShift, sizeof a.GridShift) == 0 &&
+         a.ScrollOffset == b.ScrollOffset &&
+         std::memcmp(a.KmPosts.data(), b.KmPosts.data(), sizeof a.KmPosts) == 0;
+}
+
+bool SameState(const lenta::RunState& a, const lenta::RunState& b) {
+  return SameSamples(a.Samples, b.Samples) && a.SampleCount == b.SampleCount &&
+         a.DistancesNonDecreasing == b.DistancesNonDecreasing && SameView(a, b);
+}
+
+bool IsLoadMessage(ErrorKind kind, std::string_view m, bool nulInInput) {
+  switch (kind) {
+    case ErrorKind::Convert: {
+      // what() ends at the first NUL byte, which may lie in the quoted field.
+      constexpr std::string_view tail = "' is not a valid integer value";
+      if (m.empty() || m.front() != '\'') return false;
+      return (m.size() > tail.size() && m.substr(m.size() - tail.size()) == tail) || nulInInput;
+    }
+    case ErrorKind::FloatOverflow:
+      return m == "Floating point overflow";
+    default:
+      return false;
+  }
+}
+
+// The outcome of one load, comparable across the two ways of reading.
+struct Outcome {
+  std::optional<lenta::TLoadedRun> run;
+  ErrorKind kind = ErrorKind::InOut;
+  std::string message;
+  int64_t line = 0;
+};
+
+template <class Load>
+Outcome Attempt(Load load) {
+  Outcome o;
+  try {
+    o.run = load();
+  } catch (const Error& e) {
+    o.kind = e.Kind();
+    o.message = e.what();
+    o.line = e.Line();
+  }
+  return o;
+}
+
+bool SameOutcome(const Outcome& a, const Outcome& b) {
+  if (a.run.has_value() != b.run.has_value()) return false;
+  if (a.run) return SameSamples(a.run->Samples, b.run->Samples) && a.run->DistancesNonDecreasing == b.run->DistancesNonDecreasing;
+  return a.kind == b.kind && a.message == b.message && a.line == b.line;
+}
+
+// The line rules, written plainly.
+std::vector<std::string> ReferenceLines(std::string_view b) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool inLine = false;
+  for (size_t i = 0; i < b.size(); ++i) {
+    const char c = b[i];
+    if (!inLine && !lines.empty() && c == '\x1A') return lines;
+    inLine = true;
+    if (c == '\n') {
+      lines.push_back(std::move(current));
+      current.clear();
+      inLine = false;
+    } else if (c == '\r' && i + 1 < b.size() && b[i + 1] == '\n') {
+      lines.push_back(std::move(current));
+      current.clear();
+      inLine = false;
+      ++i;
+    } else if (c != '\r') {
+      current += c;
+    }
+  }
+  if (inLine) lines.push_back(std::move(current));
+  return lines;
+}
+
+template <class Reader>
+void CheckLines(Reader& reader, const std::vector<std::string>& expected, size_t size) {
+  std::string_view line;
+  size_t n = 0;
+  while (reader.Next(line)) {
+    if (n >= expected.size() || line != expected[n]) Fail("LineReader cuts other lines than the line rules", size);
+    ++n;
+    if (reader.LineNumber() != static_cast<long long>(n)) Fail("LineReader numbers its lines wrongly", size);
+  }
+  if (n != expected.size()) Fail("LineReader ends early", size);
+}
+
+// A memory file whose path the loader opens like any other.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(memfd_create("fuzz_load", 0)) {
+    if (fd_ < 0) std::abort();
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  const std::string& Hold(std::string_view bytes) {
+    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+        lseek(fd_, 0, SEEK_SET) != 0)
+      std::abort();
+    return path_;
+  }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// A first line of about this length moves the fuzzed lines across the
+// boundary of the loader's first block.
+constexpr size_t kBlockProbe = lenta::LineReader::kDefaultBlockSize;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  static MemoryFile file;
+  const std::vector<std::string> lines = ReferenceLines(bytes);
+  lenta::LineReader fromBytes(bytes);
+  CheckLines(fromBytes, lines, size);
+  // Tiny blocks make every line cross block boundaries at every offset.
+  file.Hold(bytes);
+  lenta::LineReader fromFd(file.Fd(), size > 0 ? 1 + data[0] % 48 : 1);
+  CheckLines(fromFd, lines, size);
+
+  const lenta::RunState& former = FormerState();
+  lenta::RunState state = former;
+  const Outcome fromMemory = Attempt([&] { return lenta::LoadRecordingBytes(bytes); });
+  if (fromMemory.run) {
+    const lenta::TLoadedRun& run = *fromMemory.run;
+    if (run.Samples.empty() || run.SampleCount() > lenta::kMaxSamples + 1)
+      Fail("a load gives a table without its origin record or beyond the limit", size);
+    const lenta::TSample zero{};
+    if (std::memcmp(&run.Samples[0], &zero, sizeof zero) != 0) Fail("the origin record is not zero", size);
+    bool nonDecreasing = true;
+    for (size_t i = 2; i < run.Samples.size(); ++i) nonDecreasing &= !(run.Samples[i].Distance < run.Samples[i - 1].Distance);
+    if (run.DistancesNonDecreasing && !nonDecreasing) Fail("the table claims ordered distances it does not have", size);
+    lenta::TLoadedRun copy = run;
+    lenta::InstallRun(state, std::move(copy));
+    if (state.SampleCount != run.SampleCount() || !SameSamples(state.Samples, run.Samples) ||
+        state.DistancesNonDecreasing != run.DistancesNonDecreasing)
+      Fail("InstallRun does not install the loaded run", size);
+    if (!SameView(state, former)) Fail("a load changes the view settings", size);
+  } else {
+    if (!IsLoadMessage(fromMemory.kind, fromMemory.message, bytes.find('\0') != std::string_view::npos))
+      Fail("a load fails with a message the system does not have", size);
+    const int64_t lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    if (fromMemory.line < 1 || fromMemory.line > lines) Fail("a failed load names no line of the input", size);
+    if (!SameState(state, former)) Fail("a failed load changes the former run", size);
+  }
+
+  const Outcome fromFile = Attempt([&] { return lenta::LoadRecordingFile(file.Hold(bytes)); });
+  if (!SameOutcome(fromMemory, fromFile)) Fail("a file and the same bytes in memory load differently", size);
+
+  // For one input in four put the fuzzed lines just before the end of the loader's
+  // first block, the first byte choosing how far before it they start.
+  if (size > 0 && data[0] % 4 == 0) {
+    const size_t lead = kBlockProbe - 1 - data[0] / 4 % 64;
+    // The padding lies in the ignored eighth field, which costs no reading.
+    std::string padded = "0#0#0#0#0#0#0#";
+    padded.append(lead - padded.size(), 'x');
+    padded += '\n';
+    padded.append(bytes.substr(1));
+    const Outcome memory = Attempt([&] { return lenta::LoadRecordingBytes(padded); });
+    const Outcome disk = Attempt([&] { return lenta::LoadRecordingFile(file.Hold(padded)); });
+    if (!SameOutcome(memory, disk)) Fail("a line across a block boundary reads differently from a file", size);
+  }
+  return 0;
+}

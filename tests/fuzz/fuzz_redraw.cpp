@@ -1,0 +1,159 @@
+// ReDraw on an arbitrary small run and view: samples with extreme values,
+// any scale text, offset, grid shift and kilometre table, both modes and
+// directions, images from 1 x 1 to 64 x 64. The chart either paints a
+// picture in the system's colours or stops with one of its arithmetic
+// messages; it never writes outside the bitmap (ASan watches the pixel
+// vector) and never changes the run.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "chart/Bitmap.h"
+#include "chart/Colors.h"
+#include "chart/RasterCanvas.h"
+#include "chart/ReDraw.h"
+#include "data/Error.h"
+#include "data/NumberReading.h"
+#include "data/RunState.h"
+#include "scale/KmInit.h"
+
+namespace {
+
+using lenta::Error;
+using lenta::ErrorKind;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz_redraw: %s\n", what);
+  std::abort();
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+float PickFloat(FuzzedDataProvider& in) {
+  static constexpr std::array<float, 22> kEdges = {
+      0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 12.5f, 25.0f, 1000.0f, 4000.0f, 5400.0f, 1e9f, 3e9f,
+      -3e9f, 1e30f, -1e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+      std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), kInf, -kInf,
+      std::numeric_limits<float>::quiet_NaN()};
+  if (in.ConsumeBool()) return in.PickValueInArray(kEdges);
+  const uint32_t bits = in.ConsumeIntegral<uint32_t>();
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+uint16_t PickU16(FuzzedDataProvider& in) {
+  static constexpr std::array<uint16_t, 12> kEdges = {0, 1, 2, 3, 5, 6, 7, 8, 59, 60, 32768, 65535};
+  return in.ConsumeBool() ? in.PickValueInArray(kEdges) : in.ConsumeIntegral<uint16_t>();
+}
+
+int32_t PickOffset(FuzzedDataProvider& in) {
+  static constexpr std::array<int32_t, 8> kEdges = {0, -10, 10, -1000, INT32_MIN, INT32_MAX, INT32_MIN + 1, -65536};
+  return in.ConsumeBool() ? in.PickValueInArray(kEdges) : in.ConsumeIntegral<int32_t>();
+}
+
+std::string PickScaleText(FuzzedDataProvider& in) {
+  static constexpr std::array<const char*, 14> kEdges = {"25", "0", "1", "-1", "16", "1000", "2147483647",
+                                                        "-2147483648", "$7FFFFFFF", "$80000000", "", "abc",
+                                                        "1999", "-25"};
+  return in.ConsumeBool() ? std::string(in.PickValueInArray(kEdges)) : in.ConsumeRandomLengthString(16);
+}
+
+bool IsChartColour(uint32_t pixel) {
+  static constexpr std::array<lenta::TColor, 7> kColours = {lenta::clBlack, lenta::clWhite, lenta::clSilver,
+                                                           lenta::clGray, lenta::clRed, lenta::clYellow,
+                                                           lenta::clGreen};
+  for (lenta::TColor c : kColours)
+    if (pixel == (0xFF000000u | c)) return true;
+  return false;
+}
+
+bool IsChartMessage(const Error& e) {
+  switch (e.Kind()) {
+    case ErrorKind::FloatDivideByZero:
+      return std::string_view(e.what()) == "Floating point division by zero";
+    case ErrorKind::FloatInvalid:
+      return std::string_view(e.what()) == "Invalid floating point operation";
+    case ErrorKind::FloatOverflow:
+      return std::string_view(e.what()) == "Floating point overflow";
+    case ErrorKind::IntDivideByZero:
+      return std::string_view(e.what()) == "Division by zero";
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  lenta::RunState state;
+  state.Scale = lenta::kStartScale;
+
+  const int samples = in.ConsumeIntegralInRange(0, 8);
+  for (int i = 0; i < samples; ++i) {
+    lenta::TSample s;
+    s.Speed = PickFloat(in);
+    s.Distance = PickFloat(in);
+    s.AuxValue = PickFloat(in);
+    s.IndicationCode = PickU16(in);
+    s.StepValue = PickU16(in);
+    s.Minutes = PickU16(in);
+    s.Seconds = PickU16(in);
+    state.Samples.push_back(s);
+  }
+  // Before any load SampleCount is 0; after one it counts the origin record.
+  state.SampleCount = (samples == 0 && in.ConsumeBool()) ? 0 : samples + 1;
+
+  if (in.ConsumeBool()) {
+    state.Scale = lenta::LenientInt(PickScaleText(in));
+    try {
+      lenta::KmInit(state, in.ConsumeRandomLengthString(12), in.ConsumeBool());
+    } catch (const Error&) {
+      // A start the table cannot take leaves the table as it was.
+    }
+  } else {
+    const float first = PickFloat(in);
+    const float step = PickFloat(in);
+    for (int i = 0; i < lenta::kKmPostCount; ++i) state.KmPosts[i] = i % 2 ? step : first + static_cast<float>(i);
+  }
+  if (in.ConsumeBool()) state.GridShift = PickFloat(in);
+
+  const std::string scaleText = PickScaleText(in);
+  lenta::TViewControls view;
+  view.Edit1Text = scaleText;
+  view.CheckBox1Checked = in.ConsumeBool();
+  view.RadioButton1Checked = in.ConsumeBool();
+  const int32_t offset = PickOffset(in);
+  const int32_t width = in.ConsumeIntegralInRange(1, 64);
+  const int32_t height = in.ConsumeIntegralInRange(1, 64);
+
+  const lenta::RunState before = state;
+  lenta::Bitmap bitmap(width, height);
+  lenta::RasterCanvas canvas(bitmap);
+  try {
+    lenta::ReDraw(state, canvas, view, offset);
+  } catch (const Error& e) {
+    if (!IsChartMessage(e)) Fail("the chart fails with a message the system does not have");
+  }
+  if (bitmap.Width != width || bitmap.Height != height ||
+      bitmap.Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    Fail("the bitmap changed its size");
+  for (uint32_t p : bitmap.Pixels)
+    if (!IsChartColour(p)) Fail("a pixel holds a colour the chart does not use");
+  if (state.Scale != lenta::LenientInt(scaleText)) Fail("the chart did not store the scale it read");
+  if (state.Samples.size() != before.Samples.size() ||
+      std::memcmp(state.Samples.data(), before.Samples.data(), state.Samples.size() * sizeof(lenta::TSample)) != 0 ||
+      state.SampleCount != before.SampleCount || state.ScrollOffset != before.ScrollOffset ||
+      std::memcmp(&state.GridShift, &before.GridShift, sizeof state.GridShift) != 0 ||
+      std::memcmp(state.KmPosts.data(), before.KmPosts.data(), sizeof state.KmPosts) != 0)
+    Fail("the chart changed the run or the view state");
+  return 0;
+}

@@ -1,0 +1,741 @@
+// Hostile recordings: each file of the tables below must either load
+// soundly or fail with a clear message that names its line, and after every
+// failure the run loaded before must be exactly as it was. The large files
+// are written at test time into a temporary folder and removed afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "data/Error.h"
+#include "data/LineReader.h"
+#include "data/Loader.h"
+#include "data/RunState.h"
+#include "scale/KmInit.h"
+
+namespace lenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFormerRun =
+    "0#10#30#14#0#0#0\n"
+    "12.5#10#30#15#1#2#3.5\n"
+    "12.5#10#30#15#1#2#3.5\n"
+    "13#10#31#0#3#2#4\n"
+    "13.5#10#31#1#5#1#4.25\n";
+
+// A first line that only sets the seconds reference to 0.
+constexpr std::string_view kFirst = "0#0#0#0#0#0#0\n";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "lenta-hostile-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// what() ends at the first NUL byte, so a message quoting a field with a
+// NUL in it is carried only up to there.
+std::string Carried(std::string_view message) { return std::string(message.substr(0, message.find('\0'))); }
+
+// A state as the window holds it after loading a run and drawing it once.
+RunState FormerState() {
+  RunState state;
+  state.Scale = kStartScale;
+  KmInit(state, "12.5", true);
+  state.ScrollOffset = -7;
+  InstallRun(state, LoadRecordingBytes(kFormerRun));
+  return state;
+}
+
+void ExpectSameState(const RunState& actual, const RunState& former) {
+  ASSERT_EQ(actual.Samples.size(), former.Samples.size());
+  EXPECT_EQ(0, std::memcmp(actual.Samples.data(), former.Samples.data(), actual.Samples.size() * sizeof(TSample)));
+  EXPECT_EQ(actual.SampleCount, former.SampleCount);
+  EXPECT_EQ(actual.DistancesNonDecreasing, former.DistancesNonDecreasing);
+  EXPECT_EQ(actual.Scale, former.Scale);
+  EXPECT_EQ(0, std::memcmp(&actual.GridShift, &former.GridShift, sizeof actual.GridShift));
+  EXPECT_EQ(actual.ScrollOffset, former.ScrollOffset);
+  EXPECT_EQ(0, std::memcmp(actual.KmPosts.data(), former.KmPosts.data(), sizeof actual.KmPosts));
+}
+
+// What a hostile file must give.
+struct Expect {
+  bool sound = false;
+  int32_t sampleCount = 0;                       // sound: SampleCount after the load
+  std::function<void(const RunState&)> check;   // sound: further checks of the table
+  std::string message;                           // failure: the message
+  int64_t line = 0;                              // failure: the line it names (0: no line)
+  int code = 0;                                  // failure: the system code of an I/O error
+};
+
+Expect Sound(int32_t sampleCount, std::function<void(const RunState&)> check = {}) {
+  Expect e;
+  e.sound = true;
+  e.sampleCount = sampleCount;
+  e.check = std::move(check);
+  return e;
+}
+Expect Fails(std::string message, int64_t line) {
+  Expect e;
+  e.message = std::move(message);
+  e.line = line;
+  return e;
+}
+Expect FailsToOpen(std::string message, int code) {
+  Expect e = Fails(std::move(message), 0);
+  e.code = code;
+  return e;
+}
+std::string NotAnInteger(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
+const std::string kOverflow = "Floating point overflow";
+
+// Loads `path` into a state that holds the former run, as the window does:
+// install on success, keep everything on failure. Returns what was loaded.
+void LoadAndCheck(const std::string& path, const Expect& expect) {
+  const RunState former = FormerState();
+  RunState state = former;
+  try {
+    InstallRun(state, LoadRecordingFile(path));
+    ASSERT_TRUE(expect.sound) << "loaded, but should fail with \"" << expect.message << "\"";
+    EXPECT_EQ(state.SampleCount, expect.sampleCount);
+    const TSample origin{};
+    EXPECT_EQ(0, std::memcmp(&state.Samples[0], &origin, sizeof origin)) << "the origin record is not zero";
+    EXPECT_EQ(state.Scale, former.Scale);
+    EXPECT_EQ(0, std::memcmp(state.KmPosts.data(), former.KmPosts.data(), sizeof state.KmPosts));
+    if (expect.check && state.SampleCount == expect.sampleCount) expect.check(state);
+  } catch (const Error& e) {
+    ASSERT_FALSE(expect.sound) << "failed with \"" << Carried(e.what()) << "\" at line " << e.Line();
+    EXPECT_EQ(Carried(e.what()), Carried(expect.message));
+    EXPECT_EQ(e.Line(), expect.line);
+    if (expect.code != 0) {
+      EXPECT_EQ(e.Code(), expect.code);
+    }
+    ExpectSameState(state, former);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files given by their bytes.
+
+struct ContentCase {
+  const char* name;
+  std::string bytes;
+  Expect expect;
+};
+
+std::string Line2(std::string_view second) { return std::string(kFirst) + std::string(second) + "\n"; }
+
+std::function<void(const RunState&)> Aux(float value) {
+  return [value](const RunState& s) {
+    EXPECT_EQ(s.Samples[1].AuxValue, value);
+    EXPECT_FALSE(std::isnan(s.Samples[1].AuxValue));
+  };
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int round = 0; round < 4; ++round)
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+const std::vector<ContentCase>& ContentCases() {
+  using std::string;
+  static const std::vector<ContentCase> cases = {
+      // Sizes.
+      {"EmptyFile", "", Fails(NotAnInteger(""), 1)},
+      {"OneLine", "0#10#30#14#0#0#0", Sound(1)},
+      {"OneLineWithItsEnd", "0#10#30#14#0#0#0\n", Sound(1)},
+      {"BlankLineAtTheEnd", string(kFormerRun) + "\n", Fails(NotAnInteger(""), 6)},
+      {"OnlyLineEnds", "\n\n\n", Fails(NotAnInteger(""), 1)},
+      // Garbage.
+      {"EveryByteValue", AllBytes(), Fails(NotAnInteger(""), 1)},
+      {"EveryByteValueAfterAGoodLine", string(kFirst) + AllBytes(), Fails(NotAnInteger(""), 2)},
+      {"HighBytesInTheSecondsField", Line2("1#0#0#\xC0\xFF\xFE#0#0#0"), Fails(NotAnInteger("\xC0\xFF\xFE"), 2)},
+      {"ByteOrderMarkBeforeTheFirstLine", "\xEF\xBB\xBF" + string(kFormerRun), Sound(4)},
+      // NUL bytes inside fields.
+      {"NulInsideTheSpeed", Line2(string("12\0.5#10#30#15#1#2#3.5", 22)), Sound(2, [](const RunState& s) {
+         EXPECT_FLOAT_EQ(s.Samples[1].Speed, 12 * 3.6f);
+       })},
+      {"NulInsideTheHours", Line2(string("12.5#1\0" "0#30#15#1#2#3.5", 22)), Fails(NotAnInteger(string("1\0" "0", 3)), 2)},
+      {"NulAsTheCode", Line2(string("12.5#10#30#15#\0#2#3.5", 21)), Fails(NotAnInteger(string("\0", 1)), 2)},
+      {"NulInsideTheAuxValue", Line2(string("12.5#10#30#15#1#2#3\0.5", 22)), Sound(2, Aux(3))},
+      {"NulAsTheWholeLine", Line2(string("\0", 1)), Fails(NotAnInteger(""), 2)},
+      // Whole-number fields at their limits.
+      {"MinuteOfDayWraps", Line2("1#2147483647#2147483647#1#0#0#0"), Sound(2, [](const RunState& s) {
+         // 2147483647 * 61 mod 2^32 = 2147483587, whose low 16 bits are 65475.
+         EXPECT_EQ(s.Samples[1].Minutes, 65475);
+       })},
+      {"LowestHours", Line2("1#-2147483648#0#1#0#0#0"), Sound(2, [](const RunState& s) {
+         EXPECT_EQ(s.Samples[1].Minutes, 0);  // -2^31 * 60 wraps to 0
+       })},
+      {"HoursJustAboveTheRange", Line2("1#2147483648#0#1#0#0#0"), Fails(NotAnInteger("2147483648"), 2)},
+      {"HoursJustBelowTheRange", Line2("1#-2147483649#0#1#0#0#0"), Fails(NotAnInteger("-2147483649"), 2)},
+      {"SecondsWrapAcrossTheRange", "0#0#0#2147483647#0#0#0\n1#0#0#-2147483648#0#0#0\n",
+       Sound(2, [](const RunState& s) {
+         // -2^31 - (2^31 - 1) wraps to an interval of 1 second.
+         EXPECT_FLOAT_EQ(s.Samples[1].Distance, 3.6f / 7.2f * 1.2966f);
+         EXPECT_EQ(s.Samples[1].Seconds, 0);  // the low 16 bits of -2^31
+       })},
+      {"HexadecimalEdges", Line2("1#$0#0x0#$000000001#$FFFFFFFF#0x80000000#0"), Sound(2, [](const RunState& s) {
+         EXPECT_EQ(s.Samples[1].Seconds, 1);
+         EXPECT_EQ(s.Samples[1].IndicationCode, 65535);
+         EXPECT_EQ(s.Samples[1].StepValue, 0);
+       })},
+      {"HexadecimalOfNineDigits", Line2("1#0#0#$100000000#0#0#0"), Fails(NotAnInteger("$100000000"), 2)},
+      {"SixteenBitWrap", Line2("1#0#0#65551#-1#70000#0\n1#0#0#65552#65536#-32768#0"), Sound(3, [](const RunState& s) {
+         EXPECT_EQ(s.Samples[1].Seconds, 15);
+         EXPECT_EQ(s.Samples[1].IndicationCode, 65535);
+         EXPECT_EQ(s.Samples[1].StepValue, 4464);
+         EXPECT_EQ(s.Samples[2].IndicationCode, 0);
+         EXPECT_EQ(s.Samples[2].StepValue, 32768);
+       })},
+      {"ThousandsOfLeadingZerosInAWholeNumber", Line2("1#" + Repeat('0', 5000) + "5#0#1#0#0#0"),
+       Sound(2, [](const RunState& s) { EXPECT_EQ(s.Samples[1].Minutes, 300); })},
+      {"ThousandsOfDigitsInAWholeNumber", Line2("1#0#0#" + Repeat('7', 3000) + "#0#0#0"),
+       Fails(NotAnInteger(Repeat('7', 3000)), 2)},
+      // Real fields at their limits.
+      {"AuxJustBelowTheSingleRange", Line2("1#0#0#1#0#0#3.4e38"), Sound(2, Aux(3.4e38f))},
+      {"AuxAtTheLargestSingle", Line2("1#0#0#1#0#0#-3.40282346e38"), Sound(2, Aux(-std::numeric_limits<float>::max()))},
+      {"AuxBeyondTheSingleRange", Line2("1#0#0#1#0#0#1e39"), Fails(kOverflow, 2)},
+      {"NegativeAuxBeyondTheSingleRange", Line2("1#0#0#1#0#0#-1e39"), Fails(kOverflow, 2)},
+      {"SpeedBeyondTheSingleRange", Line2("1e39#0#0#1#0#0#0"), Fails(kOverflow, 2)},
+      {"SpeedWhoseKmhLeaveTheRange", Line2("3.4e38#0#0#1#0#0#0"), Fails(kOverflow, 2)},
+      {"DistanceLeavesTheRange", "0#0#0#0#0#0#0\n9e37#0#0#1#0#0#0\n9e37#0#0#2147483647#0#0#0\n", Fails(kOverflow, 3)},
+      {"SmallestDenormal", Line2("1#0#0#1#0#0#1e-45"), Sound(2, Aux(std::numeric_limits<float>::denorm_min()))},
+      {"DenormalAux", Line2("1#0#0#1#0#0#1e-40"), Sound(2, Aux(1e-40f))},
+      {"BelowTheSmallestDenormal", Line2("1#0#0#1#0#0#-1e-46"), Sound(2, Aux(0))},
+      {"NegativeZero", Line2("-0#0#0#1#0#0#-0"), Sound(2, [](const RunState& s) {
+         EXPECT_EQ(s.Samples[1].Speed, 0);
+         EXPECT_EQ(s.Samples[1].Distance, 0);
+         EXPECT_EQ(s.Samples[1].AuxValue, 0);
+       })},
+      {"ExponentOf5000", Line2("1#0#0#1#0#0#1e5000"), Fails(kOverflow, 2)},
+      {"ExponentOf4000", Line2("1#0#0#1#0#0#1e4000"), Fails(kOverflow, 2)},
+      {"ExponentOfMinus5000", Line2("1#0#0#1#0#0#1e-5000"), Sound(2, Aux(0))},
+      {"ZeroWithAnExponentOf5000", Line2("1#0#0#1#0#0#0e5000"), Sound(2, Aux(0))},
+      {"ExponentOfThousandsOfDigits", Line2("1#0#0#1#0#0#1e" + Repeat('9', 5000)), Fails(kOverflow, 2)},
+      {"NegativeExponentOfThousandsOfDigits", Line2("1#0#0#1#0#0#1e-" + Repeat('9', 5000)), Sound(2, Aux(0))},
+      {"ZeroWithAnExponentOfThousandsOfDigits", Line2("1#0#0#1#0#0#0e" + Repeat('9', 5000)), Sound(2, Aux(0))},
+      {"ThousandsOfDigits", Line2("1#0#0#1#0#0#" + Repeat('9', 5000)), Fails(kOverflow, 2)},
+      {"ThousandsOfLeadingZeros", Line2("1#0#0#1#0#0#" + Repeat('0', 5000) + "7"), Sound(2, Aux(7))},
+      {"ThousandsOfFractionZeros", Line2("1#0#0#1#0#0#0." + Repeat('0', 4999) + "1e5000"), Sound(2, Aux(1))},
+      {"ThousandsOfDigitsScaledBack", Line2("1#0#0#1#0#0#1" + Repeat('0', 5000) + "e-5000"), Sound(2, Aux(1))},
+      // Line ends.
+      {"CarriageReturnsOnly", [] {
+         string s(kFormerRun);
+         for (char& c : s)
+           if (c == '\n') c = '\r';
+         return s;
+       }(), Sound(1)},
+      {"CarriageReturnsAlone", "\r\r\r", Fails(NotAnInteger(""), 1)},
+      {"CarriageReturnInsideAField", Line2("1#1\r0#3\r0#1#0#0#0"), Sound(2, [](const RunState& s) {
+         EXPECT_EQ(s.Samples[1].Minutes, 630);
+       })},
+      {"DoubleCarriageReturnBeforeTheLineFeed", "0#0#0#0#0#0#0\r\r\n1#0#0#1#0#0#0\r\r\n", Sound(2)},
+      // The end-of-file mark.
+      {"EndOfFileMarkAlone", "\x1A", Fails(NotAnInteger(""), 1)},
+      {"EndOfFileMarkOpensTheFile", "\x1A" + string(kFormerRun), Sound(4)},
+      {"EndOfFileMarkEndsTheFile", string(kFirst) + "1#0#0#1#0#0#0\n\x1A" "garbage\n\n", Sound(2)},
+      {"EndOfFileMarkAfterTheLastLineEnd", string(kFormerRun) + "\x1A", Sound(4)},
+      {"EndOfFileMarkInsideAWholeNumber", Line2("1#0#0#1\x1A#0#0#0"), Fails(NotAnInteger("1\x1A"), 2)},
+  };
+  return cases;
+}
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileContent : public testing::TestWithParam<ContentCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(HostileContent, LoadsSoundlyOrFailsNamingTheLine) {
+  const fs::path path = dir_.Path() / "run.txt";
+  WriteFile(path, GetParam().bytes);
+  LoadAndCheck(path.string(), GetParam().expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileContent, testing::ValuesIn(ContentCases()),
+                         [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Files the system cannot open.
+
+struct PathCase {
+  const char* name;
+  std::function<std::string(const fs::path& dir)> make;
+  Expect expect;
+};
+
+const std::vector<PathCase>& PathCases() {
+  static const std::vector<PathCase> cases = {
+      {"Directory", [](const fs::path& dir) { return dir.string(); }, FailsToOpen("File access denied", 5)},
+      {"MissingFile", [](const fs::path& dir) { return (dir / "missing.txt").string(); },
+       FailsToOpen("File not found", 2)},
+      {"MissingFolder", [](const fs::path& dir) { return (dir / "missing" / "run.txt").string(); },
+       FailsToOpen("File not found", 2)},
+      {"FileUsedAsAFolder",
+       [](const fs::path& dir) {
+         WriteFile(dir / "run.txt", kFormerRun);
+         return (dir / "run.txt" / "run.txt").string();
+       },
+       FailsToOpen("File not found", 2)},
+      {"EmptyName", [](const fs::path&) { return std::string(); }, FailsToOpen("Invalid filename", 3)},
+      {"NameTooLong", [](const fs::path& dir) { return (dir / std::string(300, 'n')).string(); },
+       FailsToOpen("Invalid filename", 3)},
+  };
+  return cases;
+}
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class HostilePath : public testing::TestWithParam<PathCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(HostilePath, FailsWithTheSystemMessage) { LoadAndCheck(GetParam().make(dir_.Path()), GetParam().expect); }
+
+INSTANTIATE_TEST_SUITE_P(Files, HostilePath, testing::ValuesIn(PathCases()),
+                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// Runs `body` in a child process and returns what it wrote to its pipe.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string out;
+    try {
+      out = body();
+    } catch (const Error& e) {
+      out = std::string("error: ") + e.what() + " code " + std::to_string(e.Code()) + " line " + std::to_string(e.Line());
+    }
+    (void)!write(fds[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " [child died]";
+  return out;
+}
+
+TEST(HostileFile, WithoutReadPermission) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  WriteFile(path, kFormerRun);
+  fs::permissions(path, fs::perms::none);
+  if (geteuid() != 0) {
+    LoadAndCheck(path.string(), FailsToOpen("File access denied", 5));
+    return;
+  }
+  // Root reads any file: try it as an unprivileged user in a child.
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string out = InChild([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("cannot drop privileges");
+    (void)LoadRecordingFile(path.string());
+    return std::string("loaded");
+  });
+  if (out == "cannot drop privileges") GTEST_SKIP() << out;
+  EXPECT_EQ(out, "error: File access denied code 5 line 0");
+}
+
+TEST(HostileFile, TooManyOpenFiles) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  WriteFile(path, kFormerRun);
+  const std::string out = InChild([&] {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+    (void)LoadRecordingFile(path.string());
+    return std::string("loaded");
+  });
+  EXPECT_EQ(out, "error: Too many open files code 4 line 0");
+}
+
+// The outcome of a load, for comparing two loads.
+struct Outcome {
+  std::optional<TLoadedRun> run;
+  std::string message;
+  int64_t line = 0;
+};
+
+Outcome Try(const std::function<TLoadedRun()>& load) {
+  Outcome o;
+  try {
+    o.run = load();
+  } catch (const Error& e) {
+    o.message = e.what();
+    o.line = e.Line();
+  }
+  return o;
+}
+
+void ExpectSameOutcome(const Outcome& actual, const Outcome& expected) {
+  ASSERT_EQ(actual.run.has_value(), expected.run.has_value()) << actual.message << expected.message;
+  if (expected.run) {
+    ASSERT_EQ(actual.run->Samples.size(), expected.run->Samples.size());
+    EXPECT_EQ(0, std::memcmp(actual.run->Samples.data(), expected.run->Samples.data(),
+                             actual.run->Samples.size() * sizeof(TSample)));
+  } else {
+    EXPECT_EQ(actual.message, expected.message);
+    EXPECT_EQ(actual.line, expected.line);
+  }
+}
+
+// A 0x1A ends the file at the start of a line after the first; anywhere
+// else it is an ordinary character, so the file loads as it does with an
+// ordinary letter in its place.
+TEST(HostileFile, EndOfFileMarkAtEveryPosition) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  std::string crlf(kFormerRun);
+  for (size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) crlf.insert(at, 1, '\r');
+  for (const std::string& base : {std::string(kFormerRun), crlf}) {
+    for (size_t at = 0; at <= base.size(); ++at) {
+      SCOPED_TRACE("0x1A at " + std::to_string(at) + (base.size() == kFormerRun.size() ? " (LF)" : " (CR LF)"));
+      std::string marked = base;
+      marked.insert(at, 1, '\x1A');
+      WriteFile(path, marked);
+      const RunState former = FormerState();
+      RunState state = former;
+      const Outcome got = Try([&] { return LoadRecordingFile(path.string()); });
+      Outcome expected;
+      if (at > 0 && base[at - 1] == '\n') {
+        expected = Try([&] { return LoadRecordingBytes(std::string_view(base).substr(0, at)); });
+      } else {
+        std::string lettered = base;
+        lettered.insert(at, 1, 'z');
+        expected = Try([&] { return LoadRecordingBytes(lettered); });
+        for (char& c : expected.message)
+          if (c == 'z') c = '\x1A';
+      }
+      ExpectSameOutcome(got, expected);
+      if (got.run) {
+        InstallRun(state, TLoadedRun(*got.run));
+      } else {
+        ExpectSameState(state, former);
+      }
+    }
+  }
+}
+
+TEST(HostileFile, RandomGarbage) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int round = 0; round < 50; ++round) {
+    std::string bytes(kFirst);
+    const size_t length = 64 + static_cast<size_t>(round) * 97;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      bytes += static_cast<char>(seed >> 56);
+    }
+    WriteFile(path, bytes);
+    const RunState former = FormerState();
+    RunState state = former;
+    try {
+      InstallRun(state, LoadRecordingFile(path.string()));
+    } catch (const Error& e) {
+      const int64_t lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+      EXPECT_TRUE(e.Kind() == ErrorKind::Convert || e.Kind() == ErrorKind::FloatOverflow) << e.what();
+      EXPECT_GE(e.Line(), 2);
+      EXPECT_LE(e.Line(), lines);
+      ExpectSameState(state, former);
+    }
+  }
+}
+
+// A writer that ends in the middle of a line: the load sees exactly the
+// bytes written, so it ends as the same bytes in memory do.
+TEST(HostileFile, PipeEndingInTheMiddleOfALine) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.fifo";
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+  for (const size_t cut : {kFormerRun.size() - 7, kFormerRun.size() - 21, kFormerRun.size()}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::string_view written = kFormerRun.substr(0, cut);
+    std::thread writer([&] {
+      const int fd = open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      (void)!write(fd, written.data(), written.size());
+      close(fd);
+    });
+    const RunState former = FormerState();
+    RunState state = former;
+    const Outcome got = Try([&] { return LoadRecordingFile(path.string()); });
+    writer.join();
+    ExpectSameOutcome(got, Try([&] { return LoadRecordingBytes(written); }));
+    if (!got.run) ExpectSameState(state, former);
+  }
+}
+
+// Lines "1#0#0#S#0#0#0" with S counting 0 to 59 over and over: every line
+// after the first is stored.
+class ShortLines {
+ public:
+  explicit ShortLines(const fs::path& path) : out_(path, std::ios::binary) {}
+  // Appends lines up to `total` lines in all.
+  void WriteUpTo(int64_t total) {
+    std::string chunk;
+    for (; written_ < total; ++written_) {
+      chunk += "1#0#0#";
+      chunk += std::to_string(written_ % 60);
+      chunk += "#0#0#0\n";
+      if (chunk.size() > (1u << 20)) Flush(chunk);
+    }
+    Flush(chunk);
+  }
+  int64_t Size() const { return size_; }
+
+ private:
+  void Flush(std::string& chunk) {
+    out_.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    size_ += static_cast<int64_t>(chunk.size());
+    chunk.clear();
+    out_.flush();
+  }
+  std::ofstream out_;
+  int64_t written_ = 0;
+  int64_t size_ = 0;
+};
+
+// A file cut short by another program while it is read: the truncation
+// happens after the loader's first blocks and long before it reaches the
+// cut, so it must load exactly as the bytes before the cut do.
+TEST(HostileFile, TruncatedWhileItIsRead) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  {
+    ShortLines lines(path);
+    lines.WriteUpTo(1'000'000);
+  }
+  const int64_t cut = (int64_t{8} << 20) + 7;
+  std::string prefix(static_cast<size_t>(cut), '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(prefix.data(), cut);
+  }
+
+  std::atomic<bool> truncatedInTime{false};
+  std::atomic<bool> done{false};
+  std::thread truncator([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path(), linkError) != path) continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        int64_t pos = -1;
+        while (info >> key)
+          if (key == "pos:" && info >> pos) break;
+        if (pos < static_cast<int64_t>(2 * LineReader::kDefaultBlockSize)) continue;
+        if (truncate(path.c_str(), cut) == 0 && pos < cut) truncatedInTime = true;
+        return;
+      }
+    }
+  });
+  const RunState former = FormerState();
+  RunState state = former;
+  const Outcome got = Try([&] { return LoadRecordingFile(path.string()); });
+  done = true;
+  truncator.join();
+  if (!truncatedInTime) GTEST_SKIP() << "the load finished before the file could be cut";
+  ExpectSameOutcome(got, Try([&] { return LoadRecordingBytes(prefix); }));
+  if (!got.run) ExpectSameState(state, former);
+}
+
+// ---------------------------------------------------------------------------
+// Large files (label "large").
+
+int64_t StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key) {
+      int64_t kib = 0;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+struct Peak {
+  std::string outcome;
+  int64_t bytes = -1;  // peak resident memory above the resident memory before the load
+};
+
+// Loads in a child process and measures its peak resident memory during
+// the load alone.
+Peak LoadMeasuringPeak(const std::string& path) {
+  const std::string out = InChild([&] {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+    const int64_t before = StatusKiB("VmRSS:");
+    std::string outcome;
+    try {
+      const TLoadedRun run = LoadRecordingFile(path);
+      outcome = "samples " + std::to_string(run.SampleCount());
+    } catch (const Error& e) {
+      outcome = std::string("error: ") + e.what() + " line " + std::to_string(e.Line());
+    }
+    const int64_t peak = StatusKiB("VmHWM:");
+    return std::to_string((peak - before) * 1024) + " " + outcome;
+  });
+  Peak p;
+  const size_t space = out.find(' ');
+  if (space == std::string::npos) return {out, -1};
+  p.bytes = std::stoll(out.substr(0, space));
+  p.outcome = out.substr(space + 1);
+  return p;
+}
+
+constexpr int64_t kSlack = int64_t{16} << 20;  // blocks, code and allocator bookkeeping
+constexpr int64_t kLongLine = 200'000'000;
+
+// Writes `before` and then one line of kLongLine bytes: head, fill, tail.
+void WriteLongLine(const fs::path& path, std::string_view before, std::string_view head, char fill,
+                   std::string_view tail) {
+  std::ofstream out(path, std::ios::binary);
+  out << before << head;
+  const std::string block(1 << 20, fill);
+  int64_t left = kLongLine - static_cast<int64_t>(head.size() + tail.size());
+  while (left > 0) {
+    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(block.size()));
+    out.write(block.data(), n);
+    left -= n;
+  }
+  out << tail << '\n';
+  ASSERT_TRUE(out.good());
+}
+
+TEST(HostileLargeFile, SingleLineOf200MB) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  // The first line is one 200 MB field without a separator.
+  WriteLongLine(path, "", "", 'a', "");
+  LoadAndCheck(path.string(), Fails(NotAnInteger(""), 1));
+  const Peak failing = LoadMeasuringPeak(path.string());
+
+  // A stored line whose auxiliary value is 7 after 200 MB of zeros.
+  WriteLongLine(path, kFirst, "25#10#30#15#1#2#", '0', "7");
+  LoadAndCheck(path.string(), Sound(2, Aux(7)));
+  const Peak sound = LoadMeasuringPeak(path.string());
+
+  std::cout << "[ peak     ] 200 MB line without separator: " << failing.bytes / (1 << 20) << " MiB ("
+            << failing.outcome << ")\n"
+            << "[ peak     ] 200 MB stored line: " << sound.bytes / (1 << 20) << " MiB (" << sound.outcome << ")\n";
+  RecordProperty("PeakBytesFailingLongLine", std::to_string(failing.bytes));
+  RecordProperty("PeakBytesStoredLongLine", std::to_string(sound.bytes));
+  // One line in memory, plus the growth of its buffer.
+  EXPECT_LE(failing.bytes, 2 * kLongLine + kSlack);
+  EXPECT_LE(sound.bytes, 2 * kLongLine + kSlack);
+}
+
+TEST(HostileLargeFile, TheTableLimitAndOneMore) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  const int64_t limitLines = int64_t{kMaxSamples} + 1;  // the first line stores no sample
+  int64_t limitSize = 0;
+  int64_t belowSize = 0;
+  {
+    ShortLines lines(path);
+    lines.WriteUpTo(limitLines - 1);
+    belowSize = lines.Size();
+    lines.WriteUpTo(limitLines);
+    limitSize = lines.Size();
+    lines.WriteUpTo(limitLines + 1);
+  }
+
+  // One sample more than the table holds.
+  LoadAndCheck(path.string(), Fails("The recording holds more than " + std::to_string(kMaxSamples) + " samples",
+                                     limitLines + 1));
+  const Peak over = LoadMeasuringPeak(path.string());
+
+  // Exactly the table's limit.
+  fs::resize_file(path, static_cast<uintmax_t>(limitSize));
+  LoadAndCheck(path.string(), Sound(kMaxSamples + 1, [](const RunState& s) {
+    EXPECT_EQ(s.Samples.back().Seconds, kMaxSamples % 60);
+    EXPECT_TRUE(s.DistancesNonDecreasing);
+    EXPECT_GT(s.LastDistance(), 0);
+  }));
+  const Peak atLimit = LoadMeasuringPeak(path.string());
+
+  // 10,000,000 lines: one sample below the limit.
+  fs::resize_file(path, static_cast<uintmax_t>(belowSize));
+  LoadAndCheck(path.string(), Sound(kMaxSamples));
+
+  const int64_t table = int64_t{kMaxSamples + 1} * static_cast<int64_t>(sizeof(TSample));
+  std::cout << "[ peak     ] " << limitLines << " lines (" << limitSize / (1 << 20) << " MiB file): "
+            << atLimit.bytes / (1 << 20) << " MiB, table " << table / (1 << 20) << " MiB (" << atLimit.outcome
+            << ")\n"
+            << "[ peak     ] " << limitLines + 1 << " lines: " << over.bytes / (1 << 20) << " MiB (" << over.outcome
+            << ")\n";
+  RecordProperty("PeakBytesAtTheLimit", std::to_string(atLimit.bytes));
+  RecordProperty("PeakBytesOverTheLimit", std::to_string(over.bytes));
+  EXPECT_EQ(atLimit.outcome, "samples " + std::to_string(kMaxSamples + 1));
+  EXPECT_LE(atLimit.bytes, table + kSlack);
+  EXPECT_LE(over.bytes, table + kSlack);
+}
+
+}  // namespace
+}  // namespace lenta
