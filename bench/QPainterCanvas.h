@@ -37,7 +37,8 @@ class QPainterCanvas final : public Canvas {
   void SetFontColor(TColor color) override { fontColor_ = color; }
 
   void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
-    if (brushStyle_ == TBrushStyle::bsSolid) painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ToQColor(brushColor_));
+    if (brushStyle_ == TBrushStyle::bsSolid)
+      painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ToQColor(brushColor_));
   }
   void MoveTo(int32_t x, int32_t y) override { x_ = x, y_ = y; }
   void LineTo(int32_t x, int32_t y) override {

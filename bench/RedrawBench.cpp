@@ -3,9 +3,9 @@
 // calls through a QPainter on a QImage, when Qt is there).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
 #include <new>
 
 #include "chart/RasterCanvas.h"
@@ -19,6 +19,8 @@
 #include "bench/QPainterCanvas.h"
 #define LENTA_BENCH_PEER 1
 #endif
+
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "the floor fills 32-bit pixels with wmemset");
 
 // Counts the allocations of this program, so that a redraw can show that
 // it makes none.
@@ -90,10 +92,41 @@ void BM_ReDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ReDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// A canvas that draws nothing: what the chart's own logic costs, calls
+// included, apart from the rasterising.
+class NullCanvas final : public Canvas {
+ public:
+  void SetPenColor(TColor) override {}
+  void SetPenWidth(int32_t) override {}
+  void SetBrushColor(TColor) override {}
+  void SetBrushStyle(TBrushStyle) override {}
+  void SetFontColor(TColor) override {}
+  void FillRect(int32_t, int32_t, int32_t, int32_t) override {}
+  void MoveTo(int32_t, int32_t) override {}
+  void LineTo(int32_t, int32_t) override {}
+  void TextOut(int32_t, int32_t, std::string_view) override {}
+  int32_t Width() const override { return kWidth; }
+  int32_t Height() const override { return kHeight; }
+};
+
+void BM_ReDrawNullCanvas(benchmark::State& state) {
+  const View view = ViewOf(state.range(0));
+  state.SetLabel(kViewNames[state.range(0)]);
+  RunState& run = Run();
+  NullCanvas canvas;
+  const TViewControls controls{view.Scale, false, true};
+  for (auto _ : state) {
+    ReDraw(run, canvas, controls, view.Offset);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReDrawNullCanvas)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void BM_Floor(benchmark::State& state) {
   Bitmap bitmap(kWidth, kHeight);
   for (auto _ : state) {
-    std::fill(bitmap.Pixels.begin(), bitmap.Pixels.end(), 0xFF000000u | clSilver);
+    std::wmemset(reinterpret_cast<wchar_t*>(bitmap.Pixels.data()), static_cast<wchar_t>(0xFF000000u | clSilver),
+                 bitmap.Pixels.size());
     benchmark::DoNotOptimize(bitmap.Pixels.data());
     benchmark::ClobberMemory();
   }

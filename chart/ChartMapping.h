@@ -31,9 +31,36 @@ inline int64_t ChartRound(Extended v) {
   return Round(v);
 }
 
+// Round(k * v) for an extended constant k, whose nearest double is kd, and
+// a single v, the product in extended precision. As for the columns below,
+// the product is estimated in double precision, within 2^-52 of it
+// relatively, and only estimates near a half or beyond 2^30 take the
+// extended-precision product. With k = 2 the estimate is exact.
+inline int64_t RoundProduct(Extended k, double kd, float v) {
+  constexpr double kFastLimit = 0x1p30;
+  constexpr double kMagic = 0x1.8p52;  // spacing 1 in [2^52, 2^53)
+  constexpr double kMaxFraction = 0.5 - 0x1p-17;
+  const double estimate = kd * static_cast<double>(v);
+  const double biased = estimate + kMagic;
+  const double fraction = estimate - (biased - kMagic);
+  if (std::fabs(estimate) < kFastLimit && std::fabs(fraction) < kMaxFraction) {
+    uint64_t bits = 0;
+    uint64_t magicBits = 0;
+    std::memcpy(&bits, &biased, sizeof bits);
+    std::memcpy(&magicBits, &kMagic, sizeof magicBits);
+    return static_cast<int64_t>(bits - magicBits);
+  }
+  return ChartRound(k * static_cast<Extended>(v));
+}
+
 // a + b on 64-bit integers, wrapping instead of overflowing.
 constexpr int64_t WrapAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// a - b on 64-bit integers, wrapping instead of overflowing.
+constexpr int64_t WrapSub(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
 }
 
 // Maps distances in metres to chart columns: X(d) = Offset + Round(d / Scale),
@@ -41,12 +68,12 @@ constexpr int64_t WrapAdd(int64_t a, int64_t b) {
 // divides by it once before it builds a mapping.
 //
 // The loops over the samples call this for every sample, so the quotient is
-// first estimated in double precision as d * (1 / Scale), which is within
-// 2^-51 of the true quotient relatively. When that estimate lies farther
-// than the error bounds from every half-way point, the true quotient and its
-// extended-precision value round to the same whole number as the estimate;
-// only estimates close to a half (a tie among them) and very large values
-// take the extended-precision division.
+// first estimated in double precision as d * (1 / Scale) + shift, which lies
+// within 2^-51 * (|estimate| + |shift|) of the exact value; the extended
+// one lies closer still. When the estimate is farther than that from every
+// half-way point, both round to the same whole number as the estimate; only
+// estimates close to a half (ties among them) and large values take the
+// extended-precision division.
 class ChartMapping {
  public:
   ChartMapping(int32_t offset, int32_t scale)
@@ -61,24 +88,83 @@ class ChartMapping {
   // Round(d / Scale + shift) with the quotient and the sum in extended
   // precision.
   int64_t RoundQuotient(float d, int64_t shift) const {
-    constexpr double kFastLimit = 0x1p40;
+    // Below 2^30, and with |shift| below 2^32, the error bound stays under
+    // (2^30 + 2^32) * 2^-51 < 2^-17.
+    constexpr double kFastLimit = 0x1p30;
     constexpr double kMagic = 0x1.8p52;  // spacing 1 in [2^52, 2^53)
-    constexpr double kRelativeError = 0x1p-50;
-    const auto shiftD = static_cast<double>(shift);
-    const double estimate = static_cast<double>(d) * inverse_ + shiftD;
-    const double magnitude = std::fabs(estimate);
-    if (magnitude < kFastLimit) {
-      const double whole = (estimate + kMagic) - kMagic;
-      const double margin = (magnitude + std::fabs(shiftD) + 1.0) * kRelativeError;
-      if (std::fabs(estimate - whole) < 0.5 - margin) return static_cast<int64_t>(whole);
+    constexpr double kMaxFraction = 0.5 - 0x1p-17;
+    const double estimate = static_cast<double>(d) * inverse_ + static_cast<double>(shift);
+    const double biased = estimate + kMagic;
+    const double fraction = estimate - (biased - kMagic);
+    if (std::fabs(estimate) < kFastLimit && std::fabs(fraction) < kMaxFraction &&
+        (shift < 0x100000000LL && shift > -0x100000000LL)) {
+      uint64_t bits = 0;
+      uint64_t magicBits = 0;
+      std::memcpy(&bits, &biased, sizeof bits);
+      std::memcpy(&magicBits, &kMagic, sizeof magicBits);
+      return static_cast<int64_t>(bits - magicBits);
     }
     return ChartRound(static_cast<Extended>(d) / scale_ + static_cast<Extended>(shift));
   }
+
+  int32_t Scale() const { return static_cast<int32_t>(scale_); }
 
  private:
   int64_t offset_;
   Extended scale_;
   double inverse_;
+};
+
+// Floats as unsigned keys in their numeric order (-0 just below +0).
+inline uint32_t FloatKey(float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+}
+
+// The distances whose column Offset + Round(d / Scale) + after is at most
+// `limit`, within a range where working the column out can neither fail
+// nor wrap: the trace loops pass over such samples without working out
+// their columns. The columns grow (or, for a negative scale, fall) with the
+// distance, so these distances form one interval of floats, whose ends are
+// found by bisection with the exact column.
+class LeftSkip {
+ public:
+  LeftSkip(const ChartMapping& map, int64_t after, int64_t limit) {
+    // Within 2^59 * |Scale| the quotient stays below 2^60 in magnitude.
+    const Extended reach = 0x1p59L * std::fabs(static_cast<Extended>(map.Scale()));
+    const uint32_t safeLo = FloatKey(static_cast<float>(-reach));
+    const uint32_t safeHi = FloatKey(static_cast<float>(reach));
+    auto atOrBelow = [&](uint32_t key) { return WrapAdd(map.X(FromKey(key)), after) <= limit; };
+    const bool rising = map.Scale() > 0;
+    // The first key in [safeLo, safeHi] at which the column has left the
+    // interval (rising scale) or entered it (falling scale).
+    uint32_t lo = safeLo;
+    uint32_t hi = safeHi + 1;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (atOrBelow(mid) != rising) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    first_ = rising ? safeLo : lo;
+    span_ = rising ? lo - safeLo : safeHi + 1 - lo;
+  }
+
+  bool Skips(float d) const { return FloatKey(d) - first_ < span_; }
+
+ private:
+  static float FromKey(uint32_t key) {
+    const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+  }
+
+  uint32_t first_ = 0;
+  uint32_t span_ = 0;
 };
 
 }  // namespace lenta

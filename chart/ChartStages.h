@@ -17,7 +17,6 @@ struct ChartContext {
   ChartMapping Map;
   int64_t AuxShift = 0;   // pixels, added to the auxiliary trace's column
   int64_t StepShift = 0;  // pixels, added to the step trace's quotient
-  bool CountUp = true;    // kilometre numbers grow along the run
 
   // One past the last sample that may be read: SampleCount, held within
   // the table so that a count beyond it cannot read past its end.

@@ -16,9 +16,9 @@ using Wide = __int128;
 
 constexpr uint32_t Opaque(TColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
 
-// floor(sqrt(v)) for 0 <= v < 2^63.
+// floor(sqrt(v)) for 0 <= v < 2^62.
 int64_t ISqrt(int64_t v) {
-  auto r = static_cast<int64_t>(std::sqrt(static_cast<long double>(v)));
+  auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
   while (r > 0 && r * r > v) --r;
   while ((r + 1) * (r + 1) <= v) ++r;
   return r;
@@ -56,34 +56,24 @@ RasterCanvas::RasterCanvas(Bitmap& bitmap) : bitmap_(bitmap) {}
 void RasterCanvas::SetPenColor(TColor color) { penColor_ = color; }
 
 void RasterCanvas::SetPenWidth(int32_t width) {
+  width = std::clamp(width, 1, kMaxPenWidth);
   if (width == penWidth_) return;
   penWidth_ = width;
-  if (width <= 1) {
-    brushLo_ = brushHi_ = 0;
-    return;
-  }
-  brushLo_ = -(width / 2);
+  brushLo_ = width > 1 ? -(width / 2) : 0;
   brushHi_ = width - 1 + brushLo_;
-  if (width <= kInsetTableSize) {
-    for (int32_t t = 0; t < width; ++t) brushInset_[t] = static_cast<int32_t>(ComputeInset(t));
-  }
+  for (int32_t t = 0; t < width; ++t) brushInset_[t] = ComputeInset(t);
 }
 
 // Row j = lo + t holds the columns i with (2i - s)^2 <= w^2 - (2j - s)^2,
 // s = lo + hi; the rightmost is floor((r + s) / 2) with r the integer root,
 // and the row is symmetric about s / 2.
-int64_t RasterCanvas::BrushInset(int64_t t) const {
-  if (penWidth_ <= kInsetTableSize) return brushInset_[t];
-  return ComputeInset(t);
-}
-
-int64_t RasterCanvas::ComputeInset(int64_t t) const {
+int32_t RasterCanvas::ComputeInset(int32_t t) const {
   const int64_t w = penWidth_;
   const int64_t s = brushLo_ + brushHi_;
   const int64_t v = 2 * (brushLo_ + t) - s;
   const int64_t r = ISqrt(w * w - v * v);
   const int64_t rightmost = (r + s) >= 0 ? (r + s) / 2 : -((-(r + s) + 1) / 2);
-  return brushHi_ - rightmost;
+  return static_cast<int32_t>(brushHi_ - rightmost);
 }
 
 void RasterCanvas::SetBrushColor(TColor color) { brushColor_ = color; }
@@ -102,6 +92,7 @@ void RasterCanvas::ColumnSpan(int64_t x, int64_t y0, int64_t y1, uint32_t pixel)
   if (x < 0 || x >= bitmap_.Width) return;
   y0 = std::max<int64_t>(y0, 0);
   y1 = std::min<int64_t>(y1, bitmap_.Height - 1);
+  if (y0 > y1) return;
   const int64_t stride = bitmap_.Width;
   uint32_t* p = bitmap_.Pixels.data() + y0 * stride + x;
   for (int64_t y = y0; y <= y1; ++y, p += stride) *p = pixel;
@@ -142,7 +133,7 @@ void RasterCanvas::BrushRun(bool xMajor, int64_t c0, int64_t c1, int64_t minor) 
   const int64_t tFrom = std::max<int64_t>(0, -(minor + lo));
   const int64_t tTo = std::min<int64_t>(hi - lo, across - 1 - (minor + lo));
   for (int64_t t = tFrom; t <= tTo; ++t) {
-    const int64_t inset = BrushInset(t);
+    const int64_t inset = brushInset_[t];
     const int64_t from = c0 + lo + inset;
     const int64_t to = c1 + hi - inset;
     if (xMajor) {
@@ -275,6 +266,8 @@ void RasterCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 // give it (it is one span: neighbouring runs' spans meet, as no two
 // neighbouring rows of the brush are inset by more than w - 1 together);
 // wider brushes paint each run whole.
+constexpr int32_t kUnionRuns = 64;
+
 void RasterCanvas::WideLine(TSteps line) {
   const bool xMajor = line.XMajor;
   int64_t major = line.Major;
@@ -287,7 +280,7 @@ void RasterCanvas::WideLine(TSteps line) {
   const int64_t lo = brushLo_;
   const int64_t hi = brushHi_;
   const int64_t minorSize = xMajor ? bitmap_.Height : bitmap_.Width;
-  if (penWidth_ > kInsetTableSize) {
+  if (penWidth_ > kUnionRuns) {
     int64_t runStart = major;
     for (int64_t k = 0; k < line.Steps; ++k) {
       rem += twoB;
@@ -305,7 +298,7 @@ void RasterCanvas::WideLine(TSteps line) {
   struct TRun {
     int64_t From, To, Minor;
   };
-  std::array<TRun, kInsetTableSize> runs;
+  std::array<TRun, kUnionRuns> runs;
   const int32_t w = penWidth_;
   int32_t runCount = 0;  // at most w, the newest at runs[newest]
   int32_t newest = -1;

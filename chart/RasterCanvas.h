@@ -8,8 +8,9 @@
 //     m(k) = floor((2kb + a) / 2a)
 // steps along the minor axis, toward the end point: the nearest pixel to the
 // ideal line, a tie going toward the end point.
-// - Pen width 1 (or less): pixels k = 0 .. a - 1 are drawn; the end point is
-//   left out, and a line of length 0 draws nothing.
+// - Pen width 1: pixels k = 0 .. a - 1 are drawn; the end point is left
+//   out, and a line of length 0 draws nothing. (A width below 1 is taken as
+//   1, one above kMaxPenWidth as kMaxPenWidth.)
 // - Pen width w > 1: a round brush is painted at every pixel k = 0 .. a,
 //   the end point included; a line of length 0 paints it once. With
 //   lo = -floor(w/2) and hi = w - 1 + lo, the brush at (x, y) covers
@@ -17,9 +18,10 @@
 //       (2i - lo - hi)^2 + (2j - lo - hi)^2 <= w^2,
 //   a disc w pixels across centred on the middle of that square: width 2 is
 //   the 2 x 2 square up and left of the pixel, width 3 the 3 x 3 square,
-//   width 5 the 5 x 5 square without its four corners. A horizontal line
-//   therefore covers rows y + lo .. y + hi (width 2: y - 1 and y; width 5:
-//   y - 2 .. y + 2), and a vertical one the columns x + lo .. x + hi.
+//   widths 4 and 5 the 4 x 4 and 5 x 5 squares without their corner
+//   pixels. A horizontal line therefore covers rows y + lo .. y + hi
+//   (width 2: y - 1 and y; width 5: y - 2 .. y + 2), and a vertical one the
+//   columns x + lo .. x + hi.
 // - Clipping never changes which pixels a line has: on the bitmap exactly
 //   the pixels of the unclipped line appear, for any 32-bit ends. A line
 //   whose box, widened by the brush, misses the bitmap is rejected at once;
@@ -47,6 +49,9 @@ namespace lenta {
 
 class RasterCanvas final : public Canvas {
  public:
+  // Pen widths are taken as 1 to kMaxPenWidth, the nearest of these.
+  static constexpr int32_t kMaxPenWidth = 1024;
+
   explicit RasterCanvas(Bitmap& bitmap);
 
   void SetPenColor(TColor color) override;
@@ -78,9 +83,9 @@ class RasterCanvas final : public Canvas {
   // Pixels [x0, x1] of row y, and [y0, y1] of column x, clipped.
   void RowSpan(int64_t x0, int64_t x1, int64_t y, uint32_t pixel);
   void ColumnSpan(int64_t x, int64_t y0, int64_t y1, uint32_t pixel);
-  // How far the brush's row (equally column) lo + t lies inside the square.
-  int64_t BrushInset(int64_t t) const;
-  int64_t ComputeInset(int64_t t) const;
+  // How far the ends of the brush's row (equally column) lo + t lie inside
+  // its square.
+  int32_t ComputeInset(int32_t t) const;
 
   Bitmap& bitmap_;
   TColor penColor_ = clBlack;
@@ -90,12 +95,11 @@ class RasterCanvas final : public Canvas {
   TColor fontColor_ = clWindowText;
   int32_t penX_ = 0;
   int32_t penY_ = 0;
-  // The brush of the current pen: offsets lo .. hi, and the insets of its
-  // rows for pens up to kInsetTableSize wide (wider ones work them out).
-  static constexpr int32_t kInsetTableSize = 64;
+  // The brush of the current pen: offsets lo .. hi and the insets of its
+  // rows.
   int32_t brushLo_ = 0;
   int32_t brushHi_ = 0;
-  std::array<int32_t, kInsetTableSize> brushInset_{};
+  std::array<int32_t, kMaxPenWidth> brushInset_{};
 };
 
 }  // namespace lenta

@@ -1,4 +1,6 @@
 // The speed trace and the auxiliary trace.
+#include <algorithm>
+
 #include "chart/ChartStages.h"
 
 namespace lenta {
@@ -8,9 +10,16 @@ namespace {
 // Pixels per unit of the auxiliary value: the value is multiplied by
 // 1 / 0.35715, so that 14.286 units make one 40-pixel label step.
 constexpr Extended kAuxFactor = 2.7999440011199776006L;
+constexpr double kAuxFactorDouble = static_cast<double>(kAuxFactor);
 
-int64_t SpeedRow(int64_t H, const TSample& s) { return H - 10 - ChartRound(2.0L * s.Speed); }
-int64_t AuxRow(int64_t H, const TSample& s) { return H - 110 - ChartRound(kAuxFactor * s.AuxValue); }
+struct SpeedRow {
+  int64_t operator()(int64_t H, const TSample& s) const { return WrapSub(H - 10, RoundProduct(2.0L, 2.0, s.Speed)); }
+};
+struct AuxRow {
+  int64_t operator()(int64_t H, const TSample& s) const {
+    return WrapSub(H - 110, RoundProduct(kAuxFactor, kAuxFactorDouble, s.AuxValue));
+  }
+};
 
 // Joins each sample to the last point drawn, from sample 1 up to the last
 // sample left of the right edge. A sample draws only when it lies right of
@@ -24,10 +33,20 @@ void DrawTrace(const ChartContext& ctx, int64_t shift, Row row) {
   const TSample* samples = ctx.State.Samples.data();
   const int32_t count = ctx.Count();
 
-  canvas.MoveTo(Wrap32(WrapAdd(ctx.Map.X(ctx.First().Distance), shift)), Wrap32(row(H, ctx.First())));
+  const int64_t xFirst = WrapAdd(ctx.Map.X(ctx.First().Distance), shift);
+  const int64_t yFirst = row(H, ctx.First());
+  canvas.MoveTo(Wrap32(xFirst), Wrap32(yFirst));
   int64_t xPrev = WrapAdd(ctx.Map.X(ctx.Origin().Distance), shift);
+  // A sample at or left of column min(0, W - 1) neither draws nor stops the
+  // trace, and as the predecessor of the next sample it lies left of W.
+  const int64_t leftLimit = std::min<int64_t>(0, W - 1);
+  const LeftSkip skip(ctx.Map, shift, leftLimit);
   for (int32_t i = 1; i < count; ++i) {
     const TSample& s = samples[i];
+    if (skip.Skips(s.Distance)) {
+      xPrev = leftLimit;
+      continue;
+    }
     const int64_t x = WrapAdd(ctx.Map.X(s.Distance), shift);
     if (x >= W) break;
     if (x > 0 && xPrev < W) canvas.LineTo(Wrap32(x), Wrap32(row(H, s)));
@@ -40,8 +59,8 @@ void DrawTrace(const ChartContext& ctx, int64_t shift, Row row) {
 void DrawSpeedTraces(const ChartContext& ctx) {
   ctx.Target.SetPenWidth(2);
   ctx.Target.SetPenColor(clBlack);
-  DrawTrace(ctx, 0, SpeedRow);
-  DrawTrace(ctx, ctx.AuxShift, AuxRow);
+  DrawTrace(ctx, 0, SpeedRow{});
+  DrawTrace(ctx, ctx.AuxShift, AuxRow{});
 }
 
 }  // namespace lenta

@@ -1,4 +1,6 @@
 // The 30-minute sawtooth and the hour steps.
+#include <algorithm>
+
 #include "chart/ChartStages.h"
 
 namespace lenta {
@@ -41,7 +43,8 @@ void DrawTimeTraces(const ChartContext& ctx) {
 
   // The sawtooth follows every sample with the pen, also left of the image;
   // only the drop to the baseline at a half hour is tested for visibility.
-  canvas.MoveTo(Wrap32(ctx.Map.X(ctx.First().Distance)), Wrap32(baseline - SawtoothLevel(HalfHourSeconds(ctx.First()))));
+  canvas.MoveTo(Wrap32(ctx.Map.X(ctx.First().Distance)),
+                Wrap32(baseline - SawtoothLevel(HalfHourSeconds(ctx.First()))));
   int64_t xPrev = ctx.Map.X(ctx.Origin().Distance);
   for (int32_t i = 1; i < count; ++i) {
     const TSample& s = samples[i];
@@ -57,10 +60,18 @@ void DrawTimeTraces(const ChartContext& ctx) {
   // the one at second 5 of minute 0 draws there from the last such point.
   canvas.SetPenColor(clGray);
   canvas.SetPenWidth(5);
-  canvas.MoveTo(Wrap32(WrapAdd(ctx.Map.X(ctx.First().Distance), -kHourStepLead)), Wrap32(baseline - HourLevel(ctx.First())));
+  canvas.MoveTo(Wrap32(WrapAdd(ctx.Map.X(ctx.First().Distance), -kHourStepLead)),
+                Wrap32(baseline - HourLevel(ctx.First())));
   xPrev = WrapAdd(ctx.Map.X(ctx.Origin().Distance), -kHourStepLead);
+  // As in the speed trace, samples left of the chart are passed over.
+  const int64_t leftLimit = std::min<int64_t>(0, W - 1);
+  const LeftSkip skip(ctx.Map, -kHourStepLead, leftLimit);
   for (int32_t i = 1; i < count; ++i) {
     const TSample& s = samples[i];
+    if (skip.Skips(s.Distance)) {
+      xPrev = leftLimit;
+      continue;
+    }
     const int64_t x = WrapAdd(ctx.Map.X(s.Distance), -kHourStepLead);
     if (x >= W) break;
     if (x > 0 && xPrev < W) {

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -19,6 +20,9 @@ namespace {
 // called it. The functions that call libpng therefore hold only plain data
 // (no object with a destructor lives across their setjmp); buffers are made
 // by their callers and passed in as pointers.
+// The most pixels a picture read back may have (1 GiB of bitmap).
+constexpr uint64_t kMaxReadPixels = uint64_t{1} << 28;
+
 struct PngJob {
   FILE* File = nullptr;
   png_structp Png = nullptr;
@@ -70,6 +74,10 @@ bool ReadHeader(PngJob& job, uint32_t* width, uint32_t* height, int* channels) {
   }
   *width = png_get_image_width(job.Png, job.Info);
   *height = png_get_image_height(job.Png, job.Info);
+  if (uint64_t{*width} * *height > kMaxReadPixels) {
+    std::snprintf(job.Message, sizeof job.Message, "the image is too large");
+    return false;
+  }
   *channels = type == PNG_COLOR_TYPE_RGB ? 3 : 4;
   return true;
 }
@@ -90,7 +98,7 @@ bool ReadRows(PngJob& job, uint32_t* pixels, uint32_t width, uint32_t height, in
 
 // Opens a new file beside `path` for writing; its name goes to `tempPath`.
 int OpenTemporary(const std::string& path, std::string& tempPath) {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter = 0;
   for (int attempt = 0;; ++attempt) {
     tempPath = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

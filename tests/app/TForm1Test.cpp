@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <ostream>
+#include <string>
 
 #include "FormFixture.h"
 #include "chart/Colors.h"
@@ -208,6 +210,7 @@ struct BadFile {
   const char* message;
   int line;  // 0: no line named
 };
+void PrintTo(const BadFile& c, std::ostream* out) { *out << (c.bytes ? "bad line " + std::to_string(c.line) : "missing file"); }
 
 class BadFileTest : public FormTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -288,6 +291,9 @@ struct GridShiftCase {
   bool less;  // "<", else ">"
   int move;   // pixels per click to the right
 };
+void PrintTo(const GridShiftCase& c, std::ostream* out) {
+  *out << (c.countUp ? "up " : "down ") << (c.less ? "<" : ">");
+}
 
 class GridShiftTest : public FormTest, public ::testing::WithParamInterface<GridShiftCase> {};
 
@@ -342,6 +348,7 @@ struct RefreshCase {
   int position;
   std::vector<int32_t> drawn;
 };
+void PrintTo(const RefreshCase& c, std::ostream* out) { *out << "position " << c.position; }
 
 class RefreshTest : public FormTest, public ::testing::WithParamInterface<RefreshCase> {};
 
@@ -362,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefreshTest,
 struct CrossCase {
   int x, y;
 };
+void PrintTo(const CrossCase& c, std::ostream* out) { *out << "(" << c.x << ", " << c.y << ")"; }
 
 class CrosshairTest : public FormTest, public ::testing::WithParamInterface<CrossCase> {};
 
@@ -415,6 +423,7 @@ struct ZeroScaleCase {
   bool withRun;
   const char* message;
 };
+void PrintTo(const ZeroScaleCase& c, std::ostream* out) { *out << (c.withRun ? "with a run" : "without a run"); }
 
 class ZeroScaleTest : public FormTest, public ::testing::WithParamInterface<ZeroScaleCase> {};
 

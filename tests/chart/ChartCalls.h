@@ -100,11 +100,9 @@ inline RunState MakeRun(std::initializer_list<SampleSpec> samples) {
 }
 
 // Redraws onto a fresh recording canvas of 985 x 601 and splits the log.
-inline ChartCalls Draw(RunState& state, const TViewControls& view = {}, int32_t offset = 0,
-                       RecordingCanvas* keep = nullptr) {
+inline ChartCalls Draw(RunState& state, const TViewControls& view = {}, int32_t offset = 0) {
   RecordingCanvas canvas;
   ReDraw(state, canvas, view, offset);
-  if (keep != nullptr) *keep = canvas;
   return SplitChart(canvas.Calls());
 }
 

@@ -1,22 +1,42 @@
-#include "chart/ChartMapping.h"
-
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 
+#include "chart/ChartMapping.h"
 #include "data/Error.h"
 
 namespace lenta {
 namespace {
 
 TEST(ChartRoundTest, AgreesWithRoundOnHalvesAndNearThem) {
-  const Extended values[] = {0.0L, -0.0L, 0.5L, 1.5L, 2.5L, -0.5L, -1.5L, -2.5L, 62.5L, 112.5L, -134.5L,
-                             std::nextafter(0.5L, 0.0L), std::nextafter(0.5L, 1.0L), std::nextafter(-2.5L, 0.0L),
-                             0x1p61L + 0.5L, -0x1p61L - 0.5L, std::nextafter(0x1p62L, 0.0L), std::nextafter(0x1p61L, 0.0L), 0x1p61L,
-                             std::nextafter(-0x1p62L, 0.0L), 0x1p62L, -0x1p62L, 0x1p63L - 1024, -0x1p63L,
+  const Extended values[] = {0.0L,
+                             -0.0L,
+                             0.5L,
+                             1.5L,
+                             2.5L,
+                             -0.5L,
+                             -1.5L,
+                             -2.5L,
+                             62.5L,
+                             112.5L,
+                             -134.5L,
+                             std::nextafter(0.5L, 0.0L),
+                             std::nextafter(0.5L, 1.0L),
+                             std::nextafter(-2.5L, 0.0L),
+                             0x1p61L + 0.5L,
+                             -0x1p61L - 0.5L,
+                             std::nextafter(0x1p62L, 0.0L),
+                             std::nextafter(0x1p61L, 0.0L),
+                             0x1p61L,
+                             std::nextafter(-0x1p62L, 0.0L),
+                             0x1p62L,
+                             -0x1p62L,
+                             0x1p63L - 1024,
+                             -0x1p63L,
                              std::numeric_limits<Extended>::denorm_min()};
   for (Extended v : values) EXPECT_EQ(ChartRound(v), Round(v)) << static_cast<double>(v);
 }
@@ -39,8 +59,8 @@ TEST(ChartRoundTest, AgreesWithRoundOnQuotientsOfDistances) {
 }
 
 TEST(ChartRoundTest, ReportsWhatRoundCannotTake) {
-  for (Extended v : {0x1p63L, -0x1p64L, std::numeric_limits<Extended>::infinity(),
-                     std::numeric_limits<Extended>::quiet_NaN()}) {
+  for (Extended v :
+       {0x1p63L, -0x1p64L, std::numeric_limits<Extended>::infinity(), std::numeric_limits<Extended>::quiet_NaN()}) {
     EXPECT_THROW(ChartRound(v), Error) << static_cast<double>(v);
   }
 }
@@ -67,8 +87,7 @@ TEST(ChartMappingTest, AgreesWithExtendedPrecisionAtTiesAndTheirNeighbours) {
       for (float d : {tie, std::nextafter(tie, -INFINITY), std::nextafter(tie, INFINITY)}) {
         for (int64_t shift : {0LL, -216LL, -135LL, 5400LL}) {
           const ChartMapping map(3, scale);
-          ASSERT_EQ(map.XShifted(d, shift), ExactColumn(3, scale, d, shift))
-              << d << " / " << scale << " + " << shift;
+          ASSERT_EQ(map.XShifted(d, shift), ExactColumn(3, scale, d, shift)) << d << " / " << scale << " + " << shift;
         }
       }
     }
@@ -101,6 +120,53 @@ TEST(ChartMappingTest, ReportsDistancesRoundCannotTake) {
   EXPECT_THROW(map.X(3e38f), Error);
   EXPECT_THROW(map.X(std::numeric_limits<float>::quiet_NaN()), Error);
   EXPECT_THROW(map.X(-std::numeric_limits<float>::infinity()), Error);
+}
+
+TEST(RoundProductTest, AgreesWithTheExtendedProduct) {
+  constexpr Extended kAux = 2.7999440011199776006L;
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> values(-400.0f, 400.0f);
+  for (int n = 0; n < 200000; ++n) {
+    const float v = values(rng);
+    ASSERT_EQ(RoundProduct(2.0L, 2.0, v), Round(2.0L * v)) << v;
+    ASSERT_EQ(RoundProduct(kAux, static_cast<double>(kAux), v), Round(kAux * v)) << v;
+  }
+  for (float v : {0.25f, 0.75f, -0.25f, 1.25f, 150.0f, 14.286f, 1e10f}) {
+    EXPECT_EQ(RoundProduct(2.0L, 2.0, v), Round(2.0L * v)) << v;
+    EXPECT_EQ(RoundProduct(kAux, static_cast<double>(kAux), v), Round(kAux * v)) << v;
+  }
+  EXPECT_THROW(RoundProduct(2.0L, 2.0, 1e30f), Error);
+}
+
+TEST(LeftSkipTest, PassesOverExactlyTheColumnsAtOrLeftOfTheLimit) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> distances(-3e6f, 3e6f);
+  for (int32_t scale : {1, 3, 25, 1000, 2'000'000'000, -1, -25, -1000}) {
+    for (int32_t offset : {-300000, -1000, 0, 10, 500000}) {
+      for (int64_t after : {0LL, -20LL, 160LL}) {
+        for (int64_t limit : {0LL, -1LL}) {
+          const ChartMapping map(offset, scale);
+          const LeftSkip skip(map, after, limit);
+          for (int n = 0; n < 3000; ++n) {
+            const float d =
+                n < 8 ? std::array{0.0f, -0.0f, 1.0f, -1.0f, 25.0f, 12.5f, -12.5f, 1e-30f}[n] : distances(rng);
+            ASSERT_EQ(skip.Skips(d), map.X(d) + after <= limit)
+                << d << " scale " << scale << " offset " << offset << " after " << after << " limit " << limit;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LeftSkipTest, NeverPassesOverWhatCouldFailOrWrap) {
+  const ChartMapping map(0, 1);
+  const LeftSkip skip(map, 0, 0);
+  EXPECT_TRUE(skip.Skips(-1e17f));
+  for (float d : {-3e38f, -1e19f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                  -std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_FALSE(skip.Skips(d)) << d;
+  }
 }
 
 }  // namespace

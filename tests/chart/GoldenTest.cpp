@@ -83,8 +83,7 @@ TEST(GoldenTest, DefaultView) {
 TEST(GoldenTest, RealTapeCountingDownScrolled) {
   RunState state = SyntheticRun(2000);
   KmInit(state, "12.5", false);
-  ExpectMatchesGolden(Render(state, {.CheckBox1Checked = true, .RadioButton1Checked = false}, -200),
-                      "real-tape-down");
+  ExpectMatchesGolden(Render(state, {.CheckBox1Checked = true, .RadioButton1Checked = false}, -200), "real-tape-down");
 }
 
 TEST(GoldenTest, WholeRunAtScaleThousand) {

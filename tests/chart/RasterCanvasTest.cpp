@@ -101,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"........", "........", "........", "........", "........", "........", "........", "........"}},
         LineCase{"HorizontalLeavesOutEnd", 1, 1, 2, 5, 2,
                  {"........", "........", ".####...", "........", "........", "........", "........", "........"}},
+        LineCase{"WidthZeroIsWidth1", 0, 1, 2, 5, 2,
+                 {"........", "........", ".####...", "........", "........", "........", "........", "........"}},
+        LineCase{"NegativeWidthIsWidth1", -3, 1, 2, 5, 2,
+                 {"........", "........", ".####...", "........", "........", "........", "........", "........"}},
         LineCase{"VerticalUpwardLeavesOutEnd", 1, 6, 6, 6, 2,
                  {"........", "........", "........", "......#.", "......#.", "......#.", "......#.", "........"}},
         LineCase{"ShallowRoundsToNearest", 1, 0, 0, 6, 2,
@@ -189,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{2, kMin, kMax, kMax, kMin}, ClipCase{1, 6, kMin, 6, kMax},
                       ClipCase{5, kMin, 6, kMax, 6}, ClipCase{7, -3, kMin, 2, kMax},
                       ClipCase{1, kMin, -2147483000, kMax, 2147483000},
-                      // Brushes wider than the bitmap; beyond 64 the brush's
-                      // rows are worked out for each use.
+                      // Brushes wider than the bitmap; beyond 64 each run of
+                      // centres is painted whole.
                       ClipCase{30, -40, -3, 50, 20}, ClipCase{64, kMin, 0, kMax, 7},
                       ClipCase{65, -100, 40, 100, -30}, ClipCase{101, 5, 5, 5, 5}));
 

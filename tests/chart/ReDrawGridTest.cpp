@@ -39,7 +39,8 @@ std::vector<KmLine> KmLines(const CallLog& grid) {
   return out;
 }
 
-std::vector<KmLine> DrawKm(const char* start, bool countUp, const char* scale, int32_t offset, float gridShiftDelta = 0) {
+std::vector<KmLine> DrawKm(const char* start, bool countUp, const char* scale, int32_t offset,
+                           float gridShiftDelta = 0) {
   RunState state = MakeRun({});
   state.Scale = LenientInt(scale);
   KmInit(state, start, countUp);

@@ -1,17 +1,20 @@
 // ReDraw as a whole: the entry, the order of the stages, the real-tape
 // shifts, an empty run and the failures.
-#include "chart/ReDraw.h"
-
 #include <gtest/gtest.h>
 
+#include "chart/ReDraw.h"
 #include "data/Error.h"
 #include "tests/chart/ChartCalls.h"
 
 namespace lenta::test {
 namespace {
 
-const CallLog kBackground = {BrushStyle(TBrushStyle::bsSolid), BrushColor(clSilver), FillRect(0, 0, 985, 601),
-                             PenColor(clGray),                 PenWidth(1),          FontColor(clGray)};
+const CallLog kBackground = {BrushStyle(TBrushStyle::bsSolid),
+                             BrushColor(clSilver),
+                             FillRect(0, 0, 985, 601),
+                             PenColor(clGray),
+                             PenWidth(1),
+                             FontColor(clGray)};
 
 TEST(ReDrawTest, StoresTheScaleReadLenientlyFromEdit1) {
   struct Case {

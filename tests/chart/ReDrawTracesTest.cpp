@@ -99,7 +99,7 @@ TEST(SawtoothTest, LevelsRoundTheTenthsOfSecondsToEven) {
       {Hm(10, 30), 25, 259}, {Hm(10, 0), 35, 257},   // 2.5 goes to 2, 3.5 to 4
       {Hm(10, 59), 55, 81},  {Hm(10, 29), 59, 81},   // 179.5 and 179.9 go to 180
       {Hm(10, 15), 0, 171},                          // 90
-      {65535, 65535, 97},  // (3932100 + 65535) mod 1800 = 1635; 163.5 goes to 164
+      {65535, 65535, 97},                            // (3932100 + 65535) mod 1800 = 1635; 163.5 goes to 164
   };
   for (const Case& c : cases) {
     RunState state = MakeRun({{.Distance = At(100), .Minutes = c.Minutes, .Seconds = c.Seconds}});
@@ -139,7 +139,7 @@ TEST(SawtoothTest, FollowsSamplesLeftOfTheChartButDropsOnlyOnIt) {
   // Offset -1000: columns -900, -800, 100, 200, 1000. Sample 2's half hour
   // lies off the chart and does not drop; sample 4's does.
   EXPECT_EQ(Draw(state, {}, -1000).Sawtooth, (CallLog{MoveTo(-900, 81), LineTo(-900, 81), LineTo(-800, 261),
-                                                       LineTo(100, 261), LineTo(100, 261), LineTo(200, 261)}));
+                                                      LineTo(100, 261), LineTo(100, 261), LineTo(200, 261)}));
 }
 
 const CallLog kHourPen = {PenColor(clGray), PenWidth(5)};
@@ -149,8 +149,8 @@ TEST(HourStepTest, LevelsAreSevenAndAHalfPixelsPerHourRoundedToEven) {
     int Hour;
     int32_t Y;
   };
-  for (const Case& c : {Case{0, 261}, Case{1, 253}, Case{3, 239}, Case{5, 223}, Case{12, 171}, Case{24, 81},
-                        Case{1092, 261 - 8190}}) {
+  for (const Case& c :
+       {Case{0, 261}, Case{1, 253}, Case{3, 239}, Case{5, 223}, Case{12, 171}, Case{24, 81}, Case{1092, 261 - 8190}}) {
     RunState state = MakeRun({{.Distance = At(100), .Minutes = static_cast<uint16_t>(c.Hour * 60), .Seconds = 5}});
     EXPECT_EQ(Draw(state).HourSteps, WithPen(kHourPen, {MoveTo(80, c.Y), LineTo(80, c.Y)})) << "hour " << c.Hour;
   }
@@ -176,8 +176,7 @@ TEST(HourStepTest, RunsTwentyPixelsLeftOfTheDataUntilColumnWPlusTwenty) {
                             {.Distance = At(600), .Minutes = Hm(12, 0), .Seconds = 5}});
   const ChartCalls calls = Draw(state);
   // Column 20 gives hour-step column 0: nothing. Hour 11 is at 82 px.
-  EXPECT_EQ(calls.HourSteps,
-            WithPen(kHourPen, {MoveTo(0, 261), LineTo(1, 261), MoveTo(480, 186), LineTo(984, 179)}));
+  EXPECT_EQ(calls.HourSteps, WithPen(kHourPen, {MoveTo(0, 261), LineTo(1, 261), MoveTo(480, 186), LineTo(984, 179)}));
   // The other loops stopped at column 1004.
   EXPECT_EQ(OfKind(calls.Speed, CallKind::LineTo).size(), 3u);
 }
@@ -194,12 +193,13 @@ TEST(StepTraceTest, EdgesAtElevenPixelsPerUnitAndLevelsAtTen) {
       {"0 to 3", 0, 3, {MoveTo(0, 46), LineTo(100, 46), LineTo(100, 13), LineTo(200, 16)}},
       {"3 to 0", 3, 0, {MoveTo(0, 16), LineTo(0, 13), LineTo(100, 16), LineTo(100, 46), LineTo(200, 46)}},
       {"3 to 2", 3, 2, {MoveTo(0, 16), LineTo(0, 13), LineTo(100, 16), LineTo(100, 24), LineTo(200, 26)}},
-      {"65535", 65535, 65535, {MoveTo(0, 46 - 655350), LineTo(0, 46 - 720885), LineTo(100, 46 - 655350),
-                               LineTo(200, 46 - 655350)}},
+      {"65535",
+       65535,
+       65535,
+       {MoveTo(0, 46 - 655350), LineTo(0, 46 - 720885), LineTo(100, 46 - 655350), LineTo(200, 46 - 655350)}},
   };
   for (const Case& c : cases) {
-    RunState state =
-        MakeRun({{.Distance = At(100), .StepValue = c.V1}, {.Distance = At(200), .StepValue = c.V2}});
+    RunState state = MakeRun({{.Distance = At(100), .StepValue = c.V1}, {.Distance = At(200), .StepValue = c.V2}});
     EXPECT_EQ(Draw(state).StepTrace, WithPen(kTracePen, c.Expected)) << c.Name;
   }
 }
@@ -265,8 +265,13 @@ TEST(IndicationBarTest, CodesAboveSevenExtendTheLastBar) {
                             {.Distance = At(200), .IndicationCode = 9},
                             {.Distance = At(300), .IndicationCode = 9},
                             {.Distance = At(400), .IndicationCode = 0}});
-  EXPECT_EQ(Draw(state).Bars, Join({kBarPen, {PenColor(clRed)}, Bar(2, 0, 100), Bar(2, 100, 200), Bar(2, 200, 300),
-                                    {PenColor(clWhite)}, Bar(1, 300, 400)}));
+  EXPECT_EQ(Draw(state).Bars, Join({kBarPen,
+                                    {PenColor(clRed)},
+                                    Bar(2, 0, 100),
+                                    Bar(2, 100, 200),
+                                    Bar(2, 200, 300),
+                                    {PenColor(clWhite)},
+                                    Bar(1, 300, 400)}));
 }
 
 TEST(IndicationBarTest, NoBarBeforeTheFirstCodeUpToSeven) {

@@ -38,7 +38,9 @@ inline CanvasCall FontColor(TColor c) { return Call(CallKind::FontColor, c); }
 inline CanvasCall FillRect(int32_t l, int32_t t, int32_t r, int32_t b) { return Call(CallKind::FillRect, l, t, r, b); }
 inline CanvasCall MoveTo(int32_t x, int32_t y) { return Call(CallKind::MoveTo, x, y); }
 inline CanvasCall LineTo(int32_t x, int32_t y) { return Call(CallKind::LineTo, x, y); }
-inline CanvasCall TextOut(int32_t x, int32_t y, std::string_view text) { return Call(CallKind::TextOut, x, y, 0, 0, text); }
+inline CanvasCall TextOut(int32_t x, int32_t y, std::string_view text) {
+  return Call(CallKind::TextOut, x, y, 0, 0, text);
+}
 
 inline std::ostream& operator<<(std::ostream& os, const CanvasCall& c) {
   static constexpr const char* kNames[] = {"PenColor", "PenWidth", "BrushColor", "BrushStyle", "FontColor",
@@ -106,8 +108,8 @@ struct DrawnLine {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const DrawnLine& l) {
-  return os << "line (" << l.X0 << ", " << l.Y0 << ")-(" << l.X1 << ", " << l.Y1 << ") colour 0x" << std::hex
-            << l.Color << std::dec << " width " << l.Width;
+  return os << "line (" << l.X0 << ", " << l.Y0 << ")-(" << l.X1 << ", " << l.Y1 << ") colour 0x" << std::hex << l.Color
+            << std::dec << " width " << l.Width;
 }
 
 // Replays a log with the canvas's tool defaults and returns its lines.

@@ -204,6 +204,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state.DistancesNonDecreasing != run.DistancesNonDecreasing)
       Fail("InstallRun does not install the loaded run", size);
     if (!SameView(state, former)) Fail("a load changes the view settings", size);
+
+    // A limit of exactly the samples stored changes nothing; one less
+    // refuses the recording with the limit message.
+    const int32_t stored = run.SampleCount() - 1;
+    if (stored > 0) {
+      const Outcome atLimit = Attempt([&] { return lenta::LoadRecordingBytes(bytes, stored); });
+      if (!SameOutcome(atLimit, fromMemory)) Fail("a load at its sample limit differs", size);
+      const Outcome over = Attempt([&] { return lenta::LoadRecordingBytes(bytes, stored - 1); });
+      if (over.run || over.kind != ErrorKind::Limit ||
+          over.message != "The recording holds more than " + std::to_string(stored - 1) + " samples" || over.line < 2)
+        Fail("a load beyond its sample limit does not fail with the limit message", size);
+    }
   } else {
     if (!IsLoadMessage(fromMemory.kind, fromMemory.message, bytes.find('\0') != std::string_view::npos))
       Fail("a load fails with a message the system does not have", size);

@@ -1,11 +1,13 @@
 // ReDraw on an arbitrary small run and view: samples with extreme values,
 // any scale text, offset, grid shift and kilometre table, both modes and
-// directions, images from 1 x 1 to 64 x 64. The chart either paints a
-// picture in the system's colours or stops with one of its arithmetic
-// messages; it never writes outside the bitmap (ASan watches the pixel
-// vector) and never changes the run.
+// directions, images from 1 x 1 to 64 x 64 and strips of the window's
+// height or width. The chart either paints a picture in the system's
+// colours or stops with one of its arithmetic messages; it never writes
+// outside the bitmap (ASan watches the pixel vector) and never changes the
+// run.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -132,8 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view.CheckBox1Checked = in.ConsumeBool();
   view.RadioButton1Checked = in.ConsumeBool();
   const int32_t offset = PickOffset(in);
-  const int32_t width = in.ConsumeIntegralInRange(1, 64);
-  const int32_t height = in.ConsumeIntegralInRange(1, 64);
+  // Small images, and narrow strips of the window's own height or width so
+  // that the rows and columns of its layout are on the bitmap too.
+  int32_t width = in.ConsumeIntegralInRange(1, 64);
+  int32_t height = in.ConsumeIntegralInRange(1, 64);
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 1:
+      height = in.ConsumeIntegralInRange(595, 605);
+      break;
+    case 2:
+      width = in.ConsumeIntegralInRange(980, 990);
+      height = std::min(height, 16);
+      break;
+    default:
+      break;
+  }
 
   const lenta::RunState before = state;
   lenta::Bitmap bitmap(width, height);

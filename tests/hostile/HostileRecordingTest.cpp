@@ -401,10 +401,17 @@ TEST(HostileFile, TooManyOpenFiles) {
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 64;
     setrlimit(RLIMIT_NOFILE, &limit);
-    while (open("/dev/null", O_RDONLY) >= 0) {
+    std::vector<int> held;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
+    std::string outcome = "loaded";
+    try {
+      (void)LoadRecordingFile(path.string());
+    } catch (const Error& e) {
+      // The sanitizers' runtime needs a descriptor to inspect the error.
+      for (int fd : held) close(fd);
+      throw;
     }
-    (void)LoadRecordingFile(path.string());
-    return std::string("loaded");
+    return outcome;
   });
   EXPECT_EQ(out, "error: Too many open files code 4 line 0");
 }
@@ -650,6 +657,20 @@ Peak LoadMeasuringPeak(const std::string& path) {
 }
 
 constexpr int64_t kSlack = int64_t{16} << 20;  // blocks, code and allocator bookkeeping
+
+// AddressSanitizer keeps freed blocks in quarantine and adds shadow memory,
+// so resident sizes say nothing about the loader there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
 constexpr int64_t kLongLine = 200'000'000;
 
 // Writes `before` and then one line of kLongLine bytes: head, fill, tail.
@@ -687,8 +708,10 @@ TEST(HostileLargeFile, SingleLineOf200MB) {
   RecordProperty("PeakBytesFailingLongLine", std::to_string(failing.bytes));
   RecordProperty("PeakBytesStoredLongLine", std::to_string(sound.bytes));
   // One line in memory, plus the growth of its buffer.
-  EXPECT_LE(failing.bytes, 2 * kLongLine + kSlack);
-  EXPECT_LE(sound.bytes, 2 * kLongLine + kSlack);
+  if (kMeasuresMemory) {
+    EXPECT_LE(failing.bytes, 2 * kLongLine + kSlack);
+    EXPECT_LE(sound.bytes, 2 * kLongLine + kSlack);
+  }
 }
 
 TEST(HostileLargeFile, TheTableLimitAndOneMore) {
@@ -733,8 +756,10 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
   RecordProperty("PeakBytesAtTheLimit", std::to_string(atLimit.bytes));
   RecordProperty("PeakBytesOverTheLimit", std::to_string(over.bytes));
   EXPECT_EQ(atLimit.outcome, "samples " + std::to_string(kMaxSamples + 1));
-  EXPECT_LE(atLimit.bytes, table + kSlack);
-  EXPECT_LE(over.bytes, table + kSlack);
+  if (kMeasuresMemory) {
+    EXPECT_LE(atLimit.bytes, table + kSlack);
+    EXPECT_LE(over.bytes, table + kSlack);
+  }
 }
 
 }  // namespace
