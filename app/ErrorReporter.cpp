@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <utility>
@@ -27,15 +28,27 @@ QString ApplicationTitle(const QString& executablePath) {
 
 QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
 
+namespace {
+// A message may quote a field of the recording with its bytes as they stand;
+// a NUL would cut the text short in the message box, so it shows as "?".
+QString MessageText(const Error& e) {
+  std::string text = DisplayMessage(e.Message());
+  std::replace(text.begin(), text.end(), '\0', '?');
+  return QString::fromStdString(text);
+}
+}  // namespace
+
 TErrorReport MakeErrorReport(const std::exception_ptr& error) {
   TErrorReport report;
   report.Caption = ApplicationTitle();
   try {
     std::rethrow_exception(error);
   } catch (const TFileError& e) {
-    report.Message = QString::fromStdString(DisplayMessage(e.what()));
+    report.Message = MessageText(e);
     report.Details = QStringLiteral("File: %1").arg(e.FileName());
     if (e.Line() > 0) report.Details += QStringLiteral("\nLine: %1").arg(e.Line());
+  } catch (const Error& e) {
+    report.Message = MessageText(e);
   } catch (const std::bad_alloc&) {
     report.Message = QString::fromStdString(DisplayMessage("Out of memory"));
   } catch (const std::exception& e) {

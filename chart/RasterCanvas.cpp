@@ -396,7 +396,7 @@ void RasterCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
         const int64_t start = py * bitmap_.Width + left;
         // Bit 5 - col is column col; visit the set bits only.
         while (bits != 0) {
-          const int bit = std::bit_width(bits) - 1;
+          const int bit = static_cast<int>(std::bit_width(bits)) - 1;
           bits &= ~(1u << bit);
           const int64_t col = kFontAdvance - 1 - bit;
           if (inside || (left + col >= 0 && left + col < bitmap_.Width)) pixels[start + col] = ink;

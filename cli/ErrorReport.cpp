@@ -21,7 +21,7 @@ int WriteLine(std::string_view file, long long line, std::string_view message) {
 
 }  // namespace
 
-int ReportError(std::string_view file, const Error& error) { return WriteLine(file, error.Line(), error.what()); }
+int ReportError(std::string_view file, const Error& error) { return WriteLine(file, error.Line(), error.Message()); }
 
 int ReportError(std::string_view file, std::string_view message) { return WriteLine(file, 0, message); }
 

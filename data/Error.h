@@ -22,7 +22,11 @@ enum class ErrorKind {
 class Error : public std::runtime_error {
  public:
   Error(ErrorKind kind, const std::string& message, int code = 0)
-      : std::runtime_error(message), kind_(kind), code_(code) {}
+      : std::runtime_error(message), message_(message), kind_(kind), code_(code) {}
+
+  // The whole message. what() ends at the first NUL byte, while a message
+  // that quotes a field holds the field's bytes as they stand, NULs included.
+  const std::string& Message() const { return message_; }
 
   ErrorKind Kind() const { return kind_; }
   // The system error code of an input/output error, 0 otherwise.
@@ -47,6 +51,7 @@ class Error : public std::runtime_error {
   static Error FromErrno(int err);
 
  private:
+  std::string message_;
   ErrorKind kind_;
   int code_;
   int64_t line_ = 0;

@@ -24,7 +24,7 @@ CallLog WithPen(const CallLog& pen, const CallLog& calls) {
   return out;
 }
 
-TEST(SpeedTraceTest, RowsRoundTwicenTheSpeedToEven) {
+TEST(SpeedTraceTest, RowsRoundTwiceTheSpeedToEven) {
   struct Case {
     float Speed;
     int32_t Y;

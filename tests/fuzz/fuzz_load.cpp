@@ -69,13 +69,12 @@ bool SameState(const lenta::RunState& a, const lenta::RunState& b) {
          a.DistancesNonDecreasing == b.DistancesNonDecreasing && SameView(a, b);
 }
 
-bool IsLoadMessage(ErrorKind kind, std::string_view m, bool nulInInput) {
+bool IsLoadMessage(ErrorKind kind, std::string_view m) {
   switch (kind) {
     case ErrorKind::Convert: {
-      // what() ends at the first NUL byte, which may lie in the quoted field.
       constexpr std::string_view tail = "' is not a valid integer value";
       if (m.empty() || m.front() != '\'') return false;
-      return (m.size() > tail.size() && m.substr(m.size() - tail.size()) == tail) || nulInInput;
+      return m.size() > tail.size() && m.substr(m.size() - tail.size()) == tail;
     }
     case ErrorKind::FloatOverflow:
       return m == "Floating point overflow";
@@ -99,7 +98,7 @@ Outcome Attempt(Load load) {
     o.run = load();
   } catch (const Error& e) {
     o.kind = e.Kind();
-    o.message = e.what();
+    o.message = e.Message();
     o.line = e.Line();
   }
   return o;
@@ -217,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("a load beyond its sample limit does not fail with the limit message", size);
     }
   } else {
-    if (!IsLoadMessage(fromMemory.kind, fromMemory.message, bytes.find('\0') != std::string_view::npos))
+    if (!IsLoadMessage(fromMemory.kind, fromMemory.message))
       Fail("a load fails with a message the system does not have", size);
     const int64_t lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
     if (fromMemory.line < 1 || fromMemory.line > lines) Fail("a failed load names no line of the input", size);

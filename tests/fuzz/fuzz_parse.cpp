@@ -120,14 +120,10 @@ bool IsExactlyReadable(std::string_view p) {
   return scale >= -27 && scale <= 27;
 }
 
-// what() ends at the first NUL byte, so a message that quotes a field with
-// a NUL in it can only be compared up to there.
-std::string_view Carried(std::string_view message) { return message.substr(0, message.find('\0')); }
-
 void CheckConvertError(const Error& e, std::string_view text, std::string_view input) {
   if (e.Kind() != ErrorKind::Convert) Fail("a whole-number reading failed with a foreign error", input);
   const std::string expected = std::string("'") + std::string(text) + "' is not a valid integer value";
-  if (std::string_view(e.what()) != Carried(expected))
+  if (e.Message() != expected)
     Fail("conversion message does not quote the field as it stands", input);
 }
 
@@ -201,7 +197,7 @@ Expected ExpectedParse(std::string_view text) {
     r.line.Step = lenta::Low16(lenta::StrictInt(fields[5]));
     r.line.AuxValue = lenta::ToSingle(lenta::LenientReal(fields[6]));
   } catch (const Error& e) {
-    r.error = e.what();
+    r.error = e.Message();
   }
   return r;
 }
@@ -221,7 +217,7 @@ void CheckParseLine(std::string_view t) {
       Fail("ParseLine gives other values than its fields read", t);
   } catch (const Error& e) {
     if (!expected.error) Fail("ParseLine rejects a valid line", t);
-    if (*expected.error != e.what()) Fail("ParseLine reports other than the leftmost bad field", t);
+    if (*expected.error != e.Message()) Fail("ParseLine reports other than the leftmost bad field", t);
     if (e.Kind() != ErrorKind::Convert && e.Kind() != ErrorKind::FloatOverflow)
       Fail("ParseLine fails with a foreign error", t);
   }

@@ -75,10 +75,6 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
-// what() ends at the first NUL byte, so a message quoting a field with a
-// NUL in it is carried only up to there.
-std::string Carried(std::string_view message) { return std::string(message.substr(0, message.find('\0'))); }
-
 // A state as the window holds it after loading a run and drawing it once.
 RunState FormerState() {
   RunState state;
@@ -146,8 +142,8 @@ void LoadAndCheck(const std::string& path, const Expect& expect) {
     EXPECT_EQ(0, std::memcmp(state.KmPosts.data(), former.KmPosts.data(), sizeof state.KmPosts));
     if (expect.check && state.SampleCount == expect.sampleCount) expect.check(state);
   } catch (const Error& e) {
-    ASSERT_FALSE(expect.sound) << "failed with \"" << Carried(e.what()) << "\" at line " << e.Line();
-    EXPECT_EQ(Carried(e.what()), Carried(expect.message));
+    ASSERT_FALSE(expect.sound) << "failed with \"" << e.Message() << "\" at line " << e.Line();
+    EXPECT_EQ(e.Message(), expect.message);
     EXPECT_EQ(e.Line(), expect.line);
     if (expect.code != 0) {
       EXPECT_EQ(e.Code(), expect.code);
@@ -355,7 +351,7 @@ std::string InChild(const std::function<std::string()>& body) {
     try {
       out = body();
     } catch (const Error& e) {
-      out = std::string("error: ") + e.what() + " code " + std::to_string(e.Code()) + " line " + std::to_string(e.Line());
+      out = std::string("error: ") + e.Message() + " code " + std::to_string(e.Code()) + " line " + std::to_string(e.Line());
     }
     (void)!write(fds[1], out.data(), out.size());
     _exit(0);
@@ -404,14 +400,20 @@ TEST(HostileFile, TooManyOpenFiles) {
     std::vector<int> held;
     for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
     std::string outcome = "loaded";
+    int code = 0;
+    int64_t line = -1;
     try {
       (void)LoadRecordingFile(path.string());
     } catch (const Error& e) {
-      // The sanitizers' runtime needs a descriptor to inspect the error.
-      for (int fd : held) close(fd);
-      throw;
+      outcome = e.Message();
+      code = e.Code();
+      line = e.Line();
     }
-    return outcome;
+    // Give the descriptors back before anything else (the sanitizers'
+    // runtime needs some to report).
+    for (int fd : held) close(fd);
+    if (line < 0) return outcome;
+    return "error: " + outcome + " code " + std::to_string(code) + " line " + std::to_string(line);
   });
   EXPECT_EQ(out, "error: Too many open files code 4 line 0");
 }

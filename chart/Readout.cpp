@@ -1,0 +1,253 @@
+#include "chart/Readout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "data/Arith.h"
+
+namespace lenta {
+
+namespace {
+
+// Floats as unsigned keys in their numeric order (-0 just below +0).
+uint32_t Key(float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+}
+
+float FromKey(uint32_t key) {
+  const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// Round(d / Scale) with the quotient held within +-2^62, so that it never
+// fails (infinities included).
+int64_t Column(float d, Extended scale) {
+  constexpr Extended kReach = 0x1p62L;
+  const Extended q = static_cast<Extended>(d) / scale;
+  if (q >= kReach) return Round(kReach);
+  if (q <= -kReach) return Round(-kReach);
+  return Round(q);
+}
+
+// Where a distance's column lies against one column: the two keys at which
+// the side changes, found once by bisection, so that a scan compares keys
+// only. Along rising keys the column never falls for a positive scale and
+// never rises for a negative one.
+class ColumnSides {
+ public:
+  // `target` is the mouse column less the offset.
+  ColumnSides(int32_t scale, int64_t target) : rising_(scale > 0) {
+    const Extended s = scale;
+    if (rising_) {
+      atOrPast_ = FirstKey([&](float d) { return Column(d, s) >= target; });
+      past_ = FirstKey([&](float d) { return Column(d, s) > target; });
+    } else {
+      atOrPast_ = FirstKey([&](float d) { return Column(d, s) <= target; });
+      past_ = FirstKey([&](float d) { return Column(d, s) < target; });
+    }
+  }
+
+  // -1 left of the column, 0 at it, +1 right of it.
+  int Side(float d) const {
+    const uint32_t key = Key(d);
+    const int beyond = rising_ ? 1 : -1;
+    if (key < atOrPast_) return -beyond;
+    return key < past_ ? 0 : beyond;
+  }
+
+  bool Rising() const { return rising_; }
+
+ private:
+  // The first key from -infinity to +infinity at which `reached` turns
+  // true, or one past +infinity when it never does.
+  template <class Pred>
+  static uint32_t FirstKey(Pred reached) {
+    uint32_t lo = Key(-std::numeric_limits<float>::infinity());
+    uint32_t hi = Key(std::numeric_limits<float>::infinity()) + 1;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (reached(FromKey(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  }
+
+  bool rising_;
+  uint32_t atOrPast_ = 0;
+  uint32_t past_ = 0;
+};
+
+// Whether the stretch from a column on side `before` to one on side `at`
+// holds the mouse column: the start is left out, the end taken in.
+bool Holds(int before, int at) { return (before < 0 && at >= 0) || (before > 0 && at <= 0); }
+// Sample 1's stretch, which begins at the column of distance 0 itself.
+bool HoldsFirst(int before, int at) { return (before <= 0 && at >= 0) || (before >= 0 && at <= 0); }
+
+int32_t LastIndex(const RunState& state) {
+  const auto stored = static_cast<int64_t>(state.Samples.size());
+  return static_cast<int32_t>(std::min<int64_t>(state.SampleCount, stored)) - 1;
+}
+
+// The mouse column less the offset, or nothing when it lies so far out that
+// no column can reach it.
+std::optional<int64_t> Target(int32_t offset, int64_t X) {
+  constexpr int64_t kFar = int64_t{1} << 62;
+  if (X >= kFar || X <= -kFar) return std::nullopt;
+  return X - offset;
+}
+
+int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
+  const TSample* samples = state.Samples.data();
+  int at = sides.Side(samples[last].Distance);
+  for (int32_t i = last; i >= 2; --i) {
+    const int before = sides.Side(samples[i - 1].Distance);
+    if (Holds(before, at)) return i;
+    at = before;
+  }
+  return HoldsFirst(sides.Side(samples[0].Distance), at) ? 1 : 0;
+}
+
+char* Put(char* p, char* end, uint64_t v) { return std::to_chars(p, end, v).ptr; }
+
+}  // namespace
+
+std::optional<int64_t> KmMetresAt(const RunState& state, const TKmGridView& grid, int64_t X) {
+  if (state.Scale == 0) return std::nullopt;
+  const std::optional<int64_t> target = Target(grid.Offset, X);
+  if (!target) return std::nullopt;
+  try {
+    const Extended scale = state.Scale;
+    const Extended shift =
+        grid.ShiftCountsUp ? -static_cast<Extended>(state.GridShift) : static_cast<Extended>(state.GridShift);
+    // The line's place less the offset, as the grid computes it.
+    auto line = [&](int32_t i) { return Round(static_cast<Extended>(i * 1000) / scale + shift); };
+    // Lines move right with i for a positive scale, left for a negative one.
+    const bool rising = state.Scale > 0;
+    auto behind = [&](int32_t i) { return rising ? line(i) <= *target : line(i) >= *target; };
+    // The last line at or behind the mouse column.
+    int32_t lo = 0;
+    int32_t hi = kKmPostCount;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (behind(mid)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    const int32_t i = lo - 1;
+    if (i < 0) return std::nullopt;
+    const Extended xi = static_cast<Extended>(line(i));
+    Extended share = 0;
+    if (i + 1 < kKmPostCount) {
+      const Extended next = static_cast<Extended>(line(i + 1));
+      share = (static_cast<Extended>(*target) - xi) / (next - xi);
+    } else if (static_cast<Extended>(*target) != xi) {
+      return std::nullopt;  // beyond the last line
+    }
+    const Extended label = state.KmPosts[static_cast<size_t>(i)];
+    const Extended metres = label * 1000 + (grid.LabelsCountUp ? share : -share) * 1000;
+    return Round(metres);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+int32_t SampleAt(const RunState& state, int32_t offset, int64_t X) {
+  const int32_t last = LastIndex(state);
+  if (last < 1 || state.Scale == 0 || !state.DistancesNonDecreasing) return SampleAtByScan(state, offset, X);
+  const std::optional<int64_t> target = Target(offset, X);
+  if (!target) return 0;
+  const ColumnSides sides(state.Scale, *target);
+  // The distances never fall, so the sides run from behind the column to
+  // beyond it: the first sample at or beyond it ends the stretch that
+  // holds the column.
+  const int behindSide = sides.Rising() ? -1 : 1;
+  const TSample* first = state.Samples.data() + 1;
+  const TSample* end = state.Samples.data() + last + 1;
+  const TSample* found =
+      std::partition_point(first, end, [&](const TSample& s) { return sides.Side(s.Distance) == behindSide; });
+  if (found == end) return 0;
+  if (found == first) return HoldsFirst(sides.Side(state.Samples[0].Distance), sides.Side(found->Distance)) ? 1 : 0;
+  return static_cast<int32_t>(found - state.Samples.data());
+}
+
+int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X) {
+  const int32_t last = LastIndex(state);
+  if (last < 1 || state.Scale == 0) return 0;
+  const std::optional<int64_t> target = Target(offset, X);
+  if (!target) return 0;
+  return Scan(state, ColumnSides(state.Scale, *target), last);
+}
+
+TReadout EmptyReadout() {
+  const std::string none(kNoValue);
+  return {none, none, none, none, none, none};
+}
+
+TReadout ReadoutAt(const RunState& state, const TKmGridView& grid, int64_t X) {
+  try {
+    TReadout readout = EmptyReadout();
+    if (const std::optional<int64_t> metres = KmMetresAt(state, grid, X)) readout.Km = KmText(*metres);
+    if (const int32_t i = SampleAt(state, grid.Offset, X); i > 0) {
+      const TSample& s = state.Samples[static_cast<size_t>(i)];
+      readout.Time = TimeText(s);
+      readout.Speed = SpeedText(s.Speed);
+      readout.Aux = AuxText(s.AuxValue);
+      readout.Code = std::to_string(s.IndicationCode);
+      readout.Step = std::to_string(s.StepValue);
+    }
+    return readout;
+  } catch (...) {
+    // Only running out of memory gets here; the readout then shows nothing.
+    return EmptyReadout();
+  }
+}
+
+std::string KmText(int64_t metres) {
+  const uint64_t magnitude = metres < 0 ? 0 - static_cast<uint64_t>(metres) : static_cast<uint64_t>(metres);
+  char text[32];
+  char* const end = text + sizeof text;
+  char* p = text;
+  if (metres < 0) *p++ = '-';
+  p = Put(p, end, magnitude / 1000);
+  *p++ = '.';
+  const uint64_t rest = magnitude % 1000;
+  *p++ = static_cast<char>('0' + rest / 100);
+  *p++ = static_cast<char>('0' + rest / 10 % 10);
+  *p++ = static_cast<char>('0' + rest % 10);
+  return {text, p};
+}
+
+std::string TimeText(const TSample& sample) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(sample.Minutes / 60),
+                static_cast<unsigned>(sample.Minutes % 60), static_cast<unsigned>(sample.Seconds));
+  return text;
+}
+
+std::string SpeedText(float kmh) {
+  // The largest single has 39 digits before the point.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(kmh));
+  if (std::strcmp(text, "-0.0") == 0) return "0.0";
+  return text;
+}
+
+std::string AuxText(float value) {
+  if (value == 0) return "0";
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
+}  // namespace lenta

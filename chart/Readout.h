@@ -1,0 +1,86 @@
+#pragma once
+// What the chart shows under one column: the kilometre position read off the
+// kilometre grid and the sample whose stretch of the run the column lies in,
+// with their values as text. Nothing here throws: where a value cannot be
+// worked out, the readout shows kNoValue instead.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/RunState.h"
+#include "data/TSample.h"
+
+namespace lenta {
+
+// The text of a field that has no value.
+inline constexpr std::string_view kNoValue = "\u2014";
+
+// How the kilometre grid stands at the moment.
+struct TKmGridView {
+  int32_t Offset = 0;
+  // The sense in which GridShift moves the lines: the counting direction
+  // that the last redraw read.
+  bool ShiftCountsUp = true;
+  // The direction in which the labels in KmPosts were counted: the counting
+  // direction of the last KmInit.
+  bool LabelsCountUp = true;
+};
+
+// The kilometre position under column X in metres, read off the grid as it
+// is drawn: with line i at Offset + Round(i * 1000 / Scale -+ GridShift),
+// the label of the line at or behind X plus (counting up) or minus
+// (counting down) the share of the way to the next line, rounded to the
+// metre. None when Scale is 0, when X lies outside lines 0 to 5000, or when
+// a position cannot be worked out.
+std::optional<int64_t> KmMetresAt(const RunState& state, const TKmGridView& grid, int64_t X);
+
+// The sample under column X, 1 to SampleCount - 1, or 0 for none. Sample i
+// stands for the stretch of the chart that its indication bar covers: from
+// the column of its predecessor (left out, except for sample 1, whose
+// stretch begins at the column of distance 0) to its own column (taken in),
+// in whichever direction the run goes there. None when no run is loaded,
+// when Scale is 0 or when no stretch holds X (before the start or beyond
+// the end of the run). Where stretches overlap because the distance steps
+// back, the later sample counts, as its bar is painted over the earlier.
+//
+// Column of a distance d: Offset + Round(d / Scale), the quotient held within
+// +-2^62 so that it can always be rounded; such a distance lies beyond every
+// column on any screen.
+//
+// Uses binary search when the run's distances never decrease, a scan of the
+// whole run otherwise.
+int32_t SampleAt(const RunState& state, int32_t offset, int64_t X);
+// The same by the scan, whatever the order of the distances.
+int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X);
+
+// The texts of the readout; each is kNoValue where there is no value.
+struct TReadout {
+  std::string Km;     // "12.345"
+  std::string Time;   // "10:30:15"
+  std::string Speed;  // km/h, one decimal
+  std::string Aux;    // the shortest text that reads back as the value
+  std::string Code;   // the indication code
+  std::string Step;   // the step value
+
+  bool operator==(const TReadout&) const = default;
+};
+
+// Every field kNoValue.
+TReadout EmptyReadout();
+
+// The readout for column X.
+TReadout ReadoutAt(const RunState& state, const TKmGridView& grid, int64_t X);
+
+// Metres as kilometres with three decimals: 12345 gives "12.345", -500
+// gives "-0.500".
+std::string KmText(int64_t metres);
+// HH:MM:SS from Minutes div 60, Minutes mod 60 and Seconds, two digits at
+// least each.
+std::string TimeText(const TSample& sample);
+// One decimal, as printf rounds it; a value that rounds to zero has no sign.
+std::string SpeedText(float kmh);
+// The shortest text that reads back as the same single ("4.25", "3.5", "4").
+std::string AuxText(float value);
+
+}  // namespace lenta
