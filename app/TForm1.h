@@ -8,10 +8,15 @@
 #include "app/ChartImage.h"
 #include "app/TOpenDialog.h"
 #include "app/TScrollBar.h"
+#include "chart/Readout.h"
 #include "data/RunState.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,6 +49,21 @@ class TForm1 final : public QWidget {
   QRadioButton* RadioButton2;
   QCheckBox* CheckBox1;
   TScrollBar* ScrollBar1;
+  // The readout right of "Реальная лента": captions Label5 to Label10 and
+  // their values Label11 to Label16, in the order kilometre, time, speed,
+  // auxiliary value, indication code, step value.
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLabel* Label9;
+  QLabel* Label10;
+  QLabel* Label11;
+  QLabel* Label12;
+  QLabel* Label13;
+  QLabel* Label14;
+  QLabel* Label15;
+  QLabel* Label16;
 
   // The start values; runs once the controls exist, before the window shows.
   void FormCreate();
@@ -65,13 +85,31 @@ class TForm1 final : public QWidget {
   // through (X, Y).
   void Image1MouseMove(int32_t X, int32_t Y);
   void ScrollBar1Change();
+  // The part of Open after its dialog: load the file, set the scroll range,
+  // draw at 0. A dropped file is opened through it too.
+  void OpenRecording(const QString& fileName);
+
+  // The values that the readout shows.
+  TReadout ShownReadout() const;
+  // The one local file that a drag carries, or an empty text when it
+  // carries several, a folder or anything else.
+  static QString DroppedFile(const QMimeData* data);
 
  signals:
   // A redraw completed at this offset.
   void ChartDrawn(int32_t Offset);
 
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void CreateControls();
+  void CreateReadout();
+  // The readout for column X of the image, after the crosshair's redraw.
+  void ShowReadoutAt(int32_t X);
+  void ShowReadout(const TReadout& readout);
   void WireEvents();
   // Only the checked radio button is a tab stop.
   void UpdateRadioTabStops();
@@ -84,6 +122,11 @@ class TForm1 final : public QWidget {
   void Handle(Handler&& handler);
 
   bool settingScrollMax_ = false;
+  // Set while the crosshair's redraw runs: every other redraw wipes the
+  // crosshair, and with it what the readout described.
+  bool crosshairRedraw_ = false;
+  // The counting direction of the labels in KmPosts, from the last KmInit.
+  bool labelsCountUp_ = true;
   std::exception_ptr nestedError_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "chart/ChartMapping.h"
 #include "data/Arith.h"
 
 namespace lenta {
@@ -31,9 +32,9 @@ float FromKey(uint32_t key) {
 int64_t Column(float d, Extended scale) {
   constexpr Extended kReach = 0x1p62L;
   const Extended q = static_cast<Extended>(d) / scale;
-  if (q >= kReach) return Round(kReach);
-  if (q <= -kReach) return Round(-kReach);
-  return Round(q);
+  if (q >= kReach) return int64_t{1} << 62;
+  if (q <= -kReach) return -(int64_t{1} << 62);
+  return ChartRound(q);
 }
 
 // Where a distance's column lies against one column: the two keys at which

@@ -389,6 +389,11 @@ TEST(HostileFile, WithoutReadPermission) {
 }
 
 TEST(HostileFile, TooManyOpenFiles) {
+#ifdef LENTA_SANITIZED
+  // The undefined-behaviour checker probes memory through a pipe, which it
+  // cannot open once every descriptor is taken.
+  GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
   TempDir dir;
   const fs::path path = dir.Path() / "run.txt";
   WriteFile(path, kFormerRun);

@@ -1,0 +1,265 @@
+#include "chart/Readout.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/Arith.h"
+#include "data/Loader.h"
+#include "scale/KmInit.h"
+
+namespace lenta {
+namespace {
+
+const std::string kNone(kNoValue);
+
+struct KmCase {
+  const char* name;
+  int32_t scale;
+  const char* start;
+  bool countUp;
+  float extraShift;  // added to GridShift after KmInit, as "<" and ">" do
+  int32_t offset;
+  int64_t x;
+  const char* km;  // nullptr: no value
+};
+void PrintTo(const KmCase& c, std::ostream* out) { *out << c.name << " at " << c.x; }
+
+class KmReadoutTest : public ::testing::TestWithParam<KmCase> {};
+
+TEST_P(KmReadoutTest, ReadsTheGridAsDrawn) {
+  const KmCase& c = GetParam();
+  RunState state;
+  state.Scale = c.scale;
+  if (c.scale != 0) KmInit(state, c.start, c.countUp);
+  state.GridShift += c.extraShift;
+  const std::optional<int64_t> metres = KmMetresAt(state, {c.offset, c.countUp, c.countUp}, c.x);
+  if (c.km == nullptr) {
+    EXPECT_FALSE(metres.has_value()) << *metres;
+  } else {
+    ASSERT_TRUE(metres.has_value());
+    EXPECT_EQ(KmText(*metres), c.km);
+  }
+}
+
+// Lines stand at x = Offset + Round(i * 1000 / Scale -+ GridShift).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KmReadoutTest,
+    ::testing::Values(
+        // Start 0 up at 25 m/px: lines every 40 px from x = 0.
+        KmCase{"up", 25, "0", true, 0, 0, 0, "0.000"}, KmCase{"up", 25, "0", true, 0, 0, 20, "0.500"},
+        KmCase{"up", 25, "0", true, 0, 0, 39, "0.975"}, KmCase{"up", 25, "0", true, 0, 0, 40, "1.000"},
+        KmCase{"up", 25, "0", true, 0, 0, -1, nullptr},
+        // Start 12.5 (GridShift 20): up, lines at 40i - 20 labelled 12, 13, ...
+        KmCase{"12.5 up", 25, "12.5", true, 0, 0, 0, "12.500"}, KmCase{"12.5 up", 25, "12.5", true, 0, 0, 20, "13.000"},
+        // ... down, lines at 40i + 20 labelled 12, 11, ...; none before line 0.
+        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 0, nullptr},
+        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 20, "12.000"},
+        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 70, "10.750"},
+        // One "<" moves the lines counted up one pixel right, counted down one left.
+        KmCase{"up <", 25, "0", true, -1, 0, 0, nullptr}, KmCase{"up <", 25, "0", true, -1, 0, 21, "0.500"},
+        KmCase{"down <", 25, "0", false, -1, 0, 39, "-1.000"}, KmCase{"down <", 25, "0", false, -1, 0, 19, "-0.500"},
+        // At 16 m/px line 1 (62.5) stands at 62, line 2 at 125.
+        KmCase{"16", 16, "0", true, 0, 0, 62, "1.000"}, KmCase{"16", 16, "0", true, 0, 0, 100, "1.603"},
+        KmCase{"16 <", 16, "0", true, -1, 0, 63, "0.984"},
+        // Scrolled: the offset moves every line.
+        KmCase{"scrolled", 25, "0", true, 0, -1000, 0, "25.000"},
+        KmCase{"scrolled", 25, "0", true, 0, 10, 10, "0.000"},
+        // The last line, 5000, at 200000 px; nothing beyond it.
+        KmCase{"end", 25, "0", true, 0, 0, 200000, "5000.000"}, KmCase{"end", 25, "0", true, 0, 0, 200001, nullptr},
+        // A negative scale puts the lines left of the offset.
+        KmCase{"negative", -25, "0", true, 0, 0, 0, "0.000"}, KmCase{"negative", -25, "0", true, 0, 0, -20, "0.500"},
+        KmCase{"negative", -25, "0", true, 0, 0, 10, nullptr},
+        // No scale, or a grid whose places cannot be rounded: no value.
+        KmCase{"scale 0", 0, "0", true, 0, 0, 10, nullptr}, KmCase{"huge shift", 25, "0", true, 1e30f, 0, 10, nullptr}));
+
+TEST(KmReadoutTest, ShareFollowsTheLabelsNotTheShiftSense) {
+  // Counted up at the last KmInit, then switched to down without Refresh:
+  // the lines take the new sense of the shift, the labels still rise.
+  RunState state;
+  state.Scale = 25;
+  KmInit(state, "12.5", true);
+  const std::optional<int64_t> metres = KmMetresAt(state, {0, false, true}, 40);
+  ASSERT_TRUE(metres.has_value());
+  EXPECT_EQ(KmText(*metres), "12.500");  // line 0 at 20 ('12'), line 1 at 60
+}
+
+// A run with the given distances after the origin record, at 25 m/px.
+RunState Run(std::initializer_list<float> distances, int32_t scale = 25) {
+  RunState state;
+  state.Scale = scale;
+  state.Samples.resize(distances.size() + 1);
+  size_t i = 1;
+  float before = 0;
+  for (float d : distances) {
+    state.Samples[i++].Distance = d;
+    if (d < before) state.DistancesNonDecreasing = false;
+    before = d;
+  }
+  state.SampleCount = static_cast<int32_t>(state.Samples.size());
+  return state;
+}
+
+struct SampleCase {
+  const char* name;
+  RunState state;
+  int32_t offset;
+  int64_t x;
+  int32_t sample;
+};
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name << " at " << c.x; }
+
+class SampleAtTest : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SampleAtTest, FindsTheStretchThatHoldsTheColumn) {
+  const SampleCase& c = GetParam();
+  EXPECT_EQ(SampleAt(c.state, c.offset, c.x), c.sample);
+  EXPECT_EQ(SampleAtByScan(c.state, c.offset, c.x), c.sample);
+}
+
+// Columns 4, 8, 12: sample 1 holds [0, 4], sample 2 (4, 8], sample 3 (8, 12].
+const RunState kSteady = Run({100, 200, 300});
+// Columns 4, 8, 6, 12: sample 3 holds [6, 8) going back, sample 4 (6, 12].
+const RunState kStepBack = Run({100, 200, 150, 300});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SampleAtTest,
+    ::testing::Values(SampleCase{"steady", kSteady, 0, -1, 0}, SampleCase{"steady", kSteady, 0, 0, 1},
+                      SampleCase{"steady", kSteady, 0, 4, 1}, SampleCase{"steady", kSteady, 0, 5, 2},
+                      SampleCase{"steady", kSteady, 0, 8, 2}, SampleCase{"steady", kSteady, 0, 12, 3},
+                      SampleCase{"steady", kSteady, 0, 13, 0}, SampleCase{"scrolled", kSteady, -10, -5, 2},
+                      SampleCase{"scrolled", kSteady, 10, 9, 0},
+                      // Where stretches overlap, the later sample's bar lies on top.
+                      SampleCase{"step back", kStepBack, 0, 5, 2}, SampleCase{"step back", kStepBack, 0, 6, 3},
+                      SampleCase{"step back", kStepBack, 0, 7, 4}, SampleCase{"step back", kStepBack, 0, 8, 4},
+                      SampleCase{"step back", kStepBack, 0, 13, 0},
+                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, 0, 1},
+                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, -5, 2},
+                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, 1, 0},
+                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, -13, 0},
+                      SampleCase{"one column", Run({1, 2, 3}), 0, 0, 1},
+                      SampleCase{"first far out", Run({1000, 1100}), 0, 20, 1},
+                      SampleCase{"beyond rounding", Run({100, 1e38f}), 0, 1000000, 2},
+                      SampleCase{"no samples", Run({}), 0, 0, 0}, SampleCase{"scale 0", Run({100}, 0), 0, 0, 0}));
+
+TEST(SampleAtTest, NoRunLoaded) {
+  RunState state;
+  state.Scale = 25;
+  EXPECT_EQ(SampleAt(state, 0, 0), 0);
+  EXPECT_EQ(SampleAtByScan(state, 0, 0), 0);
+}
+
+// The definition worked out directly from the columns of the run's
+// distances, origin record first.
+int32_t Reference(const std::vector<int64_t>& columns, int64_t x) {
+  for (size_t i = columns.size() - 1; i >= 1; --i) {
+    const int64_t a = columns[i - 1];
+    const int64_t b = columns[i];
+    const bool first = i == 1;
+    const bool holds = a <= b ? ((first ? a <= x : a < x) && x <= b) : (b <= x && (first ? x <= a : x < a));
+    if (holds) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
+TEST(SampleAtTest, SearchAndScanAgreeWithTheDefinitionOnRandomRuns) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 300; ++round) {
+    const bool ordered = round % 2 == 0;
+    const int32_t scale = std::uniform_int_distribution<int32_t>(1, 60)(random) * (round % 3 == 0 ? -1 : 1);
+    RunState state;
+    state.Scale = scale;
+    const int n = std::uniform_int_distribution<int>(1, 200)(random);
+    state.Samples.resize(static_cast<size_t>(n) + 1);
+    float d = 0;
+    for (int i = 1; i <= n; ++i) {
+      // Steps of a few pixels, some of them standing still or, when not
+      // ordered, going back; some land on half pixels.
+      const float step = static_cast<float>(std::uniform_int_distribution<int>(ordered ? 0 : -60, 120)(random)) *
+                         static_cast<float>(std::abs(scale)) / 20.0f;
+      d += step;
+      state.Samples[static_cast<size_t>(i)].Distance = d;
+    }
+    state.SampleCount = n + 1;
+    state.DistancesNonDecreasing = true;
+    for (int i = 1; i <= n; ++i) {
+      if (state.Samples[i].Distance < state.Samples[i - 1].Distance) state.DistancesNonDecreasing = false;
+    }
+    const int32_t offset = std::uniform_int_distribution<int32_t>(-200, 200)(random);
+    std::vector<int64_t> columns;
+    for (const TSample& s : state.Samples) columns.push_back(offset + Round(static_cast<Extended>(s.Distance) / scale));
+    for (int64_t x = -700; x <= 700; x += 3) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " scale " << scale << " x " << x);
+      const int32_t expected = Reference(columns, x);
+      ASSERT_EQ(SampleAtByScan(state, offset, x), expected);
+      ASSERT_EQ(SampleAt(state, offset, x), expected);
+    }
+  }
+}
+
+TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
+  RunState state;
+  InstallRun(state, LoadRecordingBytes("0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n"
+                                       "13.5#10#31#1#5#1#4.25\n"));
+  state.Scale = 25;
+  KmInit(state, "0", true);
+  // Distances 8.1, 752.0 and 769.2 m: columns 0, 30 and 31.
+  struct Case {
+    int64_t x;
+    TReadout readout;
+  };
+  const Case cases[] = {
+      {0, {"0.000", "10:30:15", "45.0", "3.5", "1", "2"}},
+      {30, {"0.750", "10:31:00", "46.8", "4", "3", "2"}},
+      {31, {"0.775", "10:31:01", "48.6", "4.25", "5", "1"}},
+      {32, {"0.800", kNone, kNone, kNone, kNone, kNone}},
+      {-1, EmptyReadout()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    const TReadout r = ReadoutAt(state, {0, true, true}, c.x);
+    EXPECT_EQ(r.Km, c.readout.Km);
+    EXPECT_EQ(r.Time, c.readout.Time);
+    EXPECT_EQ(r.Speed, c.readout.Speed);
+    EXPECT_EQ(r.Aux, c.readout.Aux);
+    EXPECT_EQ(r.Code, c.readout.Code);
+    EXPECT_EQ(r.Step, c.readout.Step);
+  }
+}
+
+TEST(ReadoutTest, Texts) {
+  EXPECT_EQ(KmText(12345), "12.345");
+  EXPECT_EQ(KmText(-500), "-0.500");
+  EXPECT_EQ(KmText(0), "0.000");
+  EXPECT_EQ(KmText(-5000007), "-5000.007");
+  EXPECT_EQ(KmText(std::numeric_limits<int64_t>::min()), "-9223372036854775.808");
+
+  TSample s;
+  EXPECT_EQ(TimeText(s), "00:00:00");
+  s.Minutes = 630;
+  s.Seconds = 5;
+  EXPECT_EQ(TimeText(s), "10:30:05");
+  s.Minutes = 65535;
+  s.Seconds = 65535;
+  EXPECT_EQ(TimeText(s), "1092:15:65535");
+
+  EXPECT_EQ(SpeedText(45.0f), "45.0");
+  EXPECT_EQ(SpeedText(46.7999992f), "46.8");
+  EXPECT_EQ(SpeedText(-0.04f), "0.0");
+  EXPECT_EQ(SpeedText(-3.6f), "-3.6");
+  EXPECT_EQ(SpeedText(std::numeric_limits<float>::max()).size(), 41u);
+
+  EXPECT_EQ(AuxText(3.5f), "3.5");
+  EXPECT_EQ(AuxText(4.0f), "4");
+  EXPECT_EQ(AuxText(0.1f), "0.1");
+  EXPECT_EQ(AuxText(-0.0f), "0");
+  EXPECT_EQ(AuxText(-2.25f), "-2.25");
+}
+
+}  // namespace
+}  // namespace lenta
