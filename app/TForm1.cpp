@@ -1,12 +1,19 @@
 #include "app/TForm1.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -52,6 +59,25 @@ constexpr TPlace kLabel4{288, 636, 65, 13};
 constexpr TPlace kButton3{400, 632, 33, 25};
 constexpr TPlace kButton4{440, 632, 33, 25};
 constexpr TPlace kCheckBox1{568, 634, 113, 17};
+
+// The readout: two columns of captions and values in the free band right of
+// the check box, on the rows of the labels left of it.
+constexpr int kReadoutLeft = 690;
+constexpr int kReadoutRight = 996;
+constexpr int kReadoutRows[] = {634, 666, 698};
+constexpr int kReadoutHeight = 13;
+constexpr int kReadoutGap = 4;         // between a caption and its value
+constexpr int kReadoutColumnGap = 10;  // between the two columns
+// Room for the longest values of the first column ("5012.345", "10:30:15").
+constexpr int kReadoutFirstValueWidth = 60;
+
+// The drop actions a dropped file is taken with: the file is only read, so
+// the source never removes it.
+Qt::DropAction OpenAction(Qt::DropActions possible) {
+  if (possible & Qt::CopyAction) return Qt::CopyAction;
+  if (possible & Qt::LinkAction) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
 
 void Place(QWidget* widget, const TPlace& place) { widget->setGeometry(place.Left, place.Top, place.Width, place.Height); }
 
@@ -131,6 +157,12 @@ void TForm1::CreateControls() {
   Place(CheckBox1, kCheckBox1);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  CreateReadout();
+  // A file dropped anywhere on the window opens it, the edits included,
+  // which would otherwise take the file's name as text.
+  setAcceptDrops(true);
+  Edit1->setAcceptDrops(false);
+  Edit2->setAcceptDrops(false);
   for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->setAutoDefault(false);
 
   ScrollBar1->setRange(0, kScrollCreatedMaximum);
@@ -145,6 +177,34 @@ void TForm1::CreateControls() {
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
+}
+
+void TForm1::CreateReadout() {
+  Label5 = new QLabel(QStringLiteral("Километр:"), this);
+  Label6 = new QLabel(QStringLiteral("Время:"), this);
+  Label7 = new QLabel(QStringLiteral("Скорость (км/ч):"), this);
+  Label8 = new QLabel(QStringLiteral("Доп. значение:"), this);
+  Label9 = new QLabel(QStringLiteral("Показание:"), this);
+  Label10 = new QLabel(QStringLiteral("Ступень:"), this);
+  const QString none = QString::fromUtf8(kNoValue.data(), static_cast<qsizetype>(kNoValue.size()));
+  for (QLabel** value : {&Label11, &Label12, &Label13, &Label14, &Label15, &Label16}) *value = new QLabel(none, this);
+
+  const std::array<QLabel*, 3> captions[] = {{Label5, Label6, Label7}, {Label8, Label9, Label10}};
+  const std::array<QLabel*, 3> values[] = {{Label11, Label12, Label13}, {Label14, Label15, Label16}};
+  int left = kReadoutLeft;
+  for (int column = 0; column < 2; ++column) {
+    int captionWidth = 0;
+    for (QLabel* caption : captions[column]) captionWidth = std::max(captionWidth, caption->sizeHint().width());
+    const int valueLeft = left + captionWidth + kReadoutGap;
+    const int valueWidth = column == 0 ? kReadoutFirstValueWidth : kReadoutRight - valueLeft;
+    for (int row = 0; row < 3; ++row) {
+      captions[column][row]->setGeometry(left, kReadoutRows[row], captionWidth, kReadoutHeight);
+      values[column][row]->setGeometry(valueLeft, kReadoutRows[row], valueWidth, kReadoutHeight);
+      captions[column][row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      values[column][row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    left = valueLeft + valueWidth + kReadoutColumnGap;
+  }
 }
 
 void TForm1::WireEvents() {
@@ -183,6 +243,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ReDraw(int32_t Offset) {
+  if (!crosshairRedraw_) ShowReadout(EmptyReadout());
   // Whatever the redraw paints is shown, even when it stops with an error.
   Image1->PictureChanged();
   const std::string scaleText = Edit1->text().toStdString();
@@ -193,7 +254,9 @@ void TForm1::ReDraw(int32_t Offset) {
 
 void TForm1::KmInit() {
   const std::string startText = Edit2->text().toStdString();
-  lenta::KmInit(State, startText, RadioButton1->isChecked());
+  const bool countUp = RadioButton1->isChecked();
+  lenta::KmInit(State, startText, countUp);
+  labelsCountUp_ = countUp;
 }
 
 void TForm1::_ReDraw() { ReDraw(State.ScrollOffset); }
@@ -210,8 +273,10 @@ void TForm1::Button1Click() {
   OpenDialog1.Filter = QString::fromUtf8(kOpenFilter);
   OpenDialog1.FilterIndex = kOpenFilterIndex;
   if (!OpenDialog1.Execute(this)) return;
+  OpenRecording(OpenDialog1.FileName);
+}
 
-  const QString fileName = OpenDialog1.FileName;
+void TForm1::OpenRecording(const QString& fileName) {
   TLoadedRun run;
   try {
     run = LoadRecordingFile(QFile::encodeName(fileName).toStdString());
@@ -241,7 +306,16 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Image1MouseMove(int32_t X, int32_t Y) {
-  _ReDraw();
+  crosshairRedraw_ = true;
+  try {
+    _ReDraw();
+  } catch (...) {
+    // No crosshair is drawn, so there is nothing to read out.
+    crosshairRedraw_ = false;
+    ShowReadout(EmptyReadout());
+    throw;
+  }
+  crosshairRedraw_ = false;
   Canvas& canvas = Image1->Canvas();
   canvas.SetPenWidth(1);
   canvas.SetPenColor(clWhite);
@@ -250,6 +324,75 @@ void TForm1::Image1MouseMove(int32_t X, int32_t Y) {
   canvas.MoveTo(0, Y);
   canvas.LineTo(Image1->width(), Y);
   Image1->PictureChanged();
+  ShowReadoutAt(X);
+}
+
+void TForm1::ShowReadoutAt(int32_t X) {
+  // Outside the image the vertical line of the crosshair leaves no mark.
+  if (X < 0 || X >= Image1->width()) {
+    ShowReadout(EmptyReadout());
+    return;
+  }
+  ShowReadout(ReadoutAt(State, TKmGridView{State.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_}, X));
+}
+
+void TForm1::ShowReadout(const TReadout& readout) {
+  const std::pair<QLabel*, const std::string*> fields[] = {
+      {Label11, &readout.Km},  {Label12, &readout.Time}, {Label13, &readout.Speed},
+      {Label14, &readout.Aux}, {Label15, &readout.Code}, {Label16, &readout.Step}};
+  for (const auto& [label, text] : fields) {
+    const QString value = QString::fromStdString(*text);
+    if (label->text() != value) label->setText(value);
+  }
+}
+
+TReadout TForm1::ShownReadout() const {
+  auto text = [](const QLabel* label) { return label->text().toStdString(); };
+  return {text(Label11), text(Label12), text(Label13), text(Label14), text(Label15), text(Label16)};
+}
+
+QString TForm1::DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  const QString path = urls.front().toLocalFile();
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  return path;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+// The drag cursor shows whether a drop here would open a file.
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  const Qt::DropAction action = OpenAction(event->possibleActions());
+  if (action == Qt::IgnoreAction || DroppedFile(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(action);
+  event->accept();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const Qt::DropAction action = OpenAction(event->possibleActions());
+  const QString path = DroppedFile(event->mimeData());
+  if (action == Qt::IgnoreAction || path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(action);
+  event->accept();
+  // The file opens once the drop has ended, so that the source of the drag
+  // does not wait for the load or for a message box about it.
+  QMetaObject::invokeMethod(
+      this,
+      [this, path] {
+        Handle([this, &path] {
+          OpenDialog1.FileName = path;
+          OpenRecording(path);
+        });
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm1::ScrollBar1Change() {

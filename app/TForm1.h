@@ -89,8 +89,9 @@ class TForm1 final : public QWidget {
   // draw at 0. A dropped file is opened through it too.
   void OpenRecording(const QString& fileName);
 
-  // The values that the readout shows.
+  // The values that the readout shows, and showing others.
   TReadout ShownReadout() const;
+  void ShowReadout(const TReadout& readout);
   // The one local file that a drag carries, or an empty text when it
   // carries several, a folder or anything else.
   static QString DroppedFile(const QMimeData* data);
@@ -109,7 +110,6 @@ class TForm1 final : public QWidget {
   void CreateReadout();
   // The readout for column X of the image, after the crosshair's redraw.
   void ShowReadoutAt(int32_t X);
-  void ShowReadout(const TReadout& readout);
   void WireEvents();
   // Only the checked radio button is a tab stop.
   void UpdateRadioTabStops();

@@ -17,7 +17,9 @@ namespace {
 uint32_t Key(float f) {
   uint32_t bits = 0;
   std::memcpy(&bits, &f, sizeof bits);
-  return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+  // All ones for a negative float, so that its bits are inverted.
+  const auto sign = static_cast<uint32_t>(static_cast<int32_t>(bits) >> 31);
+  return bits ^ (sign | 0x80000000u);
 }
 
 float FromKey(uint32_t key) {
@@ -64,6 +66,10 @@ class ColumnSides {
   }
 
   bool Rising() const { return rising_; }
+  // Keys below this lie on one side of the column (left for a rising
+  // scale), keys from PastKey() on on the other.
+  uint32_t AtOrPastKey() const { return atOrPast_; }
+  uint32_t PastKey() const { return past_; }
 
  private:
   // The first key from -infinity to +infinity at which `reached` turns
@@ -89,9 +95,9 @@ class ColumnSides {
 };
 
 // Whether the stretch from a column on side `before` to one on side `at`
-// holds the mouse column: the start is left out, the end taken in.
-bool Holds(int before, int at) { return (before < 0 && at >= 0) || (before > 0 && at <= 0); }
-// Sample 1's stretch, which begins at the column of distance 0 itself.
+// holds the mouse column: the start is left out, the end taken in; for
+// sample 1's stretch, which begins at the column of distance 0, the start
+// is taken in too.
 bool HoldsFirst(int before, int at) { return (before <= 0 && at >= 0) || (before >= 0 && at <= 0); }
 
 int32_t LastIndex(const RunState& state) {
@@ -107,15 +113,32 @@ std::optional<int64_t> Target(int32_t offset, int64_t X) {
   return X - offset;
 }
 
+// The last sample from 2 on whose stretch holds the column, else sample 1 if
+// its stretch does, else 0. In keys alone, a stretch holds the column when
+// it starts on one side of it and ends at it or on the other side,
+// whichever way the scale runs. Each block of samples is first tested without a branch, so
+// that the compiler can vectorise the test; only the block with a hit is
+// searched for it.
 int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
   const TSample* samples = state.Samples.data();
-  int at = sides.Side(samples[last].Distance);
-  for (int32_t i = last; i >= 2; --i) {
-    const int before = sides.Side(samples[i - 1].Distance);
-    if (Holds(before, at)) return i;
-    at = before;
+  const uint32_t near = sides.AtOrPastKey();
+  const uint32_t far = sides.PastKey();
+  auto holds = [near, far](float before, float at) {
+    const uint32_t kb = Key(before);
+    const uint32_t ka = Key(at);
+    return ((kb < near) & (ka >= near)) | ((kb >= far) & (ka < far));
+  };
+  constexpr int32_t kBlock = 4096;
+  for (int32_t end = last; end >= 2; end -= kBlock) {
+    const int32_t begin = std::max(2, end - kBlock + 1);
+    bool any = false;
+    for (int32_t i = begin; i <= end; ++i) any |= holds(samples[i - 1].Distance, samples[i].Distance);
+    if (!any) continue;
+    for (int32_t i = end; i >= begin; --i) {
+      if (holds(samples[i - 1].Distance, samples[i].Distance)) return i;
+    }
   }
-  return HoldsFirst(sides.Side(samples[0].Distance), at) ? 1 : 0;
+  return HoldsFirst(sides.Side(samples[0].Distance), sides.Side(samples[1].Distance)) ? 1 : 0;
 }
 
 char* Put(char* p, char* end, uint64_t v) { return std::to_chars(p, end, v).ptr; }

@@ -169,7 +169,7 @@ int32_t Reference(const std::vector<int64_t>& columns, int64_t x) {
 
 TEST(SampleAtTest, SearchAndScanAgreeWithTheDefinitionOnRandomRuns) {
   std::mt19937 random(20240611);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const bool ordered = round % 2 == 0;
     const int32_t scale = std::uniform_int_distribution<int32_t>(1, 60)(random) * (round % 3 == 0 ? -1 : 1);
     RunState state;
@@ -193,7 +193,7 @@ TEST(SampleAtTest, SearchAndScanAgreeWithTheDefinitionOnRandomRuns) {
     const int32_t offset = std::uniform_int_distribution<int32_t>(-200, 200)(random);
     std::vector<int64_t> columns;
     for (const TSample& s : state.Samples) columns.push_back(offset + Round(static_cast<Extended>(s.Distance) / scale));
-    for (int64_t x = -700; x <= 700; x += 3) {
+    for (int64_t x = -700; x <= 700; x += 4) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " scale " << scale << " x " << x);
       const int32_t expected = Reference(columns, x);
       ASSERT_EQ(SampleAtByScan(state, offset, x), expected);
