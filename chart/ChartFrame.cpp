@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "chart/ChartStages.h"
+#include "chart/RasterCanvas.h"
 #include "data/Arith.h"
 
 namespace lenta {
@@ -59,7 +60,8 @@ size_t FormatWhole(float v, char* buf) {
   return len;
 }
 
-void DrawBackground(Canvas& canvas) {
+template <typename CanvasT>
+void DrawBackground(CanvasT& canvas) {
   canvas.SetBrushStyle(TBrushStyle::bsSolid);
   canvas.SetBrushColor(clSilver);
   canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
@@ -68,7 +70,8 @@ void DrawBackground(Canvas& canvas) {
   canvas.SetFontColor(clGray);
 }
 
-void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp) {
+template <typename CanvasT>
+void DrawKmGrid(const RunState& state, CanvasT& canvas, int32_t offset, bool countUp) {
   const int32_t W = canvas.Width();
   const int32_t H = canvas.Height();
   const Extended scale = state.Scale;
@@ -114,7 +117,8 @@ void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool coun
   }
 }
 
-void DrawSpeedGrid(Canvas& canvas) {
+template <typename CanvasT>
+void DrawSpeedGrid(CanvasT& canvas) {
   const int32_t W = canvas.Width();
   const int64_t H = canvas.Height();
   canvas.SetPenColor(clRed);
@@ -132,7 +136,8 @@ void DrawSpeedGrid(Canvas& canvas) {
   }
 }
 
-void DrawTimeGrid(Canvas& canvas) {
+template <typename CanvasT>
+void DrawTimeGrid(CanvasT& canvas) {
   const int32_t W = canvas.Width();
   const int64_t H = canvas.Height();
   canvas.SetPenWidth(1);
@@ -147,5 +152,15 @@ void DrawTimeGrid(Canvas& canvas) {
     canvas.TextOut(570, labelY, IntText(4 * i, text));
   }
 }
+
+// The canvases the stages are compiled for.
+template void DrawBackground(Canvas& canvas);
+template void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp);
+template void DrawSpeedGrid(Canvas& canvas);
+template void DrawTimeGrid(Canvas& canvas);
+template void DrawBackground(RasterCanvas& canvas);
+template void DrawKmGrid(const RunState& state, RasterCanvas& canvas, int32_t offset, bool countUp);
+template void DrawSpeedGrid(RasterCanvas& canvas);
+template void DrawTimeGrid(RasterCanvas& canvas);
 
 }  // namespace lenta

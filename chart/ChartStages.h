@@ -1,6 +1,8 @@
 #pragma once
 // The stages of one chart redraw, in the order ReDraw runs them. Each stage
-// reads the run and draws through the canvas; none allocates.
+// reads the run and draws through the canvas; none allocates. The stages
+// are compiled for any Canvas and once more for the RasterCanvas, whose
+// calls are then inline; both issue the same calls.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,10 +12,13 @@
 
 namespace lenta {
 
+class RasterCanvas;
+
 // Everything a stage needs, worked out once at the start of a redraw.
+template <typename CanvasT>
 struct ChartContext {
   const RunState& State;
-  Canvas& Target;
+  CanvasT& Target;
   ChartMapping Map;
   int64_t AuxShift = 0;   // pixels, added to the auxiliary trace's column
   int64_t StepShift = 0;  // pixels, added to the step trace's quotient
@@ -35,15 +40,23 @@ struct ChartContext {
 
 // The background and the kilometre, speed and time grids. Throws the
 // division error of a zero scale before the first kilometre line.
-void DrawBackground(Canvas& canvas);
-void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp);
-void DrawSpeedGrid(Canvas& canvas);
-void DrawTimeGrid(Canvas& canvas);
+template <typename CanvasT>
+void DrawBackground(CanvasT& canvas);
+template <typename CanvasT>
+void DrawKmGrid(const RunState& state, CanvasT& canvas, int32_t offset, bool countUp);
+template <typename CanvasT>
+void DrawSpeedGrid(CanvasT& canvas);
+template <typename CanvasT>
+void DrawTimeGrid(CanvasT& canvas);
 
-void DrawSpeedTraces(const ChartContext& ctx);
-void DrawTimeTraces(const ChartContext& ctx);
-void DrawStepTrace(const ChartContext& ctx);
-void DrawIndicationBars(const ChartContext& ctx);
+template <typename CanvasT>
+void DrawSpeedTraces(const ChartContext<CanvasT>& ctx);
+template <typename CanvasT>
+void DrawTimeTraces(const ChartContext<CanvasT>& ctx);
+template <typename CanvasT>
+void DrawStepTrace(const ChartContext<CanvasT>& ctx);
+template <typename CanvasT>
+void DrawIndicationBars(const ChartContext<CanvasT>& ctx);
 
 // Writes v in decimal into buf (at least kIntTextSize chars) and returns the
 // number of characters.

@@ -14,8 +14,6 @@ namespace {
 // Products of two 33-bit magnitudes, as the entry into a long line needs.
 using Wide = __int128;
 
-constexpr uint32_t Opaque(TColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
-
 // floor(sqrt(v)) for 0 <= v < 2^62.
 int64_t ISqrt(int64_t v) {
   auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
@@ -49,13 +47,22 @@ inline void FillPixels(uint32_t* p, int64_t n, uint32_t pixel) {
   }
 }
 
+// Paints n pixels from p on, `stride` apart.
+inline void FillColumn(uint32_t* p, int64_t n, int64_t stride, uint32_t pixel) {
+  for (; n >= 4; n -= 4, p += 4 * stride) {
+    p[0] = pixel;
+    p[stride] = pixel;
+    p[2 * stride] = pixel;
+    p[3 * stride] = pixel;
+  }
+  for (; n > 0; --n, p += stride) *p = pixel;
+}
+
 }  // namespace
 
 RasterCanvas::RasterCanvas(Bitmap& bitmap) : bitmap_(bitmap) {}
 
-void RasterCanvas::SetPenColor(TColor color) { penColor_ = color; }
-
-void RasterCanvas::SetPenWidth(int32_t width) {
+void RasterCanvas::ChangePenWidth(int32_t width) {
   width = std::clamp(width, 1, kMaxPenWidth);
   if (width == penWidth_) return;
   penWidth_ = width;
@@ -76,10 +83,6 @@ int32_t RasterCanvas::ComputeInset(int32_t t) const {
   return static_cast<int32_t>(brushHi_ - rightmost);
 }
 
-void RasterCanvas::SetBrushColor(TColor color) { brushColor_ = color; }
-void RasterCanvas::SetBrushStyle(TBrushStyle style) { brushStyle_ = style; }
-void RasterCanvas::SetFontColor(TColor color) { fontColor_ = color; }
-
 void RasterCanvas::RowSpan(int64_t x0, int64_t x1, int64_t y, uint32_t pixel) {
   if (y < 0 || y >= bitmap_.Height) return;
   x0 = std::max<int64_t>(x0, 0);
@@ -94,12 +97,12 @@ void RasterCanvas::ColumnSpan(int64_t x, int64_t y0, int64_t y1, uint32_t pixel)
   y1 = std::min<int64_t>(y1, bitmap_.Height - 1);
   if (y0 > y1) return;
   const int64_t stride = bitmap_.Width;
-  uint32_t* p = bitmap_.Pixels.data() + y0 * stride + x;
-  for (int64_t y = y0; y <= y1; ++y, p += stride) *p = pixel;
+  FillColumn(bitmap_.Pixels.data() + y0 * stride + x, y1 - y0 + 1, stride, pixel);
 }
 
 void RasterCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (brushStyle_ != TBrushStyle::bsSolid) return;
+  if (batch_ != nullptr) Flush();
   const uint32_t pixel = Opaque(brushColor_);
   const int64_t x0 = std::max<int64_t>(left, 0);
   const int64_t x1 = std::min<int64_t>(right, bitmap_.Width);
@@ -111,21 +114,8 @@ void RasterCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bo
   }
 }
 
-void RasterCanvas::MoveTo(int32_t x, int32_t y) {
-  penX_ = x;
-  penY_ = y;
-}
-
-void RasterCanvas::LineTo(int32_t x, int32_t y) {
-  const int32_t x0 = penX_;
-  const int32_t y0 = penY_;
-  penX_ = x;
-  penY_ = y;
-  Line(x0, y0, x, y);
-}
-
 void RasterCanvas::BrushRun(bool xMajor, int64_t c0, int64_t c1, int64_t minor) {
-  const uint32_t pixel = Opaque(penColor_);
+  const uint32_t pixel = penPixel_;
   const int64_t lo = brushLo_;
   const int64_t hi = brushHi_;
   // Only the brush rows (columns) across the run that meet the bitmap.
@@ -140,6 +130,84 @@ void RasterCanvas::BrushRun(bool xMajor, int64_t c0, int64_t c1, int64_t minor) 
       RowSpan(from, to, minor + lo + t, pixel);
     } else {
       ColumnSpan(minor + lo + t, from, to, pixel);
+    }
+  }
+}
+
+void RasterCanvas::InsideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const int64_t dx = x1 - x0;
+  const int64_t dy = y1 - y0;
+  const int64_t width = bitmap_.Width;
+  const uint32_t pixel = penPixel_;
+  uint32_t* pixels = bitmap_.Pixels.data();
+  if (dx == 0 && dy == 0) {
+    if (penWidth_ > 1) BrushRun(true, x0, x0, y0);
+    return;
+  }
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t a = std::abs(xMajor ? dx : dy);
+  const int64_t b = std::abs(xMajor ? dy : dx);
+  const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  if (penWidth_ > 2) {
+    if (b == 0) {
+      const int64_t major0 = xMajor ? x0 : y0;
+      const int64_t major1 = xMajor ? x1 : y1;
+      BrushRun(xMajor, std::min(major0, major1), std::max(major0, major1), xMajor ? y0 : x0);
+      return;
+    }
+    WideLine({xMajor, xMajor ? x0 : y0, xMajor ? y0 : x0, majorSign, minorSign, a, a, 2 * a, 2 * b});
+    return;
+  }
+  uint32_t* at = pixels + y0 * width + x0;
+  if (b == 0) {
+    // Width 1 leaves out the end point; width 2 covers one more row (or
+    // column) up (or left) and the end point.
+    if (penWidth_ == 1) {
+      if (xMajor) {
+        FillPixels(majorSign > 0 ? at : at - (a - 1), a, pixel);
+      } else {
+        FillColumn(majorSign > 0 ? at : at - (a - 1) * width, a, width, pixel);
+      }
+    } else if (xMajor) {
+      uint32_t* from = (majorSign > 0 ? at : at - a) - 1;
+      FillPixels(from, a + 2, pixel);
+      FillPixels(from - width, a + 2, pixel);
+    } else {
+      uint32_t* from = (majorSign > 0 ? at : at - a * width) - width;
+      FillColumn(from, a + 2, width, pixel);
+      FillColumn(from - 1, a + 2, width, pixel);
+    }
+    return;
+  }
+  const int64_t majorStep = xMajor ? majorSign : majorSign * width;
+  const int64_t minorStep = xMajor ? minorSign * width : minorSign;
+  const int64_t twoA = 2 * a;
+  const int64_t twoB = 2 * b;
+  int64_t rem = a;
+  if (penWidth_ == 1) {
+    for (int64_t k = 0; k < a; ++k) {
+      *at = pixel;
+      at += majorStep;
+      rem += twoB;
+      if (rem >= twoA) {
+        rem -= twoA;
+        at += minorStep;
+      }
+    }
+    return;
+  }
+  // The 2 x 2 brush of the chart's traces, stamped at each centre.
+  for (int64_t k = 0; k <= a; ++k) {
+    at[0] = pixel;
+    at[-1] = pixel;
+    at[-width] = pixel;
+    at[-width - 1] = pixel;
+    at += majorStep;
+    rem += twoB;
+    if (rem >= twoA) {
+      rem -= twoA;
+      at += minorStep;
     }
   }
 }
@@ -209,9 +277,14 @@ void RasterCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t minor = minor0 + minorSign * m;
 
   if (!wide) {
-    const uint32_t pixel = Opaque(penColor_);
-    if (b == 0 && xMajor) {
-      RowSpan(std::min(major, major0 + majorSign * kTo), std::max(major, major0 + majorSign * kTo), minor, pixel);
+    const uint32_t pixel = penPixel_;
+    if (b == 0) {
+      const int64_t last = major0 + majorSign * kTo;
+      if (xMajor) {
+        RowSpan(std::min(major, last), std::max(major, last), minor, pixel);
+      } else {
+        ColumnSpan(minor, std::min(major, last), std::max(major, last), pixel);
+      }
       return;
     }
     // Every step in [kFrom, kTo] lies on the bitmap.
@@ -235,28 +308,6 @@ void RasterCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     BrushRun(xMajor, std::min(major, major0 + majorSign * kTo), std::max(major, major0 + majorSign * kTo), minor);
     return;
   }
-  if (penWidth_ == 2 && inside) {
-    // The 2 x 2 brush of the chart's traces, stamped at each centre.
-    const uint32_t pixel = Opaque(penColor_);
-    const int64_t majorStep = xMajor ? majorSign : majorSign * width;
-    const int64_t minorStep = xMajor ? minorSign * width : minorSign;
-    uint32_t* pixels = bitmap_.Pixels.data();
-    int64_t at = xMajor ? minor * width + major : major * width + minor;
-    for (int64_t k = 0; k <= a; ++k) {
-      pixels[at] = pixel;
-      pixels[at - 1] = pixel;
-      pixels[at - width] = pixel;
-      pixels[at - width - 1] = pixel;
-      at += majorStep;
-      rem += twoB;
-      if (rem >= twoA) {
-        rem -= twoA;
-        at += minorStep;
-      }
-    }
-    return;
-  }
-
   WideLine({xMajor, major, minor, majorSign, minorSign, kTo - kFrom, rem, twoA, twoB});
 }
 
@@ -302,7 +353,7 @@ void RasterCanvas::WideLine(TSteps line) {
   const int32_t w = penWidth_;
   int32_t runCount = 0;  // at most w, the newest at runs[newest]
   int32_t newest = -1;
-  const uint32_t pixel = Opaque(penColor_);
+  const uint32_t pixel = penPixel_;
   // Paints line q across the minor axis from the runs that reach it.
   auto paintLine = [&](int64_t q) {
     if (q < 0 || q >= minorSize) return;
@@ -344,18 +395,158 @@ void RasterCanvas::WideLine(TSteps line) {
   for (int64_t j = 1; j < w; ++j) paintLine(minor + completed + minorSign * j);
 }
 
+RasterCanvas::ColumnBatch::ColumnBatch(RasterCanvas& canvas) : canvas_(canvas) {
+  if (canvas_.batch_ == nullptr) {
+    canvas_.batch_ = this;
+    owner_ = true;
+  }
+}
+
+RasterCanvas::ColumnBatch::~ColumnBatch() {
+  if (!owner_) return;
+  canvas_.Flush();
+  canvas_.batch_ = nullptr;
+}
+
+void RasterCanvas::BatchedLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  ColumnBatch& batch = *batch_;
+  if (penWidth_ != 1 || x0 != x1 || y0 == y1) {
+    Flush();
+    Line(x0, y0, x1, y1);
+    return;
+  }
+  // The rows from y0 toward y1, y1 left out, on the bitmap.
+  const int64_t from = std::max<int64_t>(y1 < y0 ? y1 + 1 : y0, 0);
+  const int64_t to = std::min<int64_t>(y1 < y0 ? y0 : y1 - 1, bitmap_.Height - 1);
+  if (x0 < 0 || x0 >= bitmap_.Width || from > to) return;
+  if (batch.ops_ == ColumnBatch::kOps) Flush();
+  batch.op_[batch.ops_++] = {from, to, static_cast<int32_t>(x0), penPixel_, 0, 0, 0, false, false};
+}
+
 void RasterCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
+  if (batch_ == nullptr) {
+    TextNow(x, y, text, Opaque(fontColor_), Opaque(brushColor_), brushStyle_ == TBrushStyle::bsSolid);
+    return;
+  }
+  ColumnBatch& batch = *batch_;
+  if (batch.ops_ == ColumnBatch::kOps || batch.poolUsed_ + text.size() > ColumnBatch::kPool) Flush();
+  // A text longer than the pool is painted at once, after what was gathered.
+  if (text.size() > ColumnBatch::kPool) {
+    TextNow(x, y, text, Opaque(fontColor_), Opaque(brushColor_), brushStyle_ == TBrushStyle::bsSolid);
+    return;
+  }
+  text.copy(batch.pool_.data() + batch.poolUsed_, text.size());
+  batch.op_[batch.ops_++] = {y,
+                             int64_t{y} + kFontCellHeight - 1,
+                             x,
+                             Opaque(fontColor_),
+                             Opaque(brushColor_),
+                             batch.poolUsed_,
+                             static_cast<uint16_t>(text.size()),
+                             true,
+                             brushStyle_ == TBrushStyle::bsSolid};
+  batch.poolUsed_ += static_cast<uint32_t>(text.size());
+}
+
+// Paints the gathered calls. The rows that the gathered texts reach (the
+// band from the first to the last of them) take every call, column and
+// text, whole within the band and in the order of the calls. The other rows
+// take only columns; there evenly spaced columns of one colour and row
+// range, gathered one after another, paint together along the rows (as a
+// span when they touch), the runs in the order of the calls. A column shares
+// no pixel with the others of its run, and pixels of different rows are
+// independent, so for every pixel the paints keep the order of the calls.
+void RasterCanvas::Flush() {
+  ColumnBatch& batch = *batch_;
+  const int32_t ops = batch.ops_;
+  batch.ops_ = 0;
+  if (ops == 0) return;
+  int64_t bandFrom = std::numeric_limits<int64_t>::max();
+  int64_t bandTo = std::numeric_limits<int64_t>::min();
+  int32_t runs = 0;
+  for (int32_t i = 0; i < ops; ++i) {
+    const ColumnBatch::TOp& op = batch.op_[i];
+    if (op.IsText) {
+      bandFrom = std::min(bandFrom, op.Y0);
+      bandTo = std::max(bandTo, op.Y1);
+      continue;
+    }
+    ColumnBatch::TRun* run = runs > 0 ? &batch.run_[runs - 1] : nullptr;
+    if (run != nullptr && run->Pixel == op.Pixel && run->Y0 == op.Y0 && run->Y1 == op.Y1) {
+      const int64_t gap = std::abs(int64_t{op.X} - run->X);
+      if (run->X == run->X1 && gap > 0 && gap <= ColumnBatch::kMaxStep) {
+        run->Step = static_cast<int32_t>(gap);
+        run->X = std::min(run->X, op.X);
+        run->X1 = std::max(run->X1, op.X);
+        continue;
+      }
+      if (int64_t{op.X} == int64_t{run->X1} + run->Step) {
+        run->X1 = op.X;
+        continue;
+      }
+      if (int64_t{op.X} == int64_t{run->X} - run->Step) {
+        run->X = op.X;
+        continue;
+      }
+    }
+    batch.run_[runs++] = {op.Y0, op.Y1, op.X, op.X, 1, op.Pixel};
+  }
+  const int64_t width = bitmap_.Width;
+  uint32_t* pixels = bitmap_.Pixels.data();
+  // Each run above and below the band: a single column down the bitmap, a
+  // wider run along its rows.
+  auto paint = [&](const ColumnBatch::TRun& run, int64_t from, int64_t to) {
+    if (from > to) return;
+    if (run.X == run.X1) {
+      FillColumn(pixels + from * width + run.X, to - from + 1, width, run.Pixel);
+      return;
+    }
+    if (run.Step == 1) {
+      const int64_t columns = int64_t{run.X1} - run.X + 1;
+      for (int64_t row = from; row <= to; ++row) FillPixels(pixels + row * width + run.X, columns, run.Pixel);
+      return;
+    }
+    for (int64_t row = from; row <= to; ++row) {
+      uint32_t* line = pixels + row * width;
+      for (int64_t x = run.X; x <= run.X1; x += run.Step) line[x] = run.Pixel;
+    }
+  };
+  for (int32_t i = 0; i < runs; ++i) {
+    const ColumnBatch::TRun& run = batch.run_[i];
+    if (bandFrom > bandTo) {
+      paint(run, run.Y0, run.Y1);
+    } else {
+      paint(run, run.Y0, std::min(run.Y1, bandFrom - 1));
+      paint(run, std::max(run.Y0, bandTo + 1), run.Y1);
+    }
+  }
+  if (bandFrom <= bandTo) {
+    for (int32_t i = 0; i < ops; ++i) {
+      const ColumnBatch::TOp& op = batch.op_[i];
+      if (op.IsText) {
+        TextNow(op.X, static_cast<int32_t>(op.Y0),
+                std::string_view(batch.pool_.data() + op.TextAt, op.TextSize), op.Pixel, op.Paper, op.Solid);
+        continue;
+      }
+      const int64_t from = std::max(op.Y0, bandFrom);
+      const int64_t to = std::min(op.Y1, bandTo);
+      if (from <= to) FillColumn(pixels + from * width + op.X, to - from + 1, width, op.Pixel);
+    }
+  }
+  batch.poolUsed_ = 0;
+}
+
+void RasterCanvas::TextNow(int32_t x, int32_t y, std::string_view text, uint32_t ink, uint32_t paper,
+                           bool solid) {
   // Each byte that is not a UTF-8 continuation byte begins a character.
   int64_t chars = 0;
   for (unsigned char c : text) chars += (c & 0xC0u) != 0x80u;
   const int64_t right = int64_t{x} + chars * kFontAdvance;
   const int64_t bottom = int64_t{y} + kFontCellHeight;
   if (right <= 0 || x >= bitmap_.Width || bottom <= 0 || y >= bitmap_.Height) return;
-  const uint32_t ink = Opaque(fontColor_);
   const bool inside = x >= 0 && right <= bitmap_.Width && y >= 0 && bottom <= bitmap_.Height;
   uint32_t* pixels = bitmap_.Pixels.data();
-  if (brushStyle_ == TBrushStyle::bsSolid) {
-    const uint32_t paper = Opaque(brushColor_);
+  if (solid) {
     if (inside) {
       // The common case, a label wholly on the chart: each pixel of the cell
       // is written once, paper or ink, six to a glyph row.

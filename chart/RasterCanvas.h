@@ -38,6 +38,13 @@
 // character takes one advance, and one the font lacks draws no ink.
 //
 // Colours are stored as 0xFF000000 | colour. No call allocates memory.
+//
+// A ColumnBatch changes when, not what, the canvas paints: while one lives,
+// the vertical lines of the 1-pixel pen and the texts are gathered and then
+// painted row by row, before any other painting call and when the batch
+// ends. Each pixel receives the same paints in the same order as without
+// it, so the bitmap ends the same; a column of the kilometre grid then costs
+// a store along each row rather than a cache line down the bitmap.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -54,21 +61,123 @@ class RasterCanvas final : public Canvas {
 
   explicit RasterCanvas(Bitmap& bitmap);
 
-  void SetPenColor(TColor color) override;
-  void SetPenWidth(int32_t width) override;
-  void SetBrushColor(TColor color) override;
-  void SetBrushStyle(TBrushStyle style) override;
-  void SetFontColor(TColor color) override;
+  // See above. It lives on its user's stack; only the outermost of nested
+  // batches gathers. The bitmap is complete again when the batch ends.
+  class ColumnBatch {
+   public:
+    explicit ColumnBatch(RasterCanvas& canvas);
+    ~ColumnBatch();
+    ColumnBatch(const ColumnBatch&) = delete;
+    ColumnBatch& operator=(const ColumnBatch&) = delete;
+
+   private:
+    friend class RasterCanvas;
+    // A column: column X of rows Y0 .. Y1, all on the bitmap. A text: the
+    // call's position, its cell's rows Y0 .. Y1 and its text, with its
+    // colours.
+    struct TOp {
+      int64_t Y0, Y1;
+      int32_t X;
+      uint32_t Pixel;  // the pen's, or the text's ink
+      uint32_t Paper;
+      uint32_t TextAt;  // in pool_
+      uint16_t TextSize;
+      bool IsText;
+      bool Solid;
+    };
+    // Columns X, X + Step, .. X1, of one colour and row range.
+    struct TRun {
+      int64_t Y0, Y1;
+      int32_t X, X1, Step;
+      uint32_t Pixel;
+    };
+    // The widest step between the columns of a run.
+    static constexpr int32_t kMaxStep = 8;
+    static constexpr int32_t kOps = 1024;
+    static constexpr uint32_t kPool = 4096;
+    RasterCanvas& canvas_;
+    bool owner_ = false;
+    int32_t ops_ = 0;
+    uint32_t poolUsed_ = 0;
+    std::array<TOp, kOps> op_;
+    std::array<TRun, kOps> run_;
+    std::array<char, kPool> pool_;
+  };
+
+  // The tools, the pen position and the first tests of a line are defined
+  // here, so that a caller that knows the canvas's type draws the chart's
+  // many short lines without a call each.
+  void SetPenColor(TColor color) override { penPixel_ = Opaque(color); }
+  void SetPenWidth(int32_t width) override {
+    if (width != penWidth_) ChangePenWidth(width);
+  }
+  void SetBrushColor(TColor color) override { brushColor_ = color; }
+  void SetBrushStyle(TBrushStyle style) override { brushStyle_ = style; }
+  void SetFontColor(TColor color) override { fontColor_ = color; }
 
   void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-  void MoveTo(int32_t x, int32_t y) override;
-  void LineTo(int32_t x, int32_t y) override;
+  [[gnu::always_inline]] void MoveTo(int32_t x, int32_t y) override {
+    penX_ = x;
+    penY_ = y;
+  }
+  [[gnu::always_inline]] void LineTo(int32_t x, int32_t y) override {
+    const int64_t x0 = penX_;
+    const int64_t y0 = penY_;
+    penX_ = x;
+    penY_ = y;
+    if (batch_ != nullptr) [[unlikely]] {
+      BatchedLine(x0, y0, x, y);
+      return;
+    }
+    const int64_t lo = brushLo_;
+    const int64_t hi = brushHi_;
+    const int64_t width = bitmap_.Width;
+    const int64_t height = bitmap_.Height;
+    const int64_t xMin = x0 < x ? x0 : x;
+    const int64_t xMax = x0 < x ? x : x0;
+    const int64_t yMin = y0 < y ? y0 : y;
+    const int64_t yMax = y0 < y ? y : y0;
+    // A line whose box, widened by the brush, misses the bitmap is done at
+    // once; one that does not lie on the bitmap with its brush is clipped.
+    if (xMax + hi < 0 || xMin + lo >= width || yMax + hi < 0 || yMin + lo >= height) return;
+    if (xMin + lo < 0 || xMax + hi >= width || yMin + lo < 0 || yMax + hi >= height) [[unlikely]] {
+      Line(x0, y0, x, y);
+      return;
+    }
+    if (penWidth_ == 2 && static_cast<uint64_t>(x - x0 + 1) <= 2 && static_cast<uint64_t>(y - y0 + 1) <= 2) {
+      // The 2 x 2 brush of the traces at the one or two centres of a line
+      // at most one step long.
+      const uint32_t pixel = penPixel_;
+      uint32_t* p = bitmap_.Pixels.data() + (y0 - 1) * width + (x0 - 1);
+      p[0] = pixel;
+      p[1] = pixel;
+      p[width] = pixel;
+      p[width + 1] = pixel;
+      p += (y - y0) * width + (x - x0);
+      p[0] = pixel;
+      p[1] = pixel;
+      p[width] = pixel;
+      p[width + 1] = pixel;
+      return;
+    }
+    InsideLine(x0, y0, x, y);
+  }
   void TextOut(int32_t x, int32_t y, std::string_view text) override;
 
   int32_t Width() const override { return bitmap_.Width; }
   int32_t Height() const override { return bitmap_.Height; }
 
  private:
+  static constexpr uint32_t Opaque(TColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
+
+  void ChangePenWidth(int32_t width);
+  // The calls while a batch lives, and the painting of what it gathered.
+  void BatchedLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  void Flush();
+  void TextNow(int32_t x, int32_t y, std::string_view text, uint32_t ink, uint32_t paper, bool solid);
+  // A line whose brush stays on the bitmap at both ends, and so all along.
+  void InsideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  // Any line, clipped to the bitmap.
   void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // The state of a line at its first centre on the bitmap, and the number
   // of steps to its last.
@@ -88,18 +197,20 @@ class RasterCanvas final : public Canvas {
   int32_t ComputeInset(int32_t t) const;
 
   Bitmap& bitmap_;
-  TColor penColor_ = clBlack;
+  uint32_t penPixel_ = Opaque(clBlack);
   int32_t penWidth_ = 1;
   TColor brushColor_ = clWhite;
   TBrushStyle brushStyle_ = TBrushStyle::bsSolid;
   TColor fontColor_ = clWindowText;
-  int32_t penX_ = 0;
-  int32_t penY_ = 0;
+  // Held in 64 bits, which the stores of pixels cannot alias.
+  int64_t penX_ = 0;
+  int64_t penY_ = 0;
   // The brush of the current pen: offsets lo .. hi and the insets of its
   // rows.
-  int32_t brushLo_ = 0;
-  int32_t brushHi_ = 0;
+  int64_t brushLo_ = 0;
+  int64_t brushHi_ = 0;
   std::array<int32_t, kMaxPenWidth> brushInset_{};
+  ColumnBatch* batch_ = nullptr;
 };
 
 }  // namespace lenta

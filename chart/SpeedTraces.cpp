@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "chart/ChartStages.h"
+#include "chart/RasterCanvas.h"
 
 namespace lenta {
 
@@ -25,9 +26,9 @@ struct AuxRow {
 // sample left of the right edge. A sample draws only when it lies right of
 // column 0 and its predecessor left of column W; a skipped sample leaves the
 // pen where it was.
-template <typename Row>
-void DrawTrace(const ChartContext& ctx, int64_t shift, Row row) {
-  Canvas& canvas = ctx.Target;
+template <typename CanvasT, typename Row>
+void DrawTrace(const ChartContext<CanvasT>& ctx, int64_t shift, Row row) {
+  CanvasT& canvas = ctx.Target;
   const int64_t W = canvas.Width();
   const int64_t H = canvas.Height();
   const TSample* samples = ctx.State.Samples.data();
@@ -56,11 +57,16 @@ void DrawTrace(const ChartContext& ctx, int64_t shift, Row row) {
 
 }  // namespace
 
-void DrawSpeedTraces(const ChartContext& ctx) {
+template <typename CanvasT>
+void DrawSpeedTraces(const ChartContext<CanvasT>& ctx) {
   ctx.Target.SetPenWidth(2);
   ctx.Target.SetPenColor(clBlack);
   DrawTrace(ctx, 0, SpeedRow{});
   DrawTrace(ctx, ctx.AuxShift, AuxRow{});
 }
+
+// The canvases the stages are compiled for.
+template void DrawSpeedTraces(const ChartContext<Canvas>& ctx);
+template void DrawSpeedTraces(const ChartContext<RasterCanvas>& ctx);
 
 }  // namespace lenta

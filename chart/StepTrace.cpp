@@ -1,5 +1,6 @@
 // The step trace and the indication bars.
 #include "chart/ChartStages.h"
+#include "chart/RasterCanvas.h"
 
 namespace lenta {
 
@@ -24,8 +25,9 @@ constexpr BarStyle kBarStyles[kLastBarCode + 1] = {
 
 }  // namespace
 
-void DrawStepTrace(const ChartContext& ctx) {
-  Canvas& canvas = ctx.Target;
+template <typename CanvasT>
+void DrawStepTrace(const ChartContext<CanvasT>& ctx) {
+  CanvasT& canvas = ctx.Target;
   const int64_t W = canvas.Width();
   const int64_t H = canvas.Height();
   const TSample* samples = ctx.State.Samples.data();
@@ -50,8 +52,9 @@ void DrawStepTrace(const ChartContext& ctx) {
   }
 }
 
-void DrawIndicationBars(const ChartContext& ctx) {
-  Canvas& canvas = ctx.Target;
+template <typename CanvasT>
+void DrawIndicationBars(const ChartContext<CanvasT>& ctx) {
+  CanvasT& canvas = ctx.Target;
   const int64_t W = canvas.Width();
   const int64_t H = canvas.Height();
   const TSample* samples = ctx.State.Samples.data();
@@ -81,5 +84,11 @@ void DrawIndicationBars(const ChartContext& ctx) {
     xPrev = x;
   }
 }
+
+// The canvases the stages are compiled for.
+template void DrawStepTrace(const ChartContext<Canvas>& ctx);
+template void DrawIndicationBars(const ChartContext<Canvas>& ctx);
+template void DrawStepTrace(const ChartContext<RasterCanvas>& ctx);
+template void DrawIndicationBars(const ChartContext<RasterCanvas>& ctx);
 
 }  // namespace lenta

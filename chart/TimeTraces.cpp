@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "chart/ChartStages.h"
+#include "chart/RasterCanvas.h"
 
 namespace lenta {
 
@@ -33,8 +34,9 @@ constexpr int64_t kHourStepLead = 20;  // pixels left of the sample's column
 
 }  // namespace
 
-void DrawTimeTraces(const ChartContext& ctx) {
-  Canvas& canvas = ctx.Target;
+template <typename CanvasT>
+void DrawTimeTraces(const ChartContext<CanvasT>& ctx) {
+  CanvasT& canvas = ctx.Target;
   const int64_t W = canvas.Width();
   const int64_t H = canvas.Height();
   const int64_t baseline = H - 340;
@@ -85,5 +87,9 @@ void DrawTimeTraces(const ChartContext& ctx) {
     xPrev = x;
   }
 }
+
+// The canvases the stages are compiled for.
+template void DrawTimeTraces(const ChartContext<Canvas>& ctx);
+template void DrawTimeTraces(const ChartContext<RasterCanvas>& ctx);
 
 }  // namespace lenta

@@ -1,0 +1,291 @@
+// The raster canvas's shortcuts against its general path: lines that lie on
+// the bitmap with their brush, column batches, and the redraw built for the
+// raster canvas against the one for any canvas.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "chart/RasterCanvas.h"
+#include "chart/ReDraw.h"
+#include "data/ScrollRange.h"
+#include "tests/chart/SyntheticRun.h"
+
+namespace lenta {
+namespace {
+
+constexpr uint32_t kPaper = 0xFF123456u;
+
+// The pixels of one line by the header's rules, each step worked out on its
+// own: step k at m(k) = floor((2kb + a) / 2a), the brush a disc.
+void ReferenceLine(Bitmap& bitmap, uint32_t ink, int32_t width, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const int64_t dx = x1 - x0;
+  const int64_t dy = y1 - y0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t a = std::llabs(xMajor ? dx : dy);
+  const int64_t b = std::llabs(xMajor ? dy : dx);
+  const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t lo = width > 1 ? -(width / 2) : 0;
+  const int64_t hi = width > 1 ? width - 1 + lo : 0;
+  const int64_t last = width > 1 ? a : a - 1;
+  for (int64_t k = 0; k <= last; ++k) {
+    const int64_t m = a == 0 ? 0 : (2 * k * b + a) / (2 * a);
+    const int64_t major = (xMajor ? x0 : y0) + majorSign * k;
+    const int64_t minor = (xMajor ? y0 : x0) + minorSign * m;
+    const int64_t cx = xMajor ? major : minor;
+    const int64_t cy = xMajor ? minor : major;
+    for (int64_t j = lo; j <= hi; ++j) {
+      for (int64_t i = lo; i <= hi; ++i) {
+        const int64_t u = 2 * i - lo - hi;
+        const int64_t v = 2 * j - lo - hi;
+        if (width > 1 && u * u + v * v > int64_t{width} * width) continue;
+        const int64_t px = cx + i;
+        const int64_t py = cy + j;
+        if (px >= 0 && px < bitmap.Width && py >= 0 && py < bitmap.Height) {
+          bitmap.At(static_cast<int32_t>(px), static_cast<int32_t>(py)) = ink;
+        }
+      }
+    }
+  }
+}
+
+// Chains of short lines, each ending where the next begins, with ends near
+// and beyond the edges of a 12 x 12 bitmap, in every width the chart uses
+// and a few more. Each is drawn on the small bitmap (whole lines and
+// clipped ones), on a larger one where all of it lies inside, and by the
+// reference.
+TEST(RasterCanvasPaths, ShortLinesMatchTheReferenceInsideAndAtTheEdges) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int32_t> start(-4, 15);
+  std::uniform_int_distribution<int32_t> step(-3, 3);
+  std::uniform_int_distribution<int32_t> widths(1, 6);
+  constexpr int32_t kSmall = 12;
+  constexpr int32_t kMargin = 10;
+  constexpr int32_t kLarge = kSmall + 2 * kMargin;
+  for (int n = 0; n < 4000; ++n) {
+    const int32_t width = widths(random);
+    Bitmap small(kSmall, kSmall, kPaper);
+    Bitmap large(kLarge, kLarge, kPaper);
+    Bitmap reference(kSmall, kSmall, kPaper);
+    RasterCanvas smallCanvas(small);
+    RasterCanvas largeCanvas(large);
+    smallCanvas.SetPenWidth(width);
+    largeCanvas.SetPenWidth(width);
+    int32_t x = start(random);
+    int32_t y = start(random);
+    smallCanvas.MoveTo(x, y);
+    largeCanvas.MoveTo(x + kMargin, y + kMargin);
+    std::string chain = "width " + std::to_string(width) + " from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    for (int i = 0; i < 4; ++i) {
+      const TColor color = Rgb(40 * static_cast<uint32_t>(i), 0, 200);
+      smallCanvas.SetPenColor(color);
+      largeCanvas.SetPenColor(color);
+      const int32_t nx = x + step(random);
+      const int32_t ny = y + step(random);
+      smallCanvas.LineTo(nx, ny);
+      largeCanvas.LineTo(nx + kMargin, ny + kMargin);
+      ReferenceLine(reference, 0xFF000000u | color, width, x, y, nx, ny);
+      chain += " to (" + std::to_string(nx) + ", " + std::to_string(ny) + ")";
+      x = nx;
+      y = ny;
+    }
+    ASSERT_EQ(small.Pixels, reference.Pixels) << chain;
+    Bitmap window(kSmall, kSmall);
+    for (int32_t wy = 0; wy < kSmall; ++wy) {
+      for (int32_t wx = 0; wx < kSmall; ++wx) window.At(wx, wy) = large.At(wx + kMargin, wy + kMargin);
+    }
+    ASSERT_EQ(window.Pixels, reference.Pixels) << chain;
+  }
+}
+
+// One random call for both canvases: mostly the kilometre grid's vertical
+// lines of the thin pen and labels, with every other call mixed in.
+void RandomCall(std::mt19937& random, int32_t size, RasterCanvas& a, RasterCanvas& b) {
+  static const char* const kTexts[] = {"0", "12", "-345", "9999", "x\xC3\xA9", "", "1234567890123"};
+  std::uniform_int_distribution<int32_t> coord(-8, size + 8);
+  std::uniform_int_distribution<int32_t> kind(0, 15);
+  std::uniform_int_distribution<uint32_t> shade(0, 3);
+  auto both = [&](auto call) {
+    call(a);
+    call(b);
+  };
+  const int32_t x = coord(random);
+  const int32_t y0 = coord(random);
+  const int32_t y1 = coord(random);
+  switch (kind(random)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      both([&](RasterCanvas& c) {
+        c.MoveTo(x, y0);
+        c.LineTo(x, y1);
+      });
+      break;
+    case 5:
+      both([&](RasterCanvas& c) {
+        c.MoveTo(x, size);
+        c.LineTo(x, 0);
+      });
+      break;
+    case 6:
+    case 7:
+    case 8: {
+      const char* text = kTexts[shade(random) + shade(random)];
+      both([&](RasterCanvas& c) { c.TextOut(x, y0, text); });
+      break;
+    }
+    case 9: {
+      const int32_t width = 1 + static_cast<int32_t>(shade(random));
+      both([&](RasterCanvas& c) { c.SetPenWidth(width); });
+      break;
+    }
+    case 10: {
+      const TColor color = Rgb(60 * shade(random), 0, 0);
+      both([&](RasterCanvas& c) { c.SetPenColor(color); });
+      break;
+    }
+    case 11: {
+      const TColor color = Rgb(0, 60 * shade(random), 0);
+      both([&](RasterCanvas& c) { c.SetFontColor(color); });
+      break;
+    }
+    case 12: {
+      const TColor color = Rgb(0, 0, 60 * shade(random));
+      const TBrushStyle style = shade(random) == 0 ? TBrushStyle::bsClear : TBrushStyle::bsSolid;
+      both([&](RasterCanvas& c) {
+        c.SetBrushColor(color);
+        c.SetBrushStyle(style);
+      });
+      break;
+    }
+    case 13:
+      both([&](RasterCanvas& c) { c.FillRect(x, y0, x + 3, y1); });
+      break;
+    default:
+      both([&](RasterCanvas& c) { c.LineTo(x, y1); });
+      break;
+  }
+}
+
+TEST(RasterCanvasPaths, ColumnBatchPaintsWhatTheCallsPaintOneByOne) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int32_t> sizes(1, 30);
+  std::uniform_int_distribution<int32_t> counts(1, 3000);
+  for (int n = 0; n < 600; ++n) {
+    const int32_t size = sizes(random);
+    Bitmap direct(size, size, kPaper);
+    Bitmap batched(size, size, kPaper);
+    RasterCanvas directCanvas(direct);
+    RasterCanvas batchedCanvas(batched);
+    // Long sequences fill the batch more than once.
+    const int32_t calls = n % 10 == 0 ? counts(random) : counts(random) % 60;
+    {
+      const RasterCanvas::ColumnBatch batch(batchedCanvas);
+      for (int32_t i = 0; i < calls; ++i) {
+        RandomCall(random, size, directCanvas, batchedCanvas);
+        if (i == calls / 2) {
+          // A nested batch changes nothing.
+          const RasterCanvas::ColumnBatch nested(batchedCanvas);
+          RandomCall(random, size, directCanvas, batchedCanvas);
+        }
+      }
+    }
+    ASSERT_EQ(batched.Pixels, direct.Pixels) << "case " << n << ", size " << size << ", " << calls << " calls";
+  }
+}
+
+// The kilometre grid's pattern: full-height columns at even spacing, each
+// followed by its label, rightward and leftward, with a change of colour
+// midway.
+TEST(RasterCanvasPaths, ColumnBatchPaintsEvenlySpacedColumnsAndLabels) {
+  for (const int32_t step : {1, 2, 3, 8, 9, -1, -2, -9}) {
+    Bitmap direct(60, 40, kPaper);
+    Bitmap batched(60, 40, kPaper);
+    RasterCanvas directCanvas(direct);
+    RasterCanvas batchedCanvas(batched);
+    {
+      const RasterCanvas::ColumnBatch batch(batchedCanvas);
+      for (RasterCanvas* canvas : {&directCanvas, &batchedCanvas}) {
+        canvas->SetPenColor(clGray);
+        canvas->SetFontColor(clGray);
+        canvas->SetBrushColor(clSilver);
+      }
+      for (int32_t i = 0; i < 40; ++i) {
+        const int32_t x = step > 0 ? -5 + step * i : 64 + step * i;
+        const std::string label = std::to_string(i);
+        for (RasterCanvas* canvas : {&directCanvas, &batchedCanvas}) {
+          if (i == 20) canvas->SetPenColor(clRed);
+          canvas->MoveTo(x, 40);
+          canvas->LineTo(x, 0);
+          canvas->TextOut(x, 10, label);
+        }
+      }
+    }
+    EXPECT_EQ(batched.Pixels, direct.Pixels) << "step " << step;
+  }
+}
+
+// Passes every call on to a raster canvas, so that the redraw built for any
+// canvas draws into it.
+class ForwardingCanvas final : public Canvas {
+ public:
+  explicit ForwardingCanvas(RasterCanvas& target) : target_(target) {}
+  void SetPenColor(TColor color) override { target_.SetPenColor(color); }
+  void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
+  void SetBrushColor(TColor color) override { target_.SetBrushColor(color); }
+  void SetBrushStyle(TBrushStyle style) override { target_.SetBrushStyle(style); }
+  void SetFontColor(TColor color) override { target_.SetFontColor(color); }
+  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
+  void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override { target_.LineTo(x, y); }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override { target_.TextOut(x, y, text); }
+  int32_t Width() const override { return target_.Width(); }
+  int32_t Height() const override { return target_.Height(); }
+
+ private:
+  RasterCanvas& target_;
+};
+
+struct RedrawCase {
+  const char* Scale;
+  int32_t Offset;  // INT32_MIN: scrolled to the end of the run
+  bool RealTape;
+  bool CountUp;
+  int32_t Width, Height;
+};
+
+class RasterCanvasRedraw : public ::testing::TestWithParam<RedrawCase> {};
+
+TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
+  const RedrawCase& c = GetParam();
+  RunState state = test::SyntheticRun(6000);
+  const int32_t offset = c.Offset != INT32_MIN
+                             ? c.Offset
+                             : -ScrollRangeMax(state.LastDistance(), std::atoi(c.Scale), c.Width);
+  const TViewControls view{c.Scale, c.RealTape, c.CountUp};
+  Bitmap direct(c.Width, c.Height);
+  RasterCanvas directCanvas(direct);
+  ReDraw(state, directCanvas, view, offset);
+  Bitmap forwarded(c.Width, c.Height);
+  RasterCanvas forwardedCanvas(forwarded);
+  ForwardingCanvas forwarding(forwardedCanvas);
+  ReDraw(state, forwarding, view, offset);
+  EXPECT_EQ(direct.Pixels, forwarded.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RasterCanvasRedraw,
+                         ::testing::Values(RedrawCase{"25", 0, false, true, 985, 601},
+                                           RedrawCase{"1", INT32_MIN, false, true, 985, 601},
+                                           RedrawCase{"1000", 0, false, true, 985, 601},
+                                           RedrawCase{"333", 40, true, false, 985, 601},
+                                           RedrawCase{"-25", 700, false, true, 985, 601},
+                                           RedrawCase{"5000", -3, true, true, 300, 700},
+                                           RedrawCase{"16", -2000, false, false, 7, 9}));
+
+}  // namespace
+}  // namespace lenta
