@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/Error.h"
 
@@ -17,6 +21,29 @@ constexpr char kEndOfFileMark = '\x1A';
 const char* Find(std::string_view bytes, char c) {
   if (bytes.empty()) return nullptr;
   return static_cast<const char*>(std::memchr(bytes.data(), c, bytes.size()));
+}
+
+// The first line feed. Most lines are short, and looking at their first
+// bytes 16 at a time in line is quicker than a call; longer lines go on
+// with memchr. The search never reads past the bytes given.
+const char* FindLineFeed(std::string_view bytes) {
+#if defined(__SSE2__)
+  constexpr std::size_t kChunk = 16;
+  constexpr int kInlineChunks = 4;
+  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  for (int i = 0; i < kInlineChunks && left >= kChunk; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeed)));
+    if (hits != 0) return p + std::countr_zero(hits);
+    p += kChunk;
+    left -= kChunk;
+  }
+  return Find({p, left}, kLineFeed);
+#else
+  return Find(bytes, kLineFeed);
+#endif
 }
 }  // namespace
 
@@ -61,6 +88,9 @@ std::string_view LineReader::WithoutCr(std::string_view raw) {
   return line_;
 }
 
+// Every line returned is followed in memory by the line feed that ended it,
+// the carriage return before that line feed, or the NUL after line_'s text;
+// the loader's parser relies on it (data/TerminatedLine.h).
 bool LineReader::Next(std::string_view& line) {
   if (eof_) return false;
   if (data_.empty() && !Fill()) {
@@ -72,7 +102,7 @@ bool LineReader::Next(std::string_view& line) {
     return false;
   }
 
-  if (const char* lf = Find(data_, kLineFeed)) {
+  if (const char* lf = FindLineFeed(data_)) {
     const std::size_t length = static_cast<std::size_t>(lf - data_.data());
     const std::string_view raw = data_.substr(0, length);
     data_.remove_prefix(length + 1);
@@ -86,7 +116,7 @@ bool LineReader::Next(std::string_view& line) {
   AppendWithoutCr(data_);
   data_ = {};
   while (Fill()) {
-    if (const char* lf = Find(data_, kLineFeed)) {
+    if (const char* lf = FindLineFeed(data_)) {
       const std::size_t length = static_cast<std::size_t>(lf - data_.data());
       AppendWithoutCr(data_.substr(0, length));
       data_.remove_prefix(length + 1);

@@ -1,16 +1,19 @@
 #include "data/Loader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "data/Arith.h"
 #include "data/Error.h"
 #include "data/LineReader.h"
 #include "data/ParseLine.h"
+#include "data/TerminatedLine.h"
 
 namespace lenta {
 
@@ -46,6 +49,19 @@ Error TooManySamples(int32_t maxSamples) {
   return {ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples"};
 }
 
+// A large table is written page after page; large pages spare most of the
+// faults of its first writes. Only a hint: nothing depends on it.
+void AskForLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  constexpr std::size_t kWorthIt = 4 * kLargePage;
+  if (bytes < kWorthIt) return;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 // Reserves room for every sample that `byteCount` bytes can hold, up to the
 // limit. Pages that the load never writes are never touched, so the slack
 // costs address space only and the table does not have to move as it grows.
@@ -53,6 +69,7 @@ void ReserveFor(std::vector<TSample>& samples, std::size_t byteCount, int32_t ma
   const std::size_t bound = byteCount / kShortestStoredLine + 1;
   const std::size_t limit = static_cast<std::size_t>(maxSamples);
   samples.reserve((bound < limit ? bound : limit) + 1);
+  AskForLargePages(samples.data(), samples.capacity() * sizeof(TSample));
 }
 
 // Grows by half when the reserve was not enough (a stream of unknown size).
@@ -64,6 +81,54 @@ void MakeRoom(std::vector<TSample>& samples, int32_t maxSamples) {
   samples.reserve(next);
 }
 
+// Turns the parsed lines after the first into samples, in order.
+class SampleMaker {
+ public:
+  SampleMaker(std::vector<TSample>& samples, int32_t previousSeconds, int32_t maxSamples)
+      : samples_(samples), previousSeconds_(previousSeconds), maxSamples_(maxSamples) {}
+
+  void Add(const TParsedLine& parsed) {
+    if (parsed.Seconds == previousSeconds_) return;
+    int32_t dt = Wrap32(static_cast<int64_t>(parsed.Seconds) - previousSeconds_);
+    if (dt < 0) dt = Wrap32(dt + kSecondsWrap);
+    previousSeconds_ = parsed.Seconds;
+
+    if (samples_.size() > static_cast<std::size_t>(maxSamples_)) throw TooManySamples(maxSamples_);
+    TSample sample;
+    sample.Speed = ToSingle(static_cast<Extended>(parsed.Speed) * kKmhPerMetrePerSecond);
+    const Extended step =
+        (static_cast<Extended>(sample.Speed) + previousSpeed_) * dt / kTwiceKmhPerMetrePerSecond * kDistanceFactor;
+    const float distance = ToSingle(step + runningDistance_);
+    if (distance < runningDistance_) nonDecreasing_ = false;
+    runningDistance_ = distance;
+    previousSpeed_ = sample.Speed;
+    sample.Distance = distance;
+    sample.AuxValue = parsed.AuxValue;
+    sample.IndicationCode = parsed.Code;
+    sample.StepValue = parsed.Step;
+    sample.Minutes = Low16(parsed.MinuteOfDay);
+    sample.Seconds = Low16(parsed.Seconds);
+    MakeRoom(samples_, maxSamples_);
+    samples_.push_back(sample);
+  }
+
+  bool NonDecreasing() const { return nonDecreasing_; }
+
+ private:
+  std::vector<TSample>& samples_;
+  int32_t previousSeconds_;
+  int32_t maxSamples_;
+  float runningDistance_ = 0;
+  float previousSpeed_ = 0;  // the origin record's
+  bool nonDecreasing_ = true;
+};
+
+// Lines are parsed a batch at a time before their samples are made. Each
+// sample waits on the running distance of the one before, and its chain of
+// extended-precision steps is long; apart from the parsing, which has no
+// such chain, the steps of a whole batch overlap.
+constexpr int kBatchLines = 64;
+
 TLoadedRun Load(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
   TLoadedRun run;
   std::vector<TSample>& samples = run.Samples;
@@ -73,40 +138,50 @@ TLoadedRun Load(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
     std::string_view line;
     // An empty file reads as one empty line, which fails like any other.
     if (!reader.Next(line)) line = {};
-    int32_t previousSeconds = ParseLine(line).Seconds;
+    SampleMaker maker(samples, ParseLine(line).Seconds, maxSamples);
 
-    float runningDistance = 0;
-    float previousSpeed = 0;  // the origin record's
-    bool nonDecreasing = true;
-    for (;;) {
-      // A read error belongs to the line being read.
-      lineNumber = reader.LineNumber() + 1;
-      if (!reader.Next(line)) break;
-      const TParsedLine parsed = ParseLine(line);
-      if (parsed.Seconds == previousSeconds) continue;
-      int32_t dt = Wrap32(static_cast<int64_t>(parsed.Seconds) - previousSeconds);
-      if (dt < 0) dt = Wrap32(dt + kSecondsWrap);
-      previousSeconds = parsed.Seconds;
-
-      if (samples.size() > static_cast<std::size_t>(maxSamples)) throw TooManySamples(maxSamples);
-      TSample sample;
-      sample.Speed = ToSingle(static_cast<Extended>(parsed.Speed) * kKmhPerMetrePerSecond);
-      const Extended step =
-          (static_cast<Extended>(sample.Speed) + previousSpeed) * dt / kTwiceKmhPerMetrePerSecond * kDistanceFactor;
-      const float distance = ToSingle(step + runningDistance);
-      if (distance < runningDistance) nonDecreasing = false;
-      runningDistance = distance;
-      previousSpeed = sample.Speed;
-      sample.Distance = distance;
-      sample.AuxValue = parsed.AuxValue;
-      sample.IndicationCode = parsed.Code;
-      sample.StepValue = parsed.Step;
-      sample.Minutes = Low16(parsed.MinuteOfDay);
-      sample.Seconds = Low16(parsed.Seconds);
-      MakeRoom(samples, maxSamples);
-      samples.push_back(sample);
+    TParsedLine batch[kBatchLines];
+    long long firstOfBatch = 0;
+    // Makes the samples of the batch's first `count` lines. An error belongs
+    // to the line whose sample failed.
+    auto makeSamples = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        lineNumber = firstOfBatch + i;
+        maker.Add(batch[i]);
+      }
+    };
+    for (bool more = true; more;) {
+      // Gathers lines that the quick route takes, up to a line that needs
+      // the full route or the end of the file.
+      firstOfBatch = reader.LineNumber() + 1;
+      int count = 0;
+      bool full = false;
+      try {
+        while (count < kBatchLines) {
+          if (!reader.Next(line)) {
+            more = false;
+            break;
+          }
+          if (!ParseTerminatedLineQuickly(line, batch[count])) {
+            full = true;
+            break;
+          }
+          ++count;
+        }
+      } catch (Error&) {
+        // A read error comes after the lines read before it and belongs
+        // to the line being read.
+        makeSamples(count);
+        lineNumber = reader.LineNumber() + 1;
+        throw;
+      }
+      makeSamples(count);
+      if (full) {
+        lineNumber = reader.LineNumber();
+        maker.Add(ParseLine(line));
+      }
     }
-    run.DistancesNonDecreasing = nonDecreasing;
+    run.DistancesNonDecreasing = maker.NonDecreasing();
   } catch (Error& e) {
     e.SetLine(lineNumber);
     throw;
