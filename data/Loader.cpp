@@ -56,9 +56,10 @@ void AskForLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t
   constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
   constexpr std::size_t kWorthIt = 4 * kLargePage;
   if (bytes < kWorthIt) return;
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLargePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t begin = (address + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (address + bytes) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(static_cast<char*>(start) + (begin - address), end - begin, MADV_HUGEPAGE);
 #endif
 }
 
