@@ -5,6 +5,7 @@
 // calls are then inline; both issue the same calls.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "chart/Canvas.h"
 #include "chart/ChartMapping.h"
@@ -36,6 +37,36 @@ struct ChartContext {
   const TSample& First() const { return State.Samples.size() > 1 ? State.Samples[1] : kZeroSample; }
 
   static constexpr TSample kZeroSample{};
+};
+
+// The lines of one trace, drawn from point to point with one pen. On the
+// raster canvas a line to the point where the last one ended is left out:
+// it would paint nothing (pen width 1) or the brush that the last line
+// already painted there in the same colour, and it leaves the pen where it
+// is. Any other canvas gets every call.
+template <typename CanvasT>
+class TracePen {
+ public:
+  explicit TracePen(CanvasT& canvas) : canvas_(canvas) {}
+  [[gnu::always_inline]] void MoveTo(int32_t x, int32_t y) {
+    joined_ = false;
+    canvas_.MoveTo(x, y);
+  }
+  [[gnu::always_inline]] void LineTo(int32_t x, int32_t y) {
+    if constexpr (std::is_same_v<CanvasT, RasterCanvas>) {
+      if (joined_ && x == x_ && y == y_) return;
+      joined_ = true;
+      x_ = x;
+      y_ = y;
+    }
+    canvas_.LineTo(x, y);
+  }
+
+ private:
+  CanvasT& canvas_;
+  bool joined_ = false;  // the pen is where the last line ended
+  int32_t x_ = 0;
+  int32_t y_ = 0;
 };
 
 // The background and the kilometre, speed and time grids. Throws the

@@ -114,6 +114,14 @@ void RasterCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bo
   }
 }
 
+void RasterCanvas::PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, TColor color) {
+  if (batch_ != nullptr) Flush();
+  const uint32_t pixel = Opaque(color);
+  y0 = std::max<int64_t>(y0, 0);
+  y1 = std::min<int64_t>(y1, static_cast<int64_t>(bitmap_.Height) - 1);
+  for (int64_t y = y0; y <= y1; ++y) RowSpan(x0, x1, y, pixel);
+}
+
 void RasterCanvas::BrushRun(bool xMajor, int64_t c0, int64_t c1, int64_t minor) {
   const uint32_t pixel = penPixel_;
   const int64_t lo = brushLo_;

@@ -164,6 +164,12 @@ class RasterCanvas final : public Canvas {
   }
   void TextOut(int32_t x, int32_t y, std::string_view text) override;
 
+  // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `color`: the
+  // pixels that a run of lines with a wide pen in that colour would leave,
+  // for a caller that has worked out their union. Pen and brush stay as
+  // they are; gathered columns are painted first, as for any painting call.
+  void PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, TColor color);
+
   int32_t Width() const override { return bitmap_.Width; }
   int32_t Height() const override { return bitmap_.Height; }
 

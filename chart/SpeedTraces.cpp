@@ -36,7 +36,8 @@ void DrawTrace(const ChartContext<CanvasT>& ctx, int64_t shift, Row row) {
 
   const int64_t xFirst = WrapAdd(ctx.Map.X(ctx.First().Distance), shift);
   const int64_t yFirst = row(H, ctx.First());
-  canvas.MoveTo(Wrap32(xFirst), Wrap32(yFirst));
+  TracePen<CanvasT> pen(canvas);
+  pen.MoveTo(Wrap32(xFirst), Wrap32(yFirst));
   int64_t xPrev = WrapAdd(ctx.Map.X(ctx.Origin().Distance), shift);
   // A sample at or left of column min(0, W - 1) neither draws nor stops the
   // trace, and as the predecessor of the next sample it lies left of W.
@@ -50,7 +51,7 @@ void DrawTrace(const ChartContext<CanvasT>& ctx, int64_t shift, Row row) {
     }
     const int64_t x = WrapAdd(ctx.Map.X(s.Distance), shift);
     if (x >= W) break;
-    if (x > 0 && xPrev < W) canvas.LineTo(Wrap32(x), Wrap32(row(H, s)));
+    if (x > 0 && xPrev < W) pen.LineTo(Wrap32(x), Wrap32(row(H, s)));
     xPrev = x;
   }
 }

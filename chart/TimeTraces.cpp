@@ -45,16 +45,16 @@ void DrawTimeTraces(const ChartContext<CanvasT>& ctx) {
 
   // The sawtooth follows every sample with the pen, also left of the image;
   // only the drop to the baseline at a half hour is tested for visibility.
-  canvas.MoveTo(Wrap32(ctx.Map.X(ctx.First().Distance)),
-                Wrap32(baseline - SawtoothLevel(HalfHourSeconds(ctx.First()))));
+  TracePen<CanvasT> pen(canvas);
+  pen.MoveTo(Wrap32(ctx.Map.X(ctx.First().Distance)), Wrap32(baseline - SawtoothLevel(HalfHourSeconds(ctx.First()))));
   int64_t xPrev = ctx.Map.X(ctx.Origin().Distance);
   for (int32_t i = 1; i < count; ++i) {
     const TSample& s = samples[i];
     const int64_t x = ctx.Map.X(s.Distance);
     if (x >= W) break;
     const uint32_t r = HalfHourSeconds(s);
-    if (x > 0 && xPrev < W && r == 0) canvas.LineTo(Wrap32(xPrev), Wrap32(baseline));
-    canvas.LineTo(Wrap32(x), Wrap32(baseline - SawtoothLevel(r)));
+    if (x > 0 && xPrev < W && r == 0) pen.LineTo(Wrap32(xPrev), Wrap32(baseline));
+    pen.LineTo(Wrap32(x), Wrap32(baseline - SawtoothLevel(r)));
     xPrev = x;
   }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,6 +276,10 @@ TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
   RasterCanvas forwardedCanvas(forwarded);
   ForwardingCanvas forwarding(forwardedCanvas);
   ReDraw(state, forwarding, view, offset);
+  // A line from where the redraw left the pen, with its pen, shows that
+  // both builds leave the canvas in the same state.
+  directCanvas.LineTo(c.Width / 2, c.Height / 2);
+  forwardedCanvas.LineTo(c.Width / 2, c.Height / 2);
   EXPECT_EQ(direct.Pixels, forwarded.Pixels);
 }
 
@@ -286,6 +291,52 @@ INSTANTIATE_TEST_SUITE_P(Views, RasterCanvasRedraw,
                                            RedrawCase{"-25", 700, false, true, 985, 601},
                                            RedrawCase{"5000", -3, true, true, 300, 700},
                                            RedrawCase{"16", -2000, false, false, 7, 9}));
+
+// Runs whose distances go back and forth, jump far out and now and then
+// cannot be placed, with indication codes, steps and speeds at random: the
+// raster build must paint, leave the pen and fail as the one for any canvas.
+TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
+  std::mt19937 rng(20240611);
+  const char* scales[] = {"1", "7", "25", "-40", "1000"};
+  for (int round = 0; round < 60; ++round) {
+    RunState state = test::SyntheticRun(400);
+    std::uniform_int_distribution<int> pick(0, 99);
+    float distance = 0;
+    for (size_t k = 1; k < state.Samples.size(); ++k) {
+      TSample& s = state.Samples[k];
+      const int p = pick(rng);
+      distance += static_cast<float>(pick(rng) - 20) * (round % 3 == 0 ? 5.0f : 0.5f);
+      s.Distance = p < 2 ? 3e12f * static_cast<float>(pick(rng) - 50) : distance;
+      if (round % 4 == 1 && p == 99) s.Distance = std::numeric_limits<float>::quiet_NaN();
+      s.IndicationCode = static_cast<uint16_t>(pick(rng) % 11);
+      s.StepValue = static_cast<uint16_t>(pick(rng) % 6);
+      s.Speed = static_cast<float>(pick(rng));
+    }
+    const int32_t offset = pick(rng) * 20 - 1000;
+    const TViewControls view{scales[round % 5], round % 2 == 0, true};
+    Bitmap direct(320, 600);
+    RasterCanvas directCanvas(direct);
+    bool directFailed = false;
+    try {
+      ReDraw(state, directCanvas, view, offset);
+    } catch (...) {
+      directFailed = true;
+    }
+    Bitmap forwarded(320, 600);
+    RasterCanvas forwardedCanvas(forwarded);
+    ForwardingCanvas forwarding(forwardedCanvas);
+    bool forwardedFailed = false;
+    try {
+      ReDraw(state, forwarding, view, offset);
+    } catch (...) {
+      forwardedFailed = true;
+    }
+    directCanvas.LineTo(160, 300);
+    forwardedCanvas.LineTo(160, 300);
+    EXPECT_EQ(directFailed, forwardedFailed) << "round " << round;
+    EXPECT_EQ(direct.Pixels, forwarded.Pixels) << "round " << round;
+  }
+}
 
 }  // namespace
 }  // namespace lenta
