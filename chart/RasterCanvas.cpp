@@ -22,6 +22,22 @@ int64_t ISqrt(int64_t v) {
   return r;
 }
 
+// Paints `count` steps of a width-1 line from `at`: each step moves one
+// pixel along the major axis, and one along the minor axis whenever the
+// remainder, raised by 2b a step, reaches 2a.
+inline void StepPixels(uint32_t* at, int64_t count, int64_t majorStep, int64_t minorStep, int64_t rem,
+                       int64_t twoA, int64_t twoB, uint32_t pixel) {
+  for (int64_t k = 0; k < count; ++k) {
+    *at = pixel;
+    at += majorStep;
+    rem += twoB;
+    if (rem >= twoA) {
+      rem -= twoA;
+      at += minorStep;
+    }
+  }
+}
+
 struct QuotRem {
   int64_t Quot;
   int64_t Rem;
@@ -194,15 +210,7 @@ void RasterCanvas::InsideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t twoB = 2 * b;
   int64_t rem = a;
   if (penWidth_ == 1) {
-    for (int64_t k = 0; k < a; ++k) {
-      *at = pixel;
-      at += majorStep;
-      rem += twoB;
-      if (rem >= twoA) {
-        rem -= twoA;
-        at += minorStep;
-      }
-    }
+    StepPixels(at, a, majorStep, minorStep, rem, twoA, twoB, pixel);
     return;
   }
   // The 2 x 2 brush of the chart's traces, stamped at each centre.
@@ -298,17 +306,8 @@ void RasterCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     // Every step in [kFrom, kTo] lies on the bitmap.
     const int64_t majorStep = xMajor ? majorSign : majorSign * width;
     const int64_t minorStep = xMajor ? minorSign * width : minorSign;
-    uint32_t* pixels = bitmap_.Pixels.data();
-    int64_t at = xMajor ? minor * width + major : major * width + minor;
-    for (int64_t k = kFrom; k <= kTo; ++k) {
-      pixels[at] = pixel;
-      at += majorStep;
-      rem += twoB;
-      if (rem >= twoA) {
-        rem -= twoA;
-        at += minorStep;
-      }
-    }
+    uint32_t* at = bitmap_.Pixels.data() + (xMajor ? minor * width + major : major * width + minor);
+    StepPixels(at, kTo - kFrom + 1, majorStep, minorStep, rem, twoA, twoB, pixel);
     return;
   }
 

@@ -12,46 +12,13 @@
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "data/ScrollRange.h"
+#include "tests/chart/ReferenceLine.h"
 #include "tests/chart/SyntheticRun.h"
 
 namespace lenta {
 namespace {
 
 constexpr uint32_t kPaper = 0xFF123456u;
-
-// The pixels of one line by the header's rules, each step worked out on its
-// own: step k at m(k) = floor((2kb + a) / 2a), the brush a disc.
-void ReferenceLine(Bitmap& bitmap, uint32_t ink, int32_t width, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  const int64_t dx = x1 - x0;
-  const int64_t dy = y1 - y0;
-  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-  const int64_t a = std::llabs(xMajor ? dx : dy);
-  const int64_t b = std::llabs(xMajor ? dy : dx);
-  const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  const int64_t minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
-  const int64_t lo = width > 1 ? -(width / 2) : 0;
-  const int64_t hi = width > 1 ? width - 1 + lo : 0;
-  const int64_t last = width > 1 ? a : a - 1;
-  for (int64_t k = 0; k <= last; ++k) {
-    const int64_t m = a == 0 ? 0 : (2 * k * b + a) / (2 * a);
-    const int64_t major = (xMajor ? x0 : y0) + majorSign * k;
-    const int64_t minor = (xMajor ? y0 : x0) + minorSign * m;
-    const int64_t cx = xMajor ? major : minor;
-    const int64_t cy = xMajor ? minor : major;
-    for (int64_t j = lo; j <= hi; ++j) {
-      for (int64_t i = lo; i <= hi; ++i) {
-        const int64_t u = 2 * i - lo - hi;
-        const int64_t v = 2 * j - lo - hi;
-        if (width > 1 && u * u + v * v > int64_t{width} * width) continue;
-        const int64_t px = cx + i;
-        const int64_t py = cy + j;
-        if (px >= 0 && px < bitmap.Width && py >= 0 && py < bitmap.Height) {
-          bitmap.At(static_cast<int32_t>(px), static_cast<int32_t>(py)) = ink;
-        }
-      }
-    }
-  }
-}
 
 // Chains of short lines, each ending where the next begins, with ends near
 // and beyond the edges of a 12 x 12 bitmap, in every width the chart uses
