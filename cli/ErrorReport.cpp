@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "export/OutputFile.h"
+
 namespace lenta::cli {
 namespace {
 
@@ -24,5 +26,9 @@ int WriteLine(std::string_view file, long long line, std::string_view message) {
 int ReportError(std::string_view file, const Error& error) { return WriteLine(file, error.Line(), error.Message()); }
 
 int ReportError(std::string_view file, std::string_view message) { return WriteLine(file, 0, message); }
+
+std::string OutputName(std::string_view path) {
+  return path == kStandardOutputPath ? "standard output" : std::string(path);
+}
 
 }  // namespace lenta::cli

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "data/Error.h"
@@ -11,5 +12,8 @@ namespace lenta::cli {
 // the exit status of a failed command, 1.
 int ReportError(std::string_view file, const Error& error);
 int ReportError(std::string_view file, std::string_view message);
+
+// How an output path is named in messages: "standard output" for "-".
+std::string OutputName(std::string_view path);
 
 }  // namespace lenta::cli

@@ -1,17 +1,15 @@
 #include "cli/Export.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdio>
-#include <new>
+#include <optional>
 #include <string>
 
 #include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
 #include "cli/Options.h"
-#include "cli/OutputFile.h"
 #include "cli/TimeText.h"
 #include "data/Error.h"
+#include "export/OutputFile.h"
 
 namespace lenta::cli {
 namespace {
@@ -67,37 +65,28 @@ void WriteCsv(const TLoadedRun& run, const std::function<void(std::string_view)>
 
 int ExportCommand(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true}});
-  if (options.Help) {
-    std::fputs(UsageText().data(), stdout);
-    return 0;
-  }
+  if (options.Help) return PrintUsage();
   if (options.Positionals.size() != 1) throw UsageError("export needs exactly one recording");
   const std::string& path = options.Positionals[0];
   const std::string* output = options.Value("--output");
+  const std::string target = output ? *output : std::string(kStandardOutputPath);
+  const std::string shown = OutputName(target);
 
-  TLoadedRun run;
+  // The output is checked before the recording is read, so that a refused
+  // one costs no load.
+  std::optional<OutputFile> file;
   try {
-    run = LoadRecordingFile(path);
+    file.emplace(target, path);
   } catch (const Error& e) {
-    return ReportError(path, e);
-  } catch (const std::bad_alloc&) {
-    return ReportError(path, "Out of memory");
+    return ReportError(shown, e);
   }
-
-  if (!output) {
-    try {
-      WriteCsv(run, [](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); });
-    } catch (const Error& e) {
-      return ReportError("standard output", e);
-    }
-    return 0;
-  }
+  const std::optional<TLoadedRun> run = LoadOrReport(path);
+  if (!run) return 1;
   try {
-    OutputFile file(*output);
-    WriteCsv(run, [&file](std::string_view bytes) { file.Write(bytes); });
-    file.Commit();
+    WriteCsv(*run, [&file](std::string_view bytes) { file->Write(bytes); });
+    file->Commit();
   } catch (const Error& e) {
-    return ReportError(*output, e);
+    return ReportError(shown, e);
   }
   return 0;
 }

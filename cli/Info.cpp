@@ -5,11 +5,12 @@
 #include <bitset>
 #include <charconv>
 #include <cstdio>
-#include <new>
+#include <optional>
 
 #include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
 #include "cli/Options.h"
-#include "cli/OutputFile.h"
+#include "export/OutputFile.h"
 #include "cli/TimeText.h"
 #include "data/Error.h"
 
@@ -58,24 +59,15 @@ std::string RunSummary(std::string_view path, const TLoadedRun& run) {
 
 int InfoCommand(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {});
-  if (options.Help) {
-    std::fputs(UsageText().data(), stdout);
-    return 0;
-  }
+  if (options.Help) return PrintUsage();
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
   const std::string& path = options.Positionals[0];
-  std::string summary;
+  const std::optional<TLoadedRun> run = LoadOrReport(path);
+  if (!run) return 1;
   try {
-    summary = RunSummary(path, LoadRecordingFile(path));
+    WriteAll(STDOUT_FILENO, RunSummary(path, *run));
   } catch (const Error& e) {
-    return ReportError(path, e);
-  } catch (const std::bad_alloc&) {
-    return ReportError(path, "Out of memory");
-  }
-  try {
-    WriteAll(STDOUT_FILENO, summary);
-  } catch (const Error& e) {
-    return ReportError("standard output", e);
+    return ReportError(OutputName(kStandardOutputPath), e);
   }
   return 0;
 }

@@ -1,7 +1,12 @@
 #include "cli/Options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <limits>
+
+#include "cli/ErrorReport.h"
+#include "export/OutputFile.h"
 
 namespace lenta::cli {
 
@@ -26,8 +31,20 @@ std::string_view UsageText() {
          "      --whole         the whole run in one image, 10 pixels of margin on each\n"
          "                      side; only the height of --size is used\n"
          "  lenta-cli --help\n"
+         "An output FILE or OUT.png of '-' is standard output. A regular file is replaced\n"
+         "only once it is written whole; a FIFO or a device is written as it stands; a\n"
+         "directory, a socket, a block device and the recording itself are refused.\n"
          "Errors are reported on standard error as FILE:LINE: MESSAGE with exit status 1;\n"
          "a bad command line gives exit status 2.\n";
+}
+
+int PrintUsage() {
+  try {
+    WriteAll(STDOUT_FILENO, UsageText());
+  } catch (const Error& e) {
+    return ReportError("standard output", e);
+  }
+  return 0;
 }
 
 const std::string* Options::Value(std::string_view name) const {

@@ -21,6 +21,9 @@ class UsageError : public std::runtime_error {
 
 // The usage text of every command.
 std::string_view UsageText();
+// Writes the usage text to standard output; returns the exit status, 1 with
+// the error reported when it cannot be written.
+int PrintUsage();
 
 struct OptionSpec {
   std::string_view Name;       // "--scale"

@@ -1,16 +1,18 @@
 #include "cli/Render.h"
 
 #include <cmath>
-#include <cstdio>
 #include <new>
+#include <optional>
 
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
 #include "cli/Options.h"
-#include "cli/PngFile.h"
 #include "data/Arith.h"
 #include "data/Error.h"
+#include "export/OutputFile.h"
+#include "export/PngFile.h"
 #include "scale/KmInit.h"
 
 namespace lenta::cli {
@@ -85,7 +87,7 @@ Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings) {
   return bitmap;
 }
 
-int RenderCommand(const std::vector<std::string_view>& args) {
+RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true},
                                         {"--scale", "", true},
                                         {"--start-km", "", true},
@@ -95,15 +97,18 @@ int RenderCommand(const std::vector<std::string_view>& args) {
                                         {"--grid-shift", "", true},
                                         {"--size", "", true},
                                         {"--whole", "", false}});
+  RenderRequest request;
   if (options.Help) {
-    std::fputs(UsageText().data(), stdout);
-    return 0;
+    request.Help = true;
+    return request;
   }
   if (options.Positionals.size() != 1) throw UsageError("render needs exactly one recording");
   const std::string* output = options.Value("--output");
   if (!output || output->empty()) throw UsageError("render needs -o OUT.png");
+  request.Recording = options.Positionals[0];
+  request.Output = *output;
 
-  RenderSettings settings;
+  RenderSettings& settings = request.Settings;
   settings.Scale = IntOption(options, "--scale", settings.Scale);
   settings.Offset = IntOption(options, "--offset", settings.Offset);
   settings.GridShiftPresses = IntOption(options, "--grid-shift", 0);
@@ -118,46 +123,78 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   }
   settings.CountDown = options.Has("--down");
   settings.RealTape = options.Has("--real-tape");
-  const bool whole = options.Has("--whole");
-  if (whole && options.Has("--offset")) throw UsageError("--whole sets the offset itself");
-  if (whole && int64_t{kMaxWholeWidth} * settings.Height > kMaxPixels) {
+  request.Whole = options.Has("--whole");
+  if (request.Whole && options.Has("--offset")) throw UsageError("--whole sets the offset itself");
+  if (request.Whole && int64_t{kMaxWholeWidth} * settings.Height > kMaxPixels) {
     throw UsageError("--whole draws at most " + std::to_string(kMaxPixels / kMaxWholeWidth) + " pixels high");
   }
-  if (!whole && (settings.Width > kMaxWholeWidth ||
-                 int64_t{settings.Width} * settings.Height > kMaxPixels)) {
+  if (!request.Whole && (settings.Width > kMaxWholeWidth || int64_t{settings.Width} * settings.Height > kMaxPixels)) {
     throw UsageError("--size is larger than the " + std::to_string(kMaxPixels) + " pixels a render may have");
   }
+  // What the picture format allows is known before anything is drawn.
+  if (const auto problem = PngSizeProblem(request.Whole ? 1 : settings.Width, settings.Height)) {
+    throw UsageError("--size " + std::to_string(settings.Width) + "x" + std::to_string(settings.Height) +
+                     " cannot be written: " + *problem);
+  }
+  return request;
+}
 
-  const std::string& path = options.Positionals[0];
+namespace {
+
+// Fits the width and offset of `settings` to the whole run; a run too wide
+// for any picture is reported and gives false.
+bool FitWhole(const std::string& path, const TLoadedRun& run, RenderSettings& settings) {
+  // The scale is checked the way the window would meet it first.
+  RunState probe;
+  probe.Scale = settings.Scale;
+  KmInit(probe, settings.StartKm, !settings.CountDown);
+  const WholeView view = WholeViewOf(run, settings.Scale);
+  if (view.Width > kMaxWholeWidth) {
+    const int32_t fitting = SmallestFittingScale(run, settings.Scale);
+    std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
+                          " pixels wide at scale " + std::to_string(settings.Scale);
+    message += fitting != 0 ? "; --scale " + std::to_string(fitting) + " is the smallest that fits."
+                            : "; no scale fits.";
+    ReportError(path, message);
+    return false;
+  }
+  settings.Width = static_cast<int32_t>(view.Width);
+  settings.Offset = view.Offset;
+  return true;
+}
+
+}  // namespace
+
+int RenderCommand(const std::vector<std::string_view>& args) {
+  RenderRequest request = ParseRenderOptions(args);
+  if (request.Help) return PrintUsage();
+  const std::string& path = request.Recording;
+  const std::string shown = OutputName(request.Output);
+
+  // The output is checked before the recording is read, so that a refused
+  // one costs no load.
+  std::optional<OutputFile> file;
   try {
-    TLoadedRun run = LoadRecordingFile(path);
-    if (whole) {
-      // The scale is checked the way the window would meet it first.
-      RunState probe;
-      probe.Scale = settings.Scale;
-      KmInit(probe, settings.StartKm, !settings.CountDown);
-      WholeView view = WholeViewOf(run, settings.Scale);
-      if (view.Width > kMaxWholeWidth) {
-        int32_t fitting = SmallestFittingScale(run, settings.Scale);
-        std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
-                              " pixels wide at scale " + std::to_string(settings.Scale);
-        message += fitting != 0 ? "; --scale " + std::to_string(fitting) + " is the smallest that fits."
-                                : "; no scale fits.";
-        return ReportError(path, message);
-      }
-      settings.Width = static_cast<int32_t>(view.Width);
-      settings.Offset = view.Offset;
-    }
-    Bitmap bitmap = RenderRun(std::move(run), settings);
-    try {
-      WritePng(bitmap, *output);
-    } catch (const Error& e) {
-      return ReportError(*output, e);
-    }
+    file.emplace(request.Output, path);
+  } catch (const Error& e) {
+    return ReportError(shown, e);
+  }
+  std::optional<TLoadedRun> run = LoadOrReport(path);
+  if (!run) return 1;
+  Bitmap bitmap;
+  try {
+    if (request.Whole && !FitWhole(path, *run, request.Settings)) return 1;
+    bitmap = RenderRun(std::move(*run), request.Settings);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {
     return ReportError(path, "Out of memory");
+  }
+  try {
+    EncodePng(bitmap, [&file](std::string_view bytes) { file->Write(bytes); });
+    file->Commit();
+  } catch (const Error& e) {
+    return ReportError(shown, e);
   }
   return 0;
 }

@@ -44,6 +44,17 @@ int32_t SmallestFittingScale(const TLoadedRun& run, int32_t scale);
 // Throws Error from the chart.
 Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings);
 
+// What `lenta-cli render` is asked to do.
+struct RenderRequest {
+  bool Help = false;
+  std::string Recording;
+  std::string Output;
+  RenderSettings Settings;
+  bool Whole = false;
+};
+// Reads and checks the options of a render; throws UsageError.
+RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);
+
 // `lenta-cli render ...`; returns the exit status.
 int RenderCommand(const std::vector<std::string_view>& args);
 

@@ -9,17 +9,16 @@
 #include "cli/Info.h"
 #include "cli/Options.h"
 #include "cli/Render.h"
+#include "export/OutputFile.h"
 
 int main(int argc, char** argv) {
   using namespace lenta::cli;
+  lenta::RemoveTemporaryFilesOnSignals();
   try {
     if (argc < 2) throw UsageError("a command is needed");
     const std::string_view command = argv[1];
     const std::vector<std::string_view> args(argv + 2, argv + argc);
-    if (command == "--help" || command == "-h" || command == "help") {
-      std::fputs(UsageText().data(), stdout);
-      return 0;
-    }
+    if (command == "--help" || command == "-h" || command == "help") return PrintUsage();
     if (command == "export") return ExportCommand(args);
     if (command == "info") return InfoCommand(args);
     if (command == "render") return RenderCommand(args);

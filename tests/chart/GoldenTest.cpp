@@ -10,7 +10,7 @@
 
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
-#include "cli/PngFile.h"
+#include "export/PngFile.h"
 #include "data/Error.h"
 #include "tests/chart/SyntheticRun.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/PngFile.h"
+#include "export/PngFile.h"
 
 extern char** environ;
 
@@ -65,8 +65,11 @@ class Cli : public ::testing::Test {
     return Path(name).string();
   }
 
-  CliResult Run(const std::vector<std::string>& args) const {
-    const std::string out = Path("stdout").string(), err = Path("stderr").string();
+  // Runs lenta-cli with standard output to `stdoutPath` (a file of the test
+  // folder unless given).
+  CliResult Run(const std::vector<std::string>& args, const std::string& stdoutPath = {}) const {
+    const std::string out = stdoutPath.empty() ? Path("stdout").string() : stdoutPath;
+    const std::string err = Path("stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -88,7 +91,7 @@ class Cli : public ::testing::Test {
     int status = 0;
     waitpid(pid, &status, 0);
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Out = ReadText(out);
+    if (stdoutPath.empty()) result.Out = ReadText(out);
     result.Err = ReadText(err);
     return result;
   }
@@ -180,14 +183,59 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"Overflow", "0#10#30#14#0#0#0\n1e39#10#30#15#1#2#3.5\n", ":2: Floating point overflow."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Cli, ExportOutputToAFolderIsRefusedAndLeavesNoTemporaryFile) {
+// Outputs the commands refuse, and outputs that cannot be written: one line
+// naming the output, exit status 1, and nothing changed.
+TEST_F(Cli, RefusedAndFailedOutputsAreReportedAndChangeNothing) {
   const std::string run = Write("run.txt", kWorkedExample);
   fs::create_directory(Path("folder"));
-  CliResult r = Run({"export", run, "--output", Path("folder").string()});
-  EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err, Path("folder").string() + ": File access denied.\n");
+  const std::string folder = Path("folder").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"export", run, "--output", folder}, folder + ": the output is a directory.\n"},
+      {{"render", run, "-o", folder}, folder + ": the output is a directory.\n"},
+      {{"export", run, "-o", run}, run + ": the output would replace the recording.\n"},
+      {{"render", run, "-o", run}, run + ": the output would replace the recording.\n"},
+      // A full disk is worded alike for every kind of output.
+      {{"export", run, "-o", "/dev/full"}, "/dev/full: I/O error 28.\n"},
+      {{"render", run, "-o", "/dev/full"}, "/dev/full: I/O error 28.\n"},
+  };
+  for (const Case& c : cases) {
+    CliResult r = Run(c.args);
+    EXPECT_EQ(r.Status, 1) << c.err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, c.err);
+    EXPECT_TRUE(LeftFiles().empty()) << c.err;
+    EXPECT_TRUE(fs::is_empty(Path("folder")));
+    EXPECT_EQ(ReadText(run), kWorkedExample);
+  }
+}
+
+TEST_F(Cli, EveryWriteToStandardOutputIsChecked) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                 {"export", "--help"},
+                                                                 {"export", run},
+                                                                 {"export", run, "-o", "-"},
+                                                                 {"info", run},
+                                                                 {"render", run, "-o", "-"}}) {
+    CliResult r = Run(args, "/dev/full");
+    EXPECT_EQ(r.Status, 1) << args[0];
+    EXPECT_EQ(r.Err, "standard output: I/O error 28.\n") << args[0];
+  }
+}
+
+TEST_F(Cli, ADashIsStandardOutput) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  CliResult csv = Run({"export", run, "-o", "-"});
+  ASSERT_EQ(csv.Status, 0) << csv.Err;
+  EXPECT_EQ(csv.Out, kWorkedExampleCsv);
+  CliResult png = Run({"render", run, "-o", "-", "--size", "64x48"});
+  ASSERT_EQ(png.Status, 0) << png.Err;
+  EXPECT_EQ(DecodePng(png.Out).Width, 64);
   EXPECT_TRUE(LeftFiles().empty());
-  EXPECT_TRUE(fs::is_empty(Path("folder")));
 }
 
 TEST_F(Cli, UsageErrorsExitWithStatusTwo) {
@@ -213,6 +261,10 @@ TEST_F(Cli, UsageErrorsExitWithStatusTwo) {
       {"render", run, "-o", png, "--size", "985x-601"},
       {"render", run, "-o", png, "--down=yes"},
       {"render", run, "-o", png, "--whole", "--offset", "3"},
+      // Heights a PNG may not have are refused before anything is drawn.
+      {"render", run, "-o", png, "--size", "1x1000001"},
+      {"render", run, "-o", png, "--size", "1x204800000"},
+      {"render", run, "-o", png, "--whole", "--size", "1x1000001"},
   };
   for (const auto& args : cases) {
     std::string shown;

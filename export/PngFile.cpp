@@ -1,33 +1,37 @@
-#include "cli/PngFile.h"
+#include "export/PngFile.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "data/Error.h"
+#include "export/OutputFile.h"
 
 namespace lenta {
 namespace {
 
 // libpng reports errors by longjmp to the setjmp of the function that
 // called it. The functions that call libpng therefore hold only plain data
-// (no object with a destructor lives across their setjmp); buffers are made
-// by their callers and passed in as pointers.
+// (no object with a destructor lives across their setjmp); buffers and the
+// job are made by their callers and passed in.
 // The most pixels a picture read back may have (1 GiB of bitmap).
 constexpr uint64_t kMaxReadPixels = uint64_t{1} << 28;
 
 struct PngJob {
-  FILE* File = nullptr;
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   char Message[256] = {};
+  // Writing: where the bytes go, and what it threw.
+  const std::function<void(std::string_view)>* Sink = nullptr;
+  std::exception_ptr SinkFailure;
+  // Reading: the bytes not read yet.
+  std::string_view Input;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -38,13 +42,30 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-Error PngError(const std::string& path, const char* what) {
-  return {ErrorKind::InOut, "PNG error in '" + path + "': " + what};
+void OnPngWrite(png_structp png, png_bytep data, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  try {
+    (*job->Sink)(std::string_view(reinterpret_cast<const char*>(data), length));
+  } catch (...) {
+    job->SinkFailure = std::current_exception();
+  }
+  if (job->SinkFailure) png_error(png, "the output cannot be written");
 }
+
+void OnPngFlush(png_structp) {}
+
+void OnPngRead(png_structp png, png_bytep data, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (job->Input.size() < length) png_error(png, "the file ends early");
+  std::memcpy(data, job->Input.data(), length);
+  job->Input.remove_prefix(length);
+}
+
+Error PngError(const char* what) { return {ErrorKind::InOut, std::string("PNG error: ") + what}; }
 
 bool WriteRows(PngJob& job, const uint32_t* pixels, uint32_t width, uint32_t height, png_bytep row) {
   if (setjmp(png_jmpbuf(job.Png))) return false;
-  png_init_io(job.Png, job.File);
+  png_set_write_fn(job.Png, &job, OnPngWrite, OnPngFlush);
   png_set_IHDR(job.Png, job.Info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(job.Png, job.Info);
@@ -63,7 +84,7 @@ bool WriteRows(PngJob& job, const uint32_t* pixels, uint32_t width, uint32_t hei
 
 bool ReadHeader(PngJob& job, uint32_t* width, uint32_t* height, int* channels) {
   if (setjmp(png_jmpbuf(job.Png))) return false;
-  png_init_io(job.Png, job.File);
+  png_set_read_fn(job.Png, &job, OnPngRead);
   png_read_info(job.Png, job.Info);
   const int depth = png_get_bit_depth(job.Png, job.Info);
   const int type = png_get_color_type(job.Png, job.Info);
@@ -74,7 +95,7 @@ bool ReadHeader(PngJob& job, uint32_t* width, uint32_t* height, int* channels) {
   }
   *width = png_get_image_width(job.Png, job.Info);
   *height = png_get_image_height(job.Png, job.Info);
-  if (uint64_t{*width} * *height > kMaxReadPixels) {
+  if (PngSizeProblem(*width, *height) || uint64_t{*width} * *height > kMaxReadPixels) {
     std::snprintf(job.Message, sizeof job.Message, "the image is too large");
     return false;
   }
@@ -96,59 +117,42 @@ bool ReadRows(PngJob& job, uint32_t* pixels, uint32_t width, uint32_t height, in
   return true;
 }
 
-// Opens a new file beside `path` for writing; its name goes to `tempPath`.
-int OpenTemporary(const std::string& path, std::string& tempPath) {
-  static std::atomic<unsigned> counter = 0;
-  for (int attempt = 0;; ++attempt) {
-    tempPath = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || attempt >= 100) return fd;
-  }
-}
-
 }  // namespace
 
-void WritePng(const Bitmap& bitmap, const std::string& path) {
-  if (bitmap.Width <= 0 || bitmap.Height <= 0) throw PngError(path, "the image is empty");
-  std::string tempPath;
-  const int fd = OpenTemporary(path, tempPath);
-  if (fd < 0) throw Error::FromErrno(errno);
+std::optional<std::string> PngSizeProblem(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return "the image is empty";
+  const std::string most = "; a PNG may have at most " + std::to_string(kMaxPngSide);
+  if (width > kMaxPngSide) return "the image is " + std::to_string(width) + " pixels wide" + most;
+  if (height > kMaxPngSide) return "the image is " + std::to_string(height) + " pixels high" + most;
+  return std::nullopt;
+}
+
+void EncodePng(const Bitmap& bitmap, const std::function<void(std::string_view)>& sink) {
+  if (const auto problem = PngSizeProblem(bitmap.Width, bitmap.Height)) throw PngError(problem->c_str());
   PngJob job;
-  job.File = fdopen(fd, "wb");
-  if (job.File == nullptr) {
-    const int err = errno;
-    close(fd);
-    unlink(tempPath.c_str());
-    throw Error::FromErrno(err);
-  }
+  job.Sink = &sink;
   std::vector<png_byte> row(static_cast<size_t>(bitmap.Width) * 3);
   job.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
   if (job.Png != nullptr) job.Info = png_create_info_struct(job.Png);
-  bool written = job.Info != nullptr &&
-                 WriteRows(job, bitmap.Pixels.data(), static_cast<uint32_t>(bitmap.Width),
-                           static_cast<uint32_t>(bitmap.Height), row.data());
+  const bool written = job.Info != nullptr &&
+                       WriteRows(job, bitmap.Pixels.data(), static_cast<uint32_t>(bitmap.Width),
+                                 static_cast<uint32_t>(bitmap.Height), row.data());
   png_destroy_write_struct(&job.Png, &job.Info);
-  int err = errno;
-  if (std::fclose(job.File) != 0 && written) {
-    written = false;
-    err = errno;
-    std::snprintf(job.Message, sizeof job.Message, "%s", std::strerror(err));
-  }
-  if (written && std::rename(tempPath.c_str(), path.c_str()) != 0) {
-    err = errno;
-    unlink(tempPath.c_str());
-    throw Error::FromErrno(err);
-  }
-  if (!written) {
-    unlink(tempPath.c_str());
-    throw PngError(path, job.Message[0] != '\0' ? job.Message : "out of memory");
-  }
+  // A failure of the output is reported in its own words, as for any file.
+  if (job.SinkFailure) std::rethrow_exception(job.SinkFailure);
+  if (!written) throw PngError(job.Message[0] != '\0' ? job.Message : "out of memory");
 }
 
-Bitmap ReadPng(const std::string& path) {
+void WritePng(const Bitmap& bitmap, const std::string& path, const std::string& recording) {
+  if (const auto problem = PngSizeProblem(bitmap.Width, bitmap.Height)) throw PngError(problem->c_str());
+  OutputFile file(path, recording);
+  EncodePng(bitmap, [&file](std::string_view bytes) { file.Write(bytes); });
+  file.Commit();
+}
+
+Bitmap DecodePng(std::string_view bytes) {
   PngJob job;
-  job.File = std::fopen(path.c_str(), "rb");
-  if (job.File == nullptr) throw Error::FromErrno(errno);
+  job.Input = bytes;
   job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
   if (job.Png != nullptr) job.Info = png_create_info_struct(job.Png);
   uint32_t width = 0;
@@ -162,9 +166,17 @@ Bitmap ReadPng(const std::string& path) {
     read = ReadRows(job, bitmap.Pixels.data(), width, height, channels, row.data());
   }
   png_destroy_read_struct(&job.Png, &job.Info, nullptr);
-  std::fclose(job.File);
-  if (!read) throw PngError(path, job.Message[0] != '\0' ? job.Message : "out of memory");
+  if (!read) throw PngError(job.Message[0] != '\0' ? job.Message : "out of memory");
   return bitmap;
+}
+
+Bitmap ReadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error::FromErrno(errno);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw Error::FromErrno(errno);
+  return DecodePng(bytes.view());
 }
 
 }  // namespace lenta

@@ -1,4 +1,4 @@
-#include "cli/PngFile.h"
+#include "export/PngFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,21 @@
+#include "cli/LoadRecording.h"
+
+#include <new>
+
+#include "cli/ErrorReport.h"
+#include "data/Error.h"
+
+namespace lenta::cli {
+
+std::optional<TLoadedRun> LoadOrReport(const std::string& path) {
+  try {
+    return LoadRecordingFile(path);
+  } catch (const Error& e) {
+    ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    ReportError(path, "Out of memory");
+  }
+  return std::nullopt;
+}
+
+}  // namespace lenta::cli
