@@ -65,7 +65,7 @@ clean:
 # $(FUZZ_BUILD)/findings/.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS  = fuzz_parse fuzz_load fuzz_redraw
+FUZZ_TARGETS  = fuzz_parse fuzz_load fuzz_redraw fuzz_options fuzz_png
 
 fuzz-build:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
