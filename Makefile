@@ -11,7 +11,7 @@ FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy
+.PHONY: all deps build check-build run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy
 
 all: build
 
@@ -33,19 +33,25 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The project's own checks build with warnings as errors; a user's build
+# (make run, or cmake alone) does not.
+check-build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENTA_WERROR=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
 run: build
 	@scripts/run-viewer $(BUILD)
 
 # The whole suite, once in the normal build and once under ASan + UBSan.
-test: build
+test: check-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory check-sanitize
 
-test-fast: build
+test-fast: check-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 check-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLENTA_SANITIZE=ON -DLENTA_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLENTA_SANITIZE=ON -DLENTA_BENCH=OFF -DLENTA_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -70,7 +76,7 @@ FUZZ_TARGETS  = fuzz_parse fuzz_load fuzz_redraw fuzz_options fuzz_png
 fuzz-build:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DLENTA_FUZZ=ON -DLENTA_SANITIZE=ON -DLENTA_APP=OFF -DLENTA_BENCH=OFF $(CMAKE_ARGS)
+	  -DLENTA_FUZZ=ON -DLENTA_SANITIZE=ON -DLENTA_APP=OFF -DLENTA_BENCH=OFF -DLENTA_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
