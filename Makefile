@@ -11,7 +11,7 @@ FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build check-build run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy
+.PHONY: all deps build check-build release-check run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy
 
 all: build
 
@@ -59,11 +59,21 @@ check-sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE large
 
+# Release builds as a packager makes them, with GCC and with clang, here with
+# warnings as errors so that a warning of either compiler fails.
+release-check: deps
+	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLENTA_WERROR=ON -DLENTA_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build build-release -j $(JOBS)
+	cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DLENTA_WERROR=ON \
+	  -DLENTA_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build build-release-clang -j $(JOBS)
+
 bench: build
 	$(BUILD)/bench/lenta_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-release-clang $(FUZZ_BUILD)
 
 # libFuzzer targets under ASan + UBSan, each run for FUZZ_SECONDS from a
 # scratch copy of its seed corpus (the committed corpus never grows). Any
