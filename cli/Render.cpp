@@ -27,9 +27,9 @@ struct DistanceRange {
   float High = 0;
 };
 
-DistanceRange RangeOf(const TLoadedRun& run) {
+DistanceRange RangeOf(const std::vector<TSample>& samples) {
   DistanceRange range;
-  for (const TSample& s : run.Samples) {
+  for (const TSample& s : samples) {
     if (s.Distance < range.Low) range.Low = s.Distance;
     if (s.Distance > range.High) range.High = s.Distance;
   }
@@ -49,10 +49,10 @@ WholeView ViewOf(const DistanceRange& range, int32_t scale) {
 
 }  // namespace
 
-WholeView WholeViewOf(const TLoadedRun& run, int32_t scale) { return ViewOf(RangeOf(run), scale); }
+WholeView WholeViewOf(const std::vector<TSample>& samples, int32_t scale) { return ViewOf(RangeOf(samples), scale); }
 
-int32_t SmallestFittingScale(const TLoadedRun& run, int32_t scale) {
-  const DistanceRange range = RangeOf(run);
+int32_t SmallestFittingScale(const std::vector<TSample>& samples, int32_t scale) {
+  const DistanceRange range = RangeOf(samples);
   // The width shrinks as the magnitude of the scale grows.
   auto fits = [&](int64_t magnitude) { return ViewOf(range, static_cast<int32_t>(magnitude)).Width <= kMaxWholeWidth; };
   int64_t lo = 1, hi = INT32_MAX;
@@ -68,7 +68,7 @@ int32_t SmallestFittingScale(const TLoadedRun& run, int32_t scale) {
   return static_cast<int32_t>(scale < 0 ? -lo : lo);
 }
 
-Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings) {
+RunState ViewState(TLoadedRun run, const RenderSettings& settings) {
   RunState state;
   InstallRun(state, std::move(run));
   state.Scale = settings.Scale;
@@ -80,11 +80,20 @@ Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings) {
     if (next == state.GridShift) break;
     state.GridShift = next;
   }
+  return state;
+}
+
+Bitmap DrawView(RunState& state, const RenderSettings& settings) {
   Bitmap bitmap(settings.Width, settings.Height);
   RasterCanvas canvas(bitmap);
   const std::string scaleText = std::to_string(settings.Scale);
   ReDraw(state, canvas, TViewControls{scaleText, settings.RealTape, !settings.CountDown}, settings.Offset);
   return bitmap;
+}
+
+Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings) {
+  RunState state = ViewState(std::move(run), settings);
+  return DrawView(state, settings);
 }
 
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
@@ -143,14 +152,10 @@ namespace {
 
 // Fits the width and offset of `settings` to the whole run; a run too wide
 // for any picture is reported and gives false.
-bool FitWhole(const std::string& path, const TLoadedRun& run, RenderSettings& settings) {
-  // The scale is checked the way the window would meet it first.
-  RunState probe;
-  probe.Scale = settings.Scale;
-  KmInit(probe, settings.StartKm, !settings.CountDown);
-  const WholeView view = WholeViewOf(run, settings.Scale);
+bool FitWhole(const std::string& path, const std::vector<TSample>& samples, RenderSettings& settings) {
+  const WholeView view = WholeViewOf(samples, settings.Scale);
   if (view.Width > kMaxWholeWidth) {
-    const int32_t fitting = SmallestFittingScale(run, settings.Scale);
+    const int32_t fitting = SmallestFittingScale(samples, settings.Scale);
     std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
                           " pixels wide at scale " + std::to_string(settings.Scale);
     message += fitting != 0 ? "; --scale " + std::to_string(fitting) + " is the smallest that fits."
@@ -183,8 +188,11 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   if (!run) return 1;
   Bitmap bitmap;
   try {
-    if (request.Whole && !FitWhole(path, *run, request.Settings)) return 1;
-    bitmap = RenderRun(std::move(*run), request.Settings);
+    // The view is set up as the window sets it, so that its errors come in
+    // the window's order, before the whole run is measured.
+    RunState state = ViewState(std::move(*run), request.Settings);
+    if (request.Whole && !FitWhole(path, state.Samples, request.Settings)) return 1;
+    bitmap = DrawView(state, request.Settings);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {

@@ -34,14 +34,18 @@ struct WholeView {
   int32_t Offset = 0;
 };
 // Throws Error when the scale is 0 (the division error).
-WholeView WholeViewOf(const TLoadedRun& run, int32_t scale);
+WholeView WholeViewOf(const std::vector<TSample>& samples, int32_t scale);
 // The scale of the same sign with the smallest magnitude at which the whole
 // run fits kMaxWholeWidth, or 0 when none does.
-int32_t SmallestFittingScale(const TLoadedRun& run, int32_t scale);
+int32_t SmallestFittingScale(const std::vector<TSample>& samples, int32_t scale);
 
-// Draws the chart the window shows for the run with these settings:
-// Scale set, KmInit, the grid shift presses, then ReDraw at the offset.
-// Throws Error from the chart.
+// The state the window holds for the run with these settings: the run
+// installed, Scale set, KmInit, then the grid shift presses. Throws Error.
+RunState ViewState(TLoadedRun run, const RenderSettings& settings);
+// Draws the chart of that state as the window does, ReDraw at the offset,
+// into a bitmap of the settings' size. Throws Error from the chart.
+Bitmap DrawView(RunState& state, const RenderSettings& settings);
+// Both in turn.
 Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings);
 
 // What `lenta-cli render` is asked to do.
