@@ -253,13 +253,6 @@ std::string KmText(int64_t metres) {
   return {text, p};
 }
 
-std::string TimeText(const TSample& sample) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(sample.Minutes / 60),
-                static_cast<unsigned>(sample.Minutes % 60), static_cast<unsigned>(sample.Seconds));
-  return text;
-}
-
 std::string SpeedText(float kmh) {
   // The largest single has 39 digits before the point.
   char text[64];

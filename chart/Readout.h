@@ -10,6 +10,7 @@
 
 #include "data/RunState.h"
 #include "data/TSample.h"
+#include "data/TimeText.h"
 
 namespace lenta {
 
@@ -75,9 +76,6 @@ TReadout ReadoutAt(const RunState& state, const TKmGridView& grid, int64_t X);
 // Metres as kilometres with three decimals: 12345 gives "12.345", -500
 // gives "-0.500".
 std::string KmText(int64_t metres);
-// HH:MM:SS from Minutes div 60, Minutes mod 60 and Seconds, two digits at
-// least each.
-std::string TimeText(const TSample& sample);
 // One decimal, as printf rounds it; a value that rounds to zero has no sign.
 std::string SpeedText(float kmh);
 // The shortest text that reads back as the same single ("4.25", "3.5", "4").

@@ -11,16 +11,11 @@
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
 #include "export/OutputFile.h"
-#include "cli/TimeText.h"
 #include "data/Error.h"
+#include "data/TimeText.h"
 
 namespace lenta::cli {
 namespace {
-
-std::string TimeOf(const TSample& s) {
-  char buf[16];
-  return std::string(buf, PutTime(buf, s.Minutes, s.Seconds));
-}
 
 std::string Shortest(float value) {
   char buf[32];
@@ -45,8 +40,8 @@ std::string RunSummary(std::string_view path, const TLoadedRun& run) {
   }
   char length[64];
   std::snprintf(length, sizeof length, "%.3f", static_cast<double>(run.Samples[count].Distance) / 1000.0);
-  text += "first time:       " + TimeOf(run.Samples[1]) + "\n";
-  text += "last time:        " + TimeOf(run.Samples[count]) + "\n";
+  text += "first time:       " + TimeText(run.Samples[1]) + "\n";
+  text += "last time:        " + TimeText(run.Samples[count]) + "\n";
   text += "length:           " + std::string(length) + " km\n";
   text += "highest speed:    " + Shortest(highest) + " km/h\n";
   text += "indication codes:";

@@ -1,8 +1,8 @@
-#include "cli/TimeText.h"
+#include "data/TimeText.h"
 
 #include <charconv>
 
-namespace lenta::cli {
+namespace lenta {
 namespace {
 
 char* PutTwoDigitsAtLeast(char* p, unsigned value) {
@@ -20,4 +20,9 @@ char* PutTime(char* p, uint16_t minutes, uint16_t seconds) {
   return PutTwoDigitsAtLeast(p, seconds);
 }
 
-}  // namespace lenta::cli
+std::string TimeText(const TSample& sample) {
+  char text[kTimeTextSize];
+  return {text, PutTime(text, sample.Minutes, sample.Seconds)};
+}
+
+}  // namespace lenta
