@@ -82,6 +82,13 @@ clean:
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS  = fuzz_parse fuzz_load fuzz_redraw fuzz_options fuzz_png
+# Further libFuzzer options of one target, as FUZZ_OPTIONS_<target>; a
+# target that needs none has none. Short inputs keep each run cheap (the
+# redraw target reads no more than about 400 bytes of an input).
+FUZZ_OPTIONS_fuzz_load   = -max_len=4096
+FUZZ_OPTIONS_fuzz_redraw = -max_len=512
+FUZZ_OPTIONS_fuzz_options = -max_len=1024
+FUZZ_OPTIONS_fuzz_png    = -max_len=16384
 
 fuzz-build:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
@@ -91,12 +98,14 @@ fuzz-build:
 
 fuzz: fuzz-build
 	@mkdir -p $(FUZZ_BUILD)/findings
-	@for t in $(FUZZ_TARGETS); do \
+	@$(foreach t,$(FUZZ_TARGETS),FUZZ_OPTIONS_$(t)='$(FUZZ_OPTIONS_$(t))') ; \
+	for t in $(FUZZ_TARGETS); do \
+	  eval "options=\$$FUZZ_OPTIONS_$$t"; \
 	  rm -rf $(FUZZ_BUILD)/corpus/$$t && mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
 	  echo "== $$t: $(FUZZ_SECONDS) s" && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  $(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $$options \
 	    -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$t- \
 	    $(FUZZ_BUILD)/corpus/$$t > $(FUZZ_BUILD)/$$t.log 2>&1; \
 	  status=$$?; \

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <algorithm>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace lenta {
@@ -30,12 +30,9 @@ QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicati
 
 namespace {
 // A message may quote a field of the recording with its bytes as they stand;
-// a NUL would cut the text short in the message box, so it shows as "?".
-QString MessageText(const Error& e) {
-  std::string text = DisplayMessage(e.Message());
-  std::replace(text.begin(), text.end(), '\0', '?');
-  return QString::fromStdString(text);
-}
+// its control bytes show escaped, as on the terminal (a NUL would otherwise
+// end the text in the message box).
+QString MessageText(std::string_view message) { return QString::fromStdString(VisibleText(DisplayMessage(message))); }
 }  // namespace
 
 TErrorReport MakeErrorReport(const std::exception_ptr& error) {
@@ -44,15 +41,15 @@ TErrorReport MakeErrorReport(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const TFileError& e) {
-    report.Message = MessageText(e);
+    report.Message = MessageText(e.Message());
     report.Details = QStringLiteral("File: %1").arg(e.FileName());
     if (e.Line() > 0) report.Details += QStringLiteral("\nLine: %1").arg(e.Line());
   } catch (const Error& e) {
-    report.Message = MessageText(e);
+    report.Message = MessageText(e.Message());
   } catch (const std::bad_alloc&) {
     report.Message = QString::fromStdString(DisplayMessage("Out of memory"));
   } catch (const std::exception& e) {
-    report.Message = QString::fromStdString(DisplayMessage(e.what()));
+    report.Message = MessageText(e.what());
   } catch (...) {
     report.Message = QString::fromStdString(DisplayMessage("Unknown error"));
   }

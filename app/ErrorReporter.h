@@ -11,7 +11,8 @@ namespace lenta {
 // What one reported error shows.
 struct TErrorReport {
   QString Caption;  // the application's title
-  QString Message;  // the error's message with the full stop rule applied
+  QString Message;  // the error's message with the full stop rule applied and
+                    // its control bytes escaped (VisibleText)
   QString Details;  // informative text under the message; empty for most errors
 };
 

@@ -9,11 +9,13 @@
 namespace lenta::cli {
 namespace {
 
+// The file name and the message may hold any bytes, a quoted field of the
+// recording among them; no control byte of theirs reaches the terminal.
 int WriteLine(std::string_view file, long long line, std::string_view message) {
-  std::string text(file);
+  std::string text = VisibleText(file);
   if (line > 0) text += ":" + std::to_string(line);
   text += ": ";
-  text += DisplayMessage(message);
+  text += VisibleText(DisplayMessage(message));
   text += '\n';
   // One write, so that the line is not interleaved with other output.
   ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());

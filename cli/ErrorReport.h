@@ -9,7 +9,8 @@ namespace lenta::cli {
 // Writes the one error line of a failed command to standard error,
 // "FILE:LINE: MESSAGE" when the error belongs to a line of the file and
 // "FILE: MESSAGE" otherwise, the message as the window shows it. Returns
-// the exit status of a failed command, 1.
+// the exit status of a failed command, 1. Control bytes of the file name
+// and of the message are written escaped, as VisibleText does.
 int ReportError(std::string_view file, const Error& error);
 int ReportError(std::string_view file, std::string_view message);
 

@@ -26,7 +26,8 @@ std::string Shortest(float value) {
 
 std::string RunSummary(std::string_view path, const TLoadedRun& run) {
   const size_t count = run.Samples.size() - 1;
-  std::string text = "recording:        " + std::string(path) + "\n";
+  // The name reaches a terminal, so its control bytes are shown escaped.
+  std::string text = "recording:        " + VisibleText(path) + "\n";
   text += "samples:          " + std::to_string(count) + "\n";
   if (count == 0) {
     text += "(no line after the first starts a new second)\n";

@@ -2,12 +2,16 @@
 // The one error type of the system. Every failure the user can see is an
 // Error carrying exactly the message the window shows (before the full stop
 // rule of DisplayMessage is applied).
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace lenta {
+
+// The longest text of the input that a message quotes whole.
+inline constexpr std::size_t kQuotedTextBytes = 64;
 
 enum class ErrorKind {
   FloatDivideByZero,  // "Floating point division by zero"
@@ -25,7 +29,8 @@ class Error : public std::runtime_error {
       : std::runtime_error(message), message_(message), kind_(kind), code_(code) {}
 
   // The whole message. what() ends at the first NUL byte, while a message
-  // that quotes a field holds the field's bytes as they stand, NULs included.
+  // that quotes a field holds the quoted bytes as they stand, NULs and other
+  // control bytes included; VisibleText makes it fit to be shown.
   const std::string& Message() const { return message_; }
 
   ErrorKind Kind() const { return kind_; }
@@ -40,11 +45,10 @@ class Error : public std::runtime_error {
   static Error Overflow() { return {ErrorKind::FloatOverflow, "Floating point overflow"}; }
   static Error Invalid() { return {ErrorKind::FloatInvalid, "Invalid floating point operation"}; }
   static Error IntDivideByZero() { return {ErrorKind::IntDivideByZero, "Division by zero"}; }
-  // The conversion error of the strict whole-number reading; the text is
-  // quoted exactly as it stands, blanks included.
-  static Error NotAnInteger(std::string_view text) {
-    return {ErrorKind::Convert, "'" + std::string(text) + "' is not a valid integer value"};
-  }
+  // The conversion error of the strict whole-number reading. A text of up
+  // to kQuotedTextBytes bytes is quoted exactly as it stands, blanks
+  // included; a longer one by its first kQuotedTextBytes bytes and "...".
+  static Error NotAnInteger(std::string_view text);
   // Maps a POSIX errno to the platform's input/output message and code:
   // 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
   // 5 "File access denied", otherwise "I/O error %d" with errno itself.
@@ -61,5 +65,17 @@ class Error : public std::runtime_error {
 // character sorts after "." (so "File not found" gets one, "...value" too,
 // while a message ending in "." or ")" stays as it is).
 std::string DisplayMessage(std::string_view message);
+
+// The text as a terminal or a message box may show it, with no control
+// byte left in it. A control byte becomes a backslash, an "x" and two
+// upper-case hexadecimal digits ("\x1B" for an escape): every byte below
+// 0x20, 0x7F, and every byte from 0x80 to 0x9F (the 8-bit controls) that is
+// not part of a UTF-8 character from U+00A0 up. So the UTF-8 form of an
+// 8-bit control, 0xC2 0x80 to 0xC2 0x9F, loses its second byte too. Every
+// other byte stays as it is: UTF-8 text, as in file names, and the letters
+// of an 8-bit code page, as in recordings. A backslash is not escaped: the
+// text is for reading, and a message that quotes a normal field stays as
+// it is.
+std::string VisibleText(std::string_view text);
 
 }  // namespace lenta

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,25 +53,53 @@ LineReader::LineReader(int fd, std::size_t blockSize) : fd_(fd), buffer_(blockSi
 
 LineReader::LineReader(std::string_view bytes) : data_(bytes), blockHasCr_(Find(bytes, kCarriageReturn) != nullptr) {}
 
+LineReader::LineReader(std::string_view bytes, std::size_t blockSize)
+    : buffer_(blockSize > 0 ? blockSize : 1, '\0'), blocks_(bytes) {}
+
 bool LineReader::Fill() {
-  if (fd_ < 0 || fdDone_) return false;
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) throw Error::FromErrno(errno);
-  if (n == 0) {
-    fdDone_ = true;
-    return false;
+  std::size_t size = 0;
+  if (fd_ >= 0) {
+    if (fdDone_) return false;
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw Error::FromErrno(errno);
+    if (n == 0) {
+      fdDone_ = true;
+      return false;
+    }
+    size = static_cast<std::size_t>(n);
+  } else {
+    if (blocks_.empty()) return false;
+    size = std::min(buffer_.size(), blocks_.size());
+    std::memcpy(buffer_.data(), blocks_.data(), size);
+    blocks_.remove_prefix(size);
   }
-  data_ = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+  data_ = std::string_view(buffer_.data(), size);
   blockHasCr_ = Find(data_, kCarriageReturn) != nullptr;
   return true;
 }
 
+// The length of a part of a line from the current block once its carriage
+// returns are dropped.
+std::size_t LineReader::KeptLength(std::string_view raw) const {
+  if (!blockHasCr_) return raw.size();
+  return raw.size() - static_cast<std::size_t>(std::count(raw.begin(), raw.end(), kCarriageReturn));
+}
+
+void LineReader::LineTooLong() {
+  eof_ = true;
+  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes)");
+  error.SetLine(lineNumber_ + 1);
+  throw error;
+}
+
 // A carriage return directly before the line feed belongs to the line end;
 // any other one is dropped. So no carriage return is ever part of a line.
+// The line is refused before it grows beyond the limit.
 void LineReader::AppendWithoutCr(std::string_view raw) {
+  if (line_.size() + KeptLength(raw) > kMaxLineLength) LineTooLong();
   while (const char* cr = Find(raw, kCarriageReturn)) {
     const std::size_t at = static_cast<std::size_t>(cr - raw.data());
     line_.append(raw.data(), at);
@@ -105,6 +135,7 @@ bool LineReader::Next(std::string_view& line) {
   if (const char* lf = FindLineFeed(data_)) {
     const std::size_t length = static_cast<std::size_t>(lf - data_.data());
     const std::string_view raw = data_.substr(0, length);
+    if (length > kMaxLineLength && KeptLength(raw) > kMaxLineLength) LineTooLong();
     data_.remove_prefix(length + 1);
     ++lineNumber_;
     line = WithoutCr(raw);

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "data/Arith.h"
@@ -66,26 +69,86 @@ void AskForLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t
 // Reserves room for every sample that `byteCount` bytes can hold, up to the
 // limit. Pages that the load never writes are never touched, so the slack
 // costs address space only and the table does not have to move as it grows.
+// A stream, whose size is not known (0), gets no reserve.
 void ReserveFor(std::vector<TSample>& samples, std::size_t byteCount, int32_t maxSamples) {
+  if (byteCount == 0) return;
   const std::size_t bound = byteCount / kShortestStoredLine + 1;
   const std::size_t limit = static_cast<std::size_t>(maxSamples);
   samples.reserve((bound < limit ? bound : limit) + 1);
   AskForLargePages(samples.data(), samples.capacity() * sizeof(TSample));
 }
 
-// Grows by half when the reserve was not enough (a stream of unknown size).
-void MakeRoom(std::vector<TSample>& samples, int32_t maxSamples) {
-  if (samples.size() < samples.capacity()) return;
-  const std::size_t most = static_cast<std::size_t>(maxSamples) + 1;
-  std::size_t next = samples.capacity() + samples.capacity() / 2 + 16;
-  if (next > most) next = most;
-  samples.reserve(next);
+// Samples of a chunk: 1.25 MiB, a whole number of pages.
+constexpr std::size_t kChunkSamples = std::size_t{1} << 16;
+constexpr std::size_t kChunkBytes = kChunkSamples * sizeof(TSample);
+
+// A chunk is mapped and unmapped directly, so that its memory goes back to
+// the system the moment it is released; the allocator would keep some of
+// it once its own threshold for mapping has risen to the chunk's size.
+struct Unmap {
+  void operator()(TSample* chunk) const { ::munmap(chunk, kChunkBytes); }
+};
+using Chunk = std::unique_ptr<TSample, Unmap>;
+
+Chunk NewChunk() {
+  void* memory = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  return Chunk(static_cast<TSample*>(memory));
 }
+
+// The samples of one load. While the reserve made for the input's size
+// lasts they go straight into the vector. Beyond it (a stream, or a file
+// that grew while it was read) they go into chunks of a fixed size, which
+// Finish appends to the vector once the size is known, releasing each chunk
+// as soon as it is copied. So nothing is moved while the load runs, and the
+// table costs one copy of its samples plus one chunk at its peak, where
+// growing the vector by half would hold up to two and a half copies.
+class SampleTable {
+ public:
+  explicit SampleTable(std::vector<TSample>& samples) : samples_(samples) {}
+
+  std::size_t Size() const { return samples_.size() + chunked_; }
+
+  void Push(const TSample& sample) {
+    if (chunks_.empty() && samples_.size() < samples_.capacity()) {
+      samples_.push_back(sample);
+      return;
+    }
+    if (chunks_.empty() || chunkFill_ == kChunkSamples) {
+      chunks_.push_back(NewChunk());
+      chunkFill_ = 0;
+    }
+    std::memcpy(chunks_.back().get() + chunkFill_, &sample, sizeof sample);
+    ++chunkFill_;
+    ++chunked_;
+  }
+
+  // Moves the chunked samples into the vector, in order.
+  void Finish() {
+    if (chunks_.empty()) return;
+    samples_.reserve(samples_.size() + chunked_);
+    AskForLargePages(samples_.data(), samples_.capacity() * sizeof(TSample));
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+      const TSample* first = chunks_[i].get();
+      const std::size_t count = i + 1 < chunks_.size() ? kChunkSamples : chunkFill_;
+      samples_.insert(samples_.end(), first, first + count);
+      chunks_[i].reset();
+    }
+    chunks_.clear();
+    chunked_ = 0;
+  }
+
+ private:
+  std::vector<TSample>& samples_;
+  std::vector<Chunk> chunks_;
+  std::size_t chunkFill_ = 0;  // samples in the last chunk
+  std::size_t chunked_ = 0;    // samples in all chunks
+};
 
 // Turns the parsed lines after the first into samples, in order.
 class SampleMaker {
  public:
-  SampleMaker(std::vector<TSample>& samples, int32_t previousSeconds, int32_t maxSamples)
+  SampleMaker(SampleTable& samples, int32_t previousSeconds, int32_t maxSamples)
       : samples_(samples), previousSeconds_(previousSeconds), maxSamples_(maxSamples) {}
 
   void Add(const TParsedLine& parsed) {
@@ -94,7 +157,7 @@ class SampleMaker {
     if (dt < 0) dt = Wrap32(dt + kSecondsWrap);
     previousSeconds_ = parsed.Seconds;
 
-    if (samples_.size() > static_cast<std::size_t>(maxSamples_)) throw TooManySamples(maxSamples_);
+    if (samples_.Size() > static_cast<std::size_t>(maxSamples_)) throw TooManySamples(maxSamples_);
     TSample sample;
     sample.Speed = ToSingle(static_cast<Extended>(parsed.Speed) * kKmhPerMetrePerSecond);
     const Extended step =
@@ -109,14 +172,13 @@ class SampleMaker {
     sample.StepValue = parsed.Step;
     sample.Minutes = Low16(parsed.MinuteOfDay);
     sample.Seconds = Low16(parsed.Seconds);
-    MakeRoom(samples_, maxSamples_);
-    samples_.push_back(sample);
+    samples_.Push(sample);
   }
 
   bool NonDecreasing() const { return nonDecreasing_; }
 
  private:
-  std::vector<TSample>& samples_;
+  SampleTable& samples_;
   int32_t previousSeconds_;
   int32_t maxSamples_;
   float runningDistance_ = 0;
@@ -130,10 +192,12 @@ class SampleMaker {
 // such chain, the steps of a whole batch overlap.
 constexpr int kBatchLines = 64;
 
-TLoadedRun Load(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
+}  // namespace
+
+TLoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
   TLoadedRun run;
-  std::vector<TSample>& samples = run.Samples;
-  ReserveFor(samples, byteCount, maxSamples);
+  ReserveFor(run.Samples, byteCount, maxSamples);
+  SampleTable samples(run.Samples);
   long long lineNumber = 1;
   try {
     std::string_view line;
@@ -187,10 +251,9 @@ TLoadedRun Load(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
     e.SetLine(lineNumber);
     throw;
   }
+  samples.Finish();
   return run;
 }
-
-}  // namespace
 
 TLoadedRun LoadRecordingFile(const std::string& path) {
   // An empty name, or one with a NUL inside, names no file the system could
@@ -208,14 +271,14 @@ TLoadedRun LoadRecordingFile(const std::string& path) {
   if (S_ISDIR(info.st_mode)) throw Error::FromErrno(EISDIR);
 
   LineReader reader(fd);
-  return Load(reader, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, kMaxSamples);
+  return LoadRecording(reader, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, kMaxSamples);
 }
 
 TLoadedRun LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
 
 TLoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
   LineReader reader(bytes);
-  return Load(reader, bytes.size(), maxSamples);
+  return LoadRecording(reader, bytes.size(), maxSamples);
 }
 
 void InstallRun(RunState& state, TLoadedRun&& run) {

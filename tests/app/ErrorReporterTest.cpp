@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace lenta {
 namespace {
@@ -32,6 +33,9 @@ TEST(MakeErrorReportTest, AppliesTheFullStopRuleAndNamesTheFileOfALoadError) {
       {std::make_exception_ptr(TFileError(Error::FromErrno(ENOENT), "/tmp/none.txt")), "File not found.",
        "File: /tmp/none.txt"},
       {std::make_exception_ptr(std::runtime_error("Ends with a stop.")), "Ends with a stop.", ""},
+      // Control bytes of a quoted field show escaped; a NUL does not end the text.
+      {std::make_exception_ptr(Error::NotAnInteger(std::string("1\0\x1B[2J\x7F", 7))),
+       "'1\\x00\\x1B[2J\\x7F' is not a valid integer value.", ""},
   };
   for (const Case& c : cases) {
     const TErrorReport report = MakeErrorReport(c.error);

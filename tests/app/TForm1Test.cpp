@@ -212,6 +212,22 @@ struct BadFile {
 };
 void PrintTo(const BadFile& c, std::ostream* out) { *out << (c.bytes ? "bad line " + std::to_string(c.line) : "missing file"); }
 
+// A second line of one byte more than the longest line a recording may have.
+const char* LineOverTheLimit() {
+  static const std::string bytes = "0#10#30#14#0#0#0\n" + std::string((1 << 20) + 1, 'a') + "\n";
+  return bytes.c_str();
+}
+// A field that starts with a terminal's colour code and runs on beyond what
+// a message quotes.
+const char* LongFieldWithControlBytes() {
+  static const std::string bytes = "0#10#30#14#0#0#0\n1#\x1B[31m" + std::string(70, 'z') + "#30#15#0#0#0\n";
+  return bytes.c_str();
+}
+const std::string& LongFieldWithControlBytesMessage() {
+  static const std::string message = "'\\x1B[31m" + std::string(59, 'z') + "...' is not a valid integer value.";
+  return message;
+}
+
 class BadFileTest : public FormTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadFileTest, ReportsFileAndLineAndKeepsTheFormerRun) {
@@ -251,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFile{nullptr, "File not found.", 0},
                       BadFile{"0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n", "'z' is not a valid integer value.", 2},
                       BadFile{"0#10#30#14#0#0#0\n1#10#30#15#0#0#0\n\n", "'' is not a valid integer value.", 3},
-                      BadFile{"", "'' is not a valid integer value.", 1}));
+                      BadFile{"", "'' is not a valid integer value.", 1},
+                      BadFile{LineOverTheLimit(), "Line too long (over 1048576 bytes)", 2},
+                      BadFile{LongFieldWithControlBytes(), LongFieldWithControlBytesMessage().c_str(), 2}));
 
 TEST_F(FormTest, ShorterRunMovesThePositionAndRedrawsTwice) {
   Open(WriteFile("long.txt", SteadyRun(2000, 50)));

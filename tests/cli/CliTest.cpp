@@ -157,6 +157,12 @@ struct LoadFailure {
 
 class CliLoadFailure : public Cli, public ::testing::WithParamInterface<LoadFailure> {};
 
+// A first line of one byte more than the longest line a recording may have.
+const char* LineOverTheLimit() {
+  static const std::string bytes = std::string((1 << 20) + 1, '7') + "\n";
+  return bytes.c_str();
+}
+
 TEST_P(CliLoadFailure, EveryCommandReportsOneLineAndLeavesNoFile) {
   const LoadFailure& c = GetParam();
   const std::string run = c.bytes ? Write("run.txt", c.bytes) : Path("missing.txt").string();
@@ -180,8 +186,26 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"FieldWithTrailingBlank", "0#10#30#14#0#0#0\n13#10#30 #0#3#2#4\n",
                     ":2: '30 ' is not a valid integer value."},
         LoadFailure{"EmptyFile", "", ":1: '' is not a valid integer value."},
-        LoadFailure{"Overflow", "0#10#30#14#0#0#0\n1e39#10#30#15#1#2#3.5\n", ":2: Floating point overflow."}),
+        LoadFailure{"Overflow", "0#10#30#14#0#0#0\n1e39#10#30#15#1#2#3.5\n", ":2: Floating point overflow."},
+        // Terminal controls in a field reach the terminal escaped, in their
+        // 8-bit and UTF-8 forms alike; Cyrillic letters stay as they are.
+        LoadFailure{"ControlBytesInAField", "0#10#30#14#0#0#0\n1#\x1B]0;title\x07\xC1\xD7\xC2\x9B#30#15#0#0#0\n",
+                    ":2: '\\x1B]0;title\\x07\xC1\xD7\xC2\\x9B' is not a valid integer value."},
+        LoadFailure{"LineOverTheLimit", LineOverTheLimit(), ":1: Line too long (over 1048576 bytes)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, ControlBytesOfAFileNameReachTheTerminalEscaped) {
+  const std::string missing = Path("run\x1B[2J\n.txt").string();
+  CliResult r = Run({"info", missing});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, Path("run").string() + "\\x1B[2J\\x0A.txt: File not found.\n");
+  // The summary names the recording the same way.
+  const std::string named = Write("run\x1B[2J.txt", kWorkedExample);
+  CliResult summary = Run({"info", named});
+  ASSERT_EQ(summary.Status, 0) << summary.Err;
+  EXPECT_NE(summary.Out.find("recording:        " + Path("run").string() + "\\x1B[2J.txt\n"), std::string::npos)
+      << summary.Out;
+}
 
 // Outputs the commands refuse, and outputs that cannot be written: one line
 // naming the output, exit status 1, and nothing changed.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "data/Error.h"
 #include "tests/data/ExpectError.h"
 #include "tests/data/TempDir.h"
 
@@ -89,7 +91,79 @@ TEST_P(LineRules, FromAFileInBlocksOfAnySize) {
   }
 }
 
+TEST_P(LineRules, FromMemoryInBlocksOfAnySize) {
+  for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, LineReader::kDefaultBlockSize}) {
+    LineReader reader(GetParam().bytes, block);
+    EXPECT_EQ(ReadAll(reader), GetParam().lines) << "block size " << block;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, LineRules, ::testing::ValuesIn(kCases));
+
+// The lines read up to an error, and the error's line and message.
+struct Reading {
+  Lines lines;
+  long long errorLine = 0;
+  std::string message;
+  bool operator==(const Reading&) const = default;
+};
+
+Reading ReadUntilError(LineReader& reader) {
+  Reading r;
+  std::string_view line;
+  try {
+    while (reader.Next(line)) r.lines.emplace_back(line);
+  } catch (const Error& e) {
+    r.errorLine = e.Line();
+    r.message = e.what();
+  }
+  return r;
+}
+
+void PrintTo(const Reading& r, std::ostream* out) {
+  *out << r.lines.size() << " lines, error at line " << r.errorLine << " \"" << r.message << "\"";
+}
+
+// The limit counts a line's bytes without its line end and without the
+// carriage returns that are dropped. A longer line is an error naming its
+// line, read from memory, from a file or in blocks alike.
+TEST(LineReader, ALineOverTheLimitIsAnErrorNamingItsLine) {
+  const std::size_t limit = LineReader::kMaxLineLength;
+  ASSERT_EQ(limit, std::size_t{1} << 20);
+  const std::string atLimit(limit, 'x');
+  const std::string over(limit + 1, 'x');
+  const std::string tooLong = "Line too long (over 1048576 bytes)";
+  struct Case {
+    std::string bytes;
+    Reading expected;
+  };
+  const Case cases[] = {
+      {"a\n" + atLimit + "\nb", {{"a", atLimit, "b"}, 0, ""}},
+      {"a\n" + atLimit + "\r\n", {{"a", atLimit}, 0, ""}},
+      {"a\n\r" + atLimit + "\r\r\n", {{"a", atLimit}, 0, ""}},
+      {atLimit, {{atLimit}, 0, ""}},
+      {"a\n" + over + "\nb\n", {{"a"}, 2, tooLong}},
+      {"a\n" + over + "\r\n", {{"a"}, 2, tooLong}},
+      {over, {{}, 1, tooLong}},
+      {"a\nb\n" + over, {{"a", "b"}, 3, tooLong}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case of " + std::to_string(c.bytes.size()) + " bytes");
+    LineReader memory(c.bytes);
+    EXPECT_EQ(ReadUntilError(memory), c.expected) << "from memory";
+    for (std::size_t block : {std::size_t{4093}, LineReader::kDefaultBlockSize, 2 * limit}) {
+      LineReader blocks(c.bytes, block);
+      EXPECT_EQ(ReadUntilError(blocks), c.expected) << "in blocks of " << block;
+    }
+    const std::string path = dir.Write("long.txt", c.bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    LineReader file(fd);
+    EXPECT_EQ(ReadUntilError(file), c.expected) << "from a file";
+    ::close(fd);
+  }
+}
 
 TEST(LineReader, LinesLongerThanABlockAndLineEndsAcrossBlocks) {
   const std::string longLine(3 * LineReader::kDefaultBlockSize + 17, 'x');

@@ -8,6 +8,8 @@
 
 #include "data/Arith.h"
 #include "data/Error.h"
+#include "data/LineReader.h"
+#include "data/RunState.h"
 #include "tests/data/TempDir.h"
 
 namespace lenta {
@@ -89,6 +91,42 @@ TEST(Loader, FileAndMemoryLoadTheSame) {
   const TLoadedRun fromMemory = LoadRecordingBytes(kWorkedExample);
   ASSERT_EQ(fromFile.SampleCount(), fromMemory.SampleCount());
   EXPECT_EQ(std::memcmp(fromFile.Samples.data(), fromMemory.Samples.data(), fromFile.Samples.size() * sizeof(TSample)), 0);
+}
+
+// A stream, whose size is not known, keeps its samples in chunks until its
+// end: across the chunks' boundaries it loads as the same bytes in memory,
+// the sample limit counts every chunk, and an error after a few chunks is
+// the same error.
+TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
+  constexpr int kLines = 150'000;  // more than two chunks of samples
+  std::string bytes;
+  for (int i = 0; i < kLines; ++i) bytes += LineAt(i % 60, i % 3 == 0 ? "10" : "12.5");
+  auto fromStream = [&](std::string_view input, int32_t maxSamples) {
+    LineReader reader(input, 4096);
+    return LoadRecording(reader, 0, maxSamples);
+  };
+  const TLoadedRun memory = LoadRecordingBytes(bytes);
+  const TLoadedRun stream = fromStream(bytes, kMaxSamples);
+  ASSERT_EQ(stream.SampleCount(), kLines);
+  ASSERT_EQ(memory.SampleCount(), kLines);
+  EXPECT_EQ(std::memcmp(stream.Samples.data(), memory.Samples.data(), memory.Samples.size() * sizeof(TSample)), 0);
+  EXPECT_EQ(stream.DistancesNonDecreasing, memory.DistancesNonDecreasing);
+
+  EXPECT_EQ(fromStream(bytes, kLines - 1).SampleCount(), kLines);
+  try {
+    fromStream(bytes, kLines - 2);
+    FAIL() << "the limit was passed";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), ("The recording holds more than " + std::to_string(kLines - 2) + " samples").c_str());
+    EXPECT_EQ(e.Line(), kLines);
+  }
+  try {
+    fromStream(bytes + "\n", kMaxSamples);
+    FAIL() << "a blank last line was read";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+    EXPECT_EQ(e.Line(), kLines + 1);
+  }
 }
 
 TEST(Loader, NoSampleFromOneLineOrRepeatsOfTheFirstSecond) {

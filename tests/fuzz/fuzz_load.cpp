@@ -1,13 +1,10 @@
 // The loader on arbitrary recordings. A load either gives a sound table or
 // one of the system's messages naming a line of the input; after a failure
-// the run loaded before is unchanged. The same bytes read from a file give
-// the same outcome as read from memory, also when a line straddles the
-// reader's block boundary, and the line reader cuts lines as a small
-// reference of the line rules does.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
+// the run loaded before is unchanged. The same bytes read as a stream, in
+// small blocks as a pipe delivers them and with no size known in advance,
+// give the same outcome as read from memory whole, and the line reader cuts
+// lines as a small reference of the line rules does, whole and in blocks.
+// Everything is read from memory: no file, no system call per input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +75,8 @@ bool IsLoadMessage(ErrorKind kind, std::string_view m) {
     }
     case ErrorKind::FloatOverflow:
       return m == "Floating point overflow";
+    case ErrorKind::Limit:
+      return m == "Line too long (over 1048576 bytes)";
     default:
       return false;
   }
@@ -110,14 +109,21 @@ bool SameOutcome(const Outcome& a, const Outcome& b) {
   return a.kind == b.kind && a.message == b.message && a.line == b.line;
 }
 
-// The line rules, written plainly.
-std::vector<std::string> ReferenceLines(std::string_view b) {
+// The line rules, written plainly: the lines, and whether the one after
+// them is too long.
+struct ReferenceReading {
   std::vector<std::string> lines;
+  bool tooLong = false;
+};
+
+ReferenceReading ReferenceLines(std::string_view b) {
+  ReferenceReading r;
+  std::vector<std::string>& lines = r.lines;
   std::string current;
   bool inLine = false;
   for (size_t i = 0; i < b.size(); ++i) {
     const char c = b[i];
-    if (!inLine && !lines.empty() && c == '\x1A') return lines;
+    if (!inLine && !lines.empty() && c == '\x1A') return r;
     inLine = true;
     if (c == '\n') {
       lines.push_back(std::move(current));
@@ -130,60 +136,45 @@ std::vector<std::string> ReferenceLines(std::string_view b) {
       ++i;
     } else if (c != '\r') {
       current += c;
+      if (current.size() > lenta::LineReader::kMaxLineLength) {
+        r.tooLong = true;
+        return r;
+      }
     }
   }
   if (inLine) lines.push_back(std::move(current));
-  return lines;
+  return r;
 }
 
-template <class Reader>
-void CheckLines(Reader& reader, const std::vector<std::string>& expected, size_t size) {
+void CheckLines(lenta::LineReader& reader, const ReferenceReading& expected, size_t size) {
   std::string_view line;
   size_t n = 0;
-  while (reader.Next(line)) {
-    if (n >= expected.size() || line != expected[n]) Fail("LineReader cuts other lines than the line rules", size);
-    ++n;
-    if (reader.LineNumber() != static_cast<long long>(n)) Fail("LineReader numbers its lines wrongly", size);
+  try {
+    while (reader.Next(line)) {
+      if (n >= expected.lines.size() || line != expected.lines[n])
+        Fail("LineReader cuts other lines than the line rules", size);
+      ++n;
+      if (reader.LineNumber() != static_cast<long long>(n)) Fail("LineReader numbers its lines wrongly", size);
+    }
+  } catch (const Error& e) {
+    if (!expected.tooLong || n != expected.lines.size() || e.Line() != static_cast<int64_t>(n) + 1)
+      Fail("LineReader refuses a line the line rules take", size);
+    return;
   }
-  if (n != expected.size()) Fail("LineReader ends early", size);
+  if (n != expected.lines.size() || expected.tooLong) Fail("LineReader ends where the line rules do not", size);
 }
-
-// A memory file whose path the loader opens like any other.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(memfd_create("fuzz_load", 0)) {
-    if (fd_ < 0) std::abort();
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  const std::string& Hold(std::string_view bytes) {
-    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
-        lseek(fd_, 0, SEEK_SET) != 0)
-      std::abort();
-    return path_;
-  }
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
-
-// A first line of about this length moves the fuzzed lines across the
-// boundary of the loader's first block.
-constexpr size_t kBlockProbe = lenta::LineReader::kDefaultBlockSize;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  static MemoryFile file;
-  const std::vector<std::string> lines = ReferenceLines(bytes);
-  lenta::LineReader fromBytes(bytes);
-  CheckLines(fromBytes, lines, size);
   // Tiny blocks make every line cross block boundaries at every offset.
-  file.Hold(bytes);
-  lenta::LineReader fromFd(file.Fd(), size > 0 ? 1 + data[0] % 48 : 1);
-  CheckLines(fromFd, lines, size);
+  const size_t block = size > 0 ? 1 + data[0] % 48 : 1;
+  const ReferenceReading lines = ReferenceLines(bytes);
+  lenta::LineReader whole(bytes);
+  CheckLines(whole, lines, size);
+  lenta::LineReader inBlocks(bytes, block);
+  CheckLines(inBlocks, lines, size);
 
   const lenta::RunState& former = FormerState();
   lenta::RunState state = former;
@@ -218,26 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     if (!IsLoadMessage(fromMemory.kind, fromMemory.message))
       Fail("a load fails with a message the system does not have", size);
-    const int64_t lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
-    if (fromMemory.line < 1 || fromMemory.line > lines) Fail("a failed load names no line of the input", size);
+    const int64_t lineCount = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    if (fromMemory.line < 1 || fromMemory.line > lineCount) Fail("a failed load names no line of the input", size);
     if (!SameState(state, former)) Fail("a failed load changes the former run", size);
   }
 
-  const Outcome fromFile = Attempt([&] { return lenta::LoadRecordingFile(file.Hold(bytes)); });
-  if (!SameOutcome(fromMemory, fromFile)) Fail("a file and the same bytes in memory load differently", size);
-
-  // For one input in four put the fuzzed lines just before the end of the loader's
-  // first block, the first byte choosing how far before it they start.
-  if (size > 0 && data[0] % 4 == 0) {
-    const size_t lead = kBlockProbe - 1 - data[0] / 4 % 64;
-    // The padding lies in the ignored eighth field, which costs no reading.
-    std::string padded = "0#0#0#0#0#0#0#";
-    padded.append(lead - padded.size(), 'x');
-    padded += '\n';
-    padded.append(bytes.substr(1));
-    const Outcome memory = Attempt([&] { return lenta::LoadRecordingBytes(padded); });
-    const Outcome disk = Attempt([&] { return lenta::LoadRecordingFile(file.Hold(padded)); });
-    if (!SameOutcome(memory, disk)) Fail("a line across a block boundary reads differently from a file", size);
-  }
+  const Outcome fromStream = Attempt([&] {
+    lenta::LineReader stream(bytes, block);
+    return lenta::LoadRecording(stream, 0, lenta::kMaxSamples);
+  });
+  if (!SameOutcome(fromMemory, fromStream)) Fail("a stream and the same bytes in memory load differently", size);
   return 0;
 }

@@ -122,9 +122,21 @@ bool IsExactlyReadable(std::string_view p) {
 
 void CheckConvertError(const Error& e, std::string_view text, std::string_view input) {
   if (e.Kind() != ErrorKind::Convert) Fail("a whole-number reading failed with a foreign error", input);
-  const std::string expected = std::string("'") + std::string(text) + "' is not a valid integer value";
+  // The field as it stands, or its first 64 bytes and "..." when longer.
+  constexpr size_t kQuoted = 64;
+  const std::string quoted =
+      text.size() > kQuoted ? std::string(text.substr(0, kQuoted)) + "..." : std::string(text);
+  const std::string expected = "'" + quoted + "' is not a valid integer value";
   if (e.Message() != expected)
     Fail("conversion message does not quote the field as it stands", input);
+  // Shown, it holds no control byte, nor the UTF-8 form of an 8-bit one.
+  const std::string shown = lenta::VisibleText(e.Message());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const auto c = static_cast<unsigned char>(shown[i]);
+    const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F))
+      Fail("a message as shown holds a control byte", input);
+  }
 }
 
 void CheckStrict(std::string_view t) {

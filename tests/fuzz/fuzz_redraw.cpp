@@ -1,10 +1,12 @@
-// ReDraw on an arbitrary small run and view: samples with extreme values,
-// any scale text, offset, grid shift and kilometre table, both modes and
-// directions, images from 1 x 1 to 64 x 64 and strips of the window's
-// height or width. The chart either paints a picture in the system's
-// colours or stops with one of its arithmetic messages; it never writes
-// outside the bitmap (ASan watches the pixel vector) and never changes the
-// run.
+// ReDraw on an arbitrary small run and view, all taken from the input:
+// samples with extreme values, any scale text, offset, grid shift and
+// kilometre table, both modes and directions, images from 1 x 1 to 64 x 64
+// and strips a few pixels across of the window's height or width. The
+// chart either paints a picture in the system's colours or stops with one
+// of its arithmetic messages; it never writes outside the bitmap (ASan
+// watches the pixel vector) and never changes the run. Each input is kept
+// cheap: few pixels, few kilometre lines in view, and the kilometre tables
+// made once.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -15,12 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "chart/Bitmap.h"
 #include "chart/Colors.h"
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
+#include "data/Arith.h"
 #include "data/Error.h"
 #include "data/NumberReading.h"
 #include "data/RunState.h"
@@ -37,6 +43,8 @@ using lenta::ErrorKind;
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// The most pixels across a strip of the window's height or width.
+constexpr int32_t kStripWidth = 4;
 
 float PickFloat(FuzzedDataProvider& in) {
   static constexpr std::array<float, 22> kEdges = {
@@ -66,6 +74,71 @@ std::string PickScaleText(FuzzedDataProvider& in) {
                                                         "-2147483648", "$7FFFFFFF", "$80000000", "", "abc",
                                                         "1999", "-25"};
   return in.ConsumeBool() ? std::string(in.PickValueInArray(kEdges)) : in.ConsumeRandomLengthString(16);
+}
+
+// The kilometre grid draws a line and a label for each kilometre that falls
+// on the image: about width * |scale| / 1000 of them, and all 5001 in one
+// column at a scale of millions of metres per pixel. That is the one part
+// of a redraw whose work grows with its parameters, so inputs that would
+// draw more than this many lines are left out (the chart's own tests cover a
+// crowded grid); every scale is still tried with the grid out of view.
+constexpr int64_t kMaxGridLines = 32;
+
+// At least the number of kilometre lines that ReDraw draws on an image
+// `width` pixels wide: line i lies offset + i * 1000 / scale pixels from
+// the left edge and is drawn when its kilometre overlaps the image.
+int64_t GridLinesInView(int32_t scale, int32_t offset, int32_t width) {
+  if (scale == 0) return 0;  // the chart stops at its first division
+  const long double step = 1000.0L / scale;
+  const long double left = -1.0L - std::fabs(step) - offset;
+  const long double right = static_cast<long double>(width) + 1 - offset;
+  long double first = (step > 0 ? left : right) / step;
+  long double last = (step > 0 ? right : left) / step;
+  first = std::max(first, 0.0L);
+  last = std::min(last, static_cast<long double>(lenta::kKmPostCount - 1));
+  if (last < first) return 0;
+  return static_cast<int64_t>(last - first) + 2;
+}
+
+// KmInit fills all 5001 entries of the table, which costs more than most
+// redraws here. Its result depends only on the start kilometre that it
+// reads from the text (as a single), the direction and the scale, so the
+// tables it has made are kept and used again.
+void FillKmTable(lenta::RunState& state, const std::string& startText, bool countUp) {
+  struct Table {
+    bool made = false;  // false: KmInit failed and leaves the table as it was
+    float gridShift = 0;
+    std::array<float, lenta::kKmPostCount> posts{};
+  };
+  constexpr size_t kMaxTables = 512;
+  // The start's bits, or none when the text gives no single value.
+  std::optional<uint32_t> start;
+  try {
+    const float value = lenta::ToSingle(lenta::LenientReal(startText));
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    start = bits;
+  } catch (const Error&) {
+  }
+  static std::map<std::tuple<std::optional<uint32_t>, bool, int32_t>, Table> tables;
+  const auto key = std::make_tuple(start, countUp, state.Scale);
+  auto found = tables.find(key);
+  if (found == tables.end()) {
+    if (tables.size() >= kMaxTables) tables.clear();
+    Table table;
+    lenta::RunState scratch;
+    scratch.Scale = state.Scale;
+    try {
+      lenta::KmInit(scratch, startText, countUp);
+      table = {true, scratch.GridShift, scratch.KmPosts};
+    } catch (const Error&) {
+    }
+    found = tables.emplace(key, table).first;
+  }
+  if (found->second.made) {
+    state.GridShift = found->second.gridShift;
+    state.KmPosts = found->second.posts;
+  }
 }
 
 bool IsChartColour(uint32_t pixel) {
@@ -116,11 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (in.ConsumeBool()) {
     state.Scale = lenta::LenientInt(PickScaleText(in));
-    try {
-      lenta::KmInit(state, in.ConsumeRandomLengthString(12), in.ConsumeBool());
-    } catch (const Error&) {
-      // A start the table cannot take leaves the table as it was.
-    }
+    const std::string start = in.ConsumeRandomLengthString(12);
+    FillKmTable(state, start, in.ConsumeBool());
   } else {
     const float first = PickFloat(in);
     const float step = PickFloat(in);
@@ -134,21 +204,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view.CheckBox1Checked = in.ConsumeBool();
   view.RadioButton1Checked = in.ConsumeBool();
   const int32_t offset = PickOffset(in);
-  // Small images, and narrow strips of the window's own height or width so
-  // that the rows and columns of its layout are on the bitmap too.
+  // Small images, and strips a few pixels across of the window's own
+  // height or width, so that the rows and columns of its layout are on the
+  // bitmap too. Few pixels keep each input cheap.
   int32_t width = in.ConsumeIntegralInRange(1, 64);
   int32_t height = in.ConsumeIntegralInRange(1, 64);
   switch (in.ConsumeIntegralInRange(0, 3)) {
     case 1:
       height = in.ConsumeIntegralInRange(595, 605);
+      width = std::min(width, kStripWidth);
       break;
     case 2:
       width = in.ConsumeIntegralInRange(980, 990);
-      height = std::min(height, 16);
+      height = std::min(height, kStripWidth);
       break;
     default:
       break;
   }
+
+  if (GridLinesInView(lenta::LenientInt(scaleText), offset, width) > kMaxGridLines) return -1;
 
   const lenta::RunState before = state;
   lenta::Bitmap bitmap(width, height);

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +128,8 @@ Expect FailsToOpen(std::string message, int code) {
 }
 std::string NotAnInteger(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
 const std::string kOverflow = "Floating point overflow";
+constexpr size_t kLineLimit = size_t{1} << 20;
+const std::string kLineTooLong = "Line too long (over 1048576 bytes)";
 
 // Loads `path` into a state that holds the former run, as the window does:
 // install on success, keep everything on failure. Returns what was loaded.
@@ -233,7 +237,7 @@ const std::vector<ContentCase>& ContentCases() {
       {"ThousandsOfLeadingZerosInAWholeNumber", Line2("1#" + Repeat('0', 5000) + "5#0#1#0#0#0"),
        Sound(2, [](const RunState& s) { EXPECT_EQ(s.Samples[1].Minutes, 300); })},
       {"ThousandsOfDigitsInAWholeNumber", Line2("1#0#0#" + Repeat('7', 3000) + "#0#0#0"),
-       Fails(NotAnInteger(Repeat('7', 3000)), 2)},
+       Fails("'" + Repeat('7', 64) + "...' is not a valid integer value", 2)},
       // Real fields at their limits.
       {"AuxJustBelowTheSingleRange", Line2("1#0#0#1#0#0#3.4e38"), Sound(2, Aux(3.4e38f))},
       {"AuxAtTheLargestSingle", Line2("1#0#0#1#0#0#-3.40282346e38"), Sound(2, Aux(-std::numeric_limits<float>::max()))},
@@ -261,6 +265,15 @@ const std::vector<ContentCase>& ContentCases() {
       {"ThousandsOfLeadingZeros", Line2("1#0#0#1#0#0#" + Repeat('0', 5000) + "7"), Sound(2, Aux(7))},
       {"ThousandsOfFractionZeros", Line2("1#0#0#1#0#0#0." + Repeat('0', 4999) + "1e5000"), Sound(2, Aux(1))},
       {"ThousandsOfDigitsScaledBack", Line2("1#0#0#1#0#0#1" + Repeat('0', 5000) + "e-5000"), Sound(2, Aux(1))},
+      // Line lengths at the limit of 1 MiB, carriage returns not counted.
+      {"FieldJustShortOfTheLineLimit", Line2("1#" + Repeat('x', kLineLimit - 16) + "#0#1#0#0#0"),
+       Fails("'" + Repeat('x', 64) + "...' is not a valid integer value", 2)},
+      {"LineOfTheLimit", Line2("1#0#0#1#0#0#" + Repeat('0', kLineLimit - 13) + "7"), Sound(2, Aux(7))},
+      {"LineOfTheLimitWithCarriageReturns", Line2("1#0#0#1#0#0#\r" + Repeat('0', kLineLimit - 13) + "7\r"),
+       Sound(2, Aux(7))},
+      {"LineOfOneByteOverTheLimit", Line2("1#0#0#1#0#0#" + Repeat('0', kLineLimit - 12) + "7"),
+       Fails(kLineTooLong, 2)},
+      {"LastLineOverTheLimitWithoutItsEnd", string(kFirst) + Repeat('#', kLineLimit + 1), Fails(kLineTooLong, 2)},
       // Line ends.
       {"CarriageReturnsOnly", [] {
          string s(kFormerRun);
@@ -340,8 +353,54 @@ TEST_P(HostilePath, FailsWithTheSystemMessage) { LoadAndCheck(GetParam().make(di
 INSTANTIATE_TEST_SUITE_P(Files, HostilePath, testing::ValuesIn(PathCases()),
                          [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
-// Runs `body` in a child process and returns what it wrote to its pipe.
-std::string InChild(const std::function<std::string()>& body) {
+// Writes all of `bytes`; false once the reader has gone.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// What a FIFO is fed with, written while a load reads it.
+using Feed = std::function<void(int fd)>;
+
+// Feeds the FIFO at `path` from a thread of its own, from the moment a
+// reader opens it until the feed is done or the reader has gone. Waits at
+// most a minute for the reader, so that a load that never opens the FIFO
+// fails the test instead of hanging it.
+class Feeder {
+ public:
+  Feeder(const std::string& path, const Feed& feed) {
+    if (!feed) return;
+    signal(SIGPIPE, SIG_IGN);
+    thread_ = std::thread([path, feed] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      int fd;
+      while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (fd < 0) return;
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      feed(fd);
+      close(fd);
+    });
+  }
+  ~Feeder() {
+    if (thread_.joinable()) thread_.join();
+  }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// Runs `body` in a child process and returns what it wrote to its pipe;
+// `feed`, when given, feeds the FIFO at `fifo` from this process meanwhile.
+std::string InChild(const std::function<std::string()>& body, const std::string& fifo = {}, const Feed& feed = {}) {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
   const pid_t pid = fork();
@@ -358,10 +417,13 @@ std::string InChild(const std::function<std::string()>& body) {
   }
   close(fds[1]);
   std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
+  {
+    const Feeder feeder(fifo, feed);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " [child died]";
@@ -541,30 +603,39 @@ TEST(HostileFile, PipeEndingInTheMiddleOfALine) {
 }
 
 // Lines "1#0#0#S#0#0#0" with S counting 0 to 59 over and over: every line
-// after the first is stored.
+// after the first is stored. Gives lines `from` to `to` (not included) to
+// `sink` in pieces of about a megabyte, until the sink returns false.
+void MakeShortLines(int64_t from, int64_t to, const std::function<bool(std::string_view)>& sink) {
+  std::string chunk;
+  for (int64_t i = from; i < to; ++i) {
+    chunk += "1#0#0#";
+    chunk += std::to_string(i % 60);
+    chunk += "#0#0#0\n";
+    if (chunk.size() > (1u << 20)) {
+      if (!sink(chunk)) return;
+      chunk.clear();
+    }
+  }
+  sink(chunk);
+}
+
+// A file of such lines, written in steps.
 class ShortLines {
  public:
   explicit ShortLines(const fs::path& path) : out_(path, std::ios::binary) {}
   // Appends lines up to `total` lines in all.
   void WriteUpTo(int64_t total) {
-    std::string chunk;
-    for (; written_ < total; ++written_) {
-      chunk += "1#0#0#";
-      chunk += std::to_string(written_ % 60);
-      chunk += "#0#0#0\n";
-      if (chunk.size() > (1u << 20)) Flush(chunk);
-    }
-    Flush(chunk);
+    MakeShortLines(written_, total, [this](std::string_view chunk) {
+      out_.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      size_ += static_cast<int64_t>(chunk.size());
+      out_.flush();
+      return true;
+    });
+    written_ = std::max(written_, total);
   }
   int64_t Size() const { return size_; }
 
  private:
-  void Flush(std::string& chunk) {
-    out_.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    size_ += static_cast<int64_t>(chunk.size());
-    chunk.clear();
-    out_.flush();
-  }
   std::ofstream out_;
   int64_t written_ = 0;
   int64_t size_ = 0;
@@ -640,8 +711,8 @@ struct Peak {
 };
 
 // Loads in a child process and measures its peak resident memory during
-// the load alone.
-Peak LoadMeasuringPeak(const std::string& path) {
+// the load alone; `feed` feeds `path` when it is a FIFO.
+Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}) {
   const std::string out = InChild([&] {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
     const int64_t before = StatusKiB("VmRSS:");
@@ -654,7 +725,7 @@ Peak LoadMeasuringPeak(const std::string& path) {
     }
     const int64_t peak = StatusKiB("VmHWM:");
     return std::to_string((peak - before) * 1024) + " " + outcome;
-  });
+  }, path, feed);
   Peak p;
   const size_t space = out.find(' ');
   if (space == std::string::npos) return {out, -1};
@@ -696,30 +767,95 @@ void WriteLongLine(const fs::path& path, std::string_view before, std::string_vi
   ASSERT_TRUE(out.good());
 }
 
-TEST(HostileLargeFile, SingleLineOf200MB) {
-  TempDir dir;
-  const fs::path path = dir.Path() / "run.txt";
-  // The first line is one 200 MB field without a separator.
-  WriteLongLine(path, "", "", 'a', "");
-  LoadAndCheck(path.string(), Fails(NotAnInteger(""), 1));
-  const Peak failing = LoadMeasuringPeak(path.string());
+std::function<std::string(const fs::path&)> LongLineFile(std::string_view before, std::string_view head, char fill,
+                                                         std::string_view tail) {
+  return [=](const fs::path& dir) {
+    const fs::path path = dir / "run.txt";
+    WriteLongLine(path, before, head, fill, tail);
+    return path.string();
+  };
+}
 
-  // A stored line whose auxiliary value is 7 after 200 MB of zeros.
-  WriteLongLine(path, kFirst, "25#10#30#15#1#2#", '0', "7");
-  LoadAndCheck(path.string(), Sound(2, Aux(7)));
-  const Peak sound = LoadMeasuringPeak(path.string());
+std::string MakeFifo(const fs::path& dir) {
+  const fs::path path = dir / "run.fifo";
+  EXPECT_EQ(0, mkfifo(path.c_str(), 0600));
+  return path.string();
+}
 
-  std::cout << "[ peak     ] 200 MB line without separator: " << failing.bytes / (1 << 20) << " MiB ("
-            << failing.outcome << ")\n"
-            << "[ peak     ] 200 MB stored line: " << sound.bytes / (1 << 20) << " MiB (" << sound.outcome << ")\n";
-  RecordProperty("PeakBytesFailingLongLine", std::to_string(failing.bytes));
-  RecordProperty("PeakBytesStoredLongLine", std::to_string(sound.bytes));
-  // One line in memory, plus the growth of its buffer.
+constexpr int64_t kTenMillion = 10'000'000;
+// What one line may cost: its text, and as much again while its buffer grows.
+constexpr int64_t kOneLine = 2 * int64_t{kLineLimit};
+constexpr int64_t kTenMillionSamples = kTenMillion * static_cast<int64_t>(sizeof(TSample));
+
+// Inputs of unbounded or very large size, read from a file, a device or a
+// FIFO: each gives its sound result within its memory.
+struct LargeInputCase {
+  const char* name;
+  std::function<std::string(const fs::path& dir)> make;  // makes the input, returns its path
+  Feed feed;            // for a FIFO: what is written into it while it is read
+  Expect expect;
+  int64_t peakBytes;    // the most resident memory the load may take
+};
+
+const std::vector<LargeInputCase>& LargeInputCases() {
+  static const std::vector<LargeInputCase> cases = {
+      // No line feed at all: the load stops at the line limit.
+      {"DeviceOfEndlessZeros", [](const fs::path&) { return std::string("/dev/zero"); }, {}, Fails(kLineTooLong, 1),
+       kOneLine + kSlack},
+      {"FifoWithoutALineFeedAfterTheFirstLine", MakeFifo,
+       [](int fd) {
+         if (!WriteAll(fd, kFirst)) return;
+         const std::string block(1 << 16, 'a');
+         for (int i = 0; i < 1024; ++i)
+           if (!WriteAll(fd, block)) return;
+       },
+       Fails(kLineTooLong, 2), kOneLine + kSlack},
+      // A 200 MB line, one field without a separator or a stored line whose
+      // auxiliary value is 7 after 200 MB of zeros.
+      {"SingleLineOf200MB", LongLineFile("", "", 'a', ""), {}, Fails(kLineTooLong, 1), kOneLine + kSlack},
+      {"StoredLineOf200MB", LongLineFile(kFirst, "25#10#30#15#1#2#", '0', "7"), {}, Fails(kLineTooLong, 2),
+       kOneLine + kSlack},
+      // Ten million lines through a FIFO, whose size the load cannot know:
+      // 20 bytes a sample, as from a file.
+      {"TenMillionLinesThroughAFifo", MakeFifo,
+       [](int fd) { MakeShortLines(0, kTenMillion, [fd](std::string_view chunk) { return WriteAll(fd, chunk); }); },
+       Sound(static_cast<int32_t>(kTenMillion),
+             [](const RunState& s) {
+               EXPECT_EQ(s.Samples.back().Seconds, (kTenMillion - 1) % 60);
+               EXPECT_TRUE(s.DistancesNonDecreasing);
+             }),
+       kTenMillionSamples + kSlack},
+  };
+  return cases;
+}
+
+void PrintTo(const LargeInputCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileLargeInput : public testing::TestWithParam<LargeInputCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(HostileLargeInput, GivesItsSoundResultWithinItsMemory) {
+  const LargeInputCase& c = GetParam();
+  const std::string path = c.make(dir_.Path());
+  {
+    const Feeder feeder(path, c.feed);
+    LoadAndCheck(path, c.expect);
+  }
+  const Peak peak = LoadMeasuringPeak(path, c.feed);
+  std::cout << "[ peak     ] " << c.name << ": " << peak.bytes / (1 << 20) << " MiB (" << peak.outcome << ")\n";
+  RecordProperty("PeakBytes", std::to_string(peak.bytes));
+  const std::string outcome = c.expect.sound ? "samples " + std::to_string(c.expect.sampleCount)
+                                             : "error: " + c.expect.message + " line " + std::to_string(c.expect.line);
+  EXPECT_EQ(peak.outcome, outcome);
   if (kMeasuresMemory) {
-    EXPECT_LE(failing.bytes, 2 * kLongLine + kSlack);
-    EXPECT_LE(sound.bytes, 2 * kLongLine + kSlack);
+    EXPECT_LE(peak.bytes, c.peakBytes);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileLargeInput, testing::ValuesIn(LargeInputCases()),
+                         [](const testing::TestParamInfo<LargeInputCase>& info) { return std::string(info.param.name); });
 
 TEST(HostileLargeFile, TheTableLimitAndOneMore) {
   TempDir dir;
