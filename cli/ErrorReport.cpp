@@ -13,7 +13,10 @@ namespace {
 // recording among them; no control byte of theirs reaches the terminal.
 int WriteLine(std::string_view file, long long line, std::string_view message) {
   std::string text = VisibleText(file);
-  if (line > 0) text += ":" + std::to_string(line);
+  if (line > 0) {
+    text += ':';
+    text += std::to_string(line);
+  }
   text += ": ";
   text += VisibleText(DisplayMessage(message));
   text += '\n';

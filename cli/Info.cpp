@@ -47,7 +47,10 @@ std::string RunSummary(std::string_view path, const TLoadedRun& run) {
   text += "highest speed:    " + Shortest(highest) + " km/h\n";
   text += "indication codes:";
   for (size_t code = 0; code < codes.size(); ++code) {
-    if (codes.test(code)) text += " " + std::to_string(code);
+    if (codes.test(code)) {
+      text += ' ';
+      text += std::to_string(code);
+    }
   }
   text += "\n";
   return text;

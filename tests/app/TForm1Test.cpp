@@ -68,7 +68,7 @@ TEST_F(FormTest, WindowStartsAsLaidOut) {
       {Form.CheckBox1, {568, 634, 113, 17}, "Реальная лента"},
   };
   for (const Control& c : controls) {
-    SCOPED_TRACE(c.widget->metaObject()->className() + (" " + Text(c.widget).toStdString()));
+    SCOPED_TRACE(std::string(c.widget->metaObject()->className()) + ' ' + Text(c.widget).toStdString());
     EXPECT_EQ(c.widget->parentWidget(), &Form);
     if (qobject_cast<QLabel*>(c.widget)) {
       // A label grows to its caption, like an auto-sized label.
