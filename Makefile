@@ -115,12 +115,12 @@ fuzz: fuzz-build
 
 # clang-tidy on the core with the checks of .clang-tidy, using the compile
 # database of the normal build; any finding fails.
-TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp chart/*.cpp)
+TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp chart/*.cpp export/*.cpp)
 
 tidy:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) > /dev/null
 	@echo "clang-tidy on $(words $(TIDY_SOURCES)) core sources"
-	@printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet > $(BUILD)/tidy.log 2>&1; \
+	@printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet --extra-arg=-Wno-unknown-warning-option > $(BUILD)/tidy.log 2>&1; \
 	  status=$$?; grep -v -E '^[0-9]+ warnings? generated\.$$' $(BUILD)/tidy.log; \
 	  if [ $$status -ne 0 ]; then echo "clang-tidy: findings above"; exit 1; fi; echo "clang-tidy: no findings"

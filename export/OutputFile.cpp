@@ -104,7 +104,11 @@ Target Follow(const std::string& path) {
     const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
     if (n < 0) throw Error::FromErrno(errno);
     std::string link(text.data(), static_cast<size_t>(n));
-    current = link.starts_with('/') ? link : FolderOf(current) + "/" + link;
+    if (link.starts_with('/')) {
+      current = std::move(link);
+    } else {
+      current = FolderOf(current).append("/").append(link);
+    }
   }
 }
 
