@@ -277,7 +277,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::OpenRecording(const QString& fileName) {
-  TLoadedRun run;
+  LoadedRun run;
   try {
     run = LoadRecordingFile(QFile::encodeName(fileName).toStdString());
   } catch (const Error& error) {

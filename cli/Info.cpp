@@ -24,7 +24,7 @@ std::string Shortest(float value) {
 
 }  // namespace
 
-std::string RunSummary(std::string_view path, const TLoadedRun& run) {
+std::string RunSummary(std::string_view path, const LoadedRun& run) {
   const size_t count = run.Samples.size() - 1;
   // The name reaches a terminal, so its control bytes are shown escaped.
   std::string text = "recording:        " + VisibleText(path) + "\n";
@@ -61,7 +61,7 @@ int InfoCommand(const std::vector<std::string_view>& args) {
   if (options.Help) return PrintUsage();
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
   const std::string& path = options.Positionals[0];
-  const std::optional<TLoadedRun> run = LoadOrReport(path);
+  const std::optional<LoadedRun> run = LoadOrReport(path);
   if (!run) return 1;
   try {
     WriteAll(STDOUT_FILENO, RunSummary(path, *run));

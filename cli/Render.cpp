@@ -68,7 +68,7 @@ int32_t SmallestFittingScale(const std::vector<TSample>& samples, int32_t scale)
   return static_cast<int32_t>(scale < 0 ? -lo : lo);
 }
 
-RunState ViewState(TLoadedRun run, const RenderSettings& settings) {
+RunState ViewState(LoadedRun run, const RenderSettings& settings) {
   RunState state;
   InstallRun(state, std::move(run));
   state.Scale = settings.Scale;
@@ -91,7 +91,7 @@ Bitmap DrawView(RunState& state, const RenderSettings& settings) {
   return bitmap;
 }
 
-Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings) {
+Bitmap RenderRun(LoadedRun run, const RenderSettings& settings) {
   RunState state = ViewState(std::move(run), settings);
   return DrawView(state, settings);
 }
@@ -184,7 +184,7 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<TLoadedRun> run = LoadOrReport(path);
+  std::optional<LoadedRun> run = LoadOrReport(path);
   if (!run) return 1;
   Bitmap bitmap;
   try {

@@ -41,12 +41,12 @@ int32_t SmallestFittingScale(const std::vector<TSample>& samples, int32_t scale)
 
 // The state the window holds for the run with these settings: the run
 // installed, Scale set, KmInit, then the grid shift presses. Throws Error.
-RunState ViewState(TLoadedRun run, const RenderSettings& settings);
+RunState ViewState(LoadedRun run, const RenderSettings& settings);
 // Draws the chart of that state as the window does, ReDraw at the offset,
 // into a bitmap of the settings' size. Throws Error from the chart.
 Bitmap DrawView(RunState& state, const RenderSettings& settings);
 // Both in turn.
-Bitmap RenderRun(TLoadedRun run, const RenderSettings& settings);
+Bitmap RenderRun(LoadedRun run, const RenderSettings& settings);
 
 // What `lenta-cli render` is asked to do.
 struct RenderRequest {

@@ -151,7 +151,7 @@ class SampleMaker {
   SampleMaker(SampleTable& samples, int32_t previousSeconds, int32_t maxSamples)
       : samples_(samples), previousSeconds_(previousSeconds), maxSamples_(maxSamples) {}
 
-  void Add(const TParsedLine& parsed) {
+  void Add(const ParsedLine& parsed) {
     if (parsed.Seconds == previousSeconds_) return;
     int32_t dt = Wrap32(static_cast<int64_t>(parsed.Seconds) - previousSeconds_);
     if (dt < 0) dt = Wrap32(dt + kSecondsWrap);
@@ -194,8 +194,8 @@ constexpr int kBatchLines = 64;
 
 }  // namespace
 
-TLoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
-  TLoadedRun run;
+LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
+  LoadedRun run;
   ReserveFor(run.Samples, byteCount, maxSamples);
   SampleTable samples(run.Samples);
   long long lineNumber = 1;
@@ -205,7 +205,7 @@ TLoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxS
     if (!reader.Next(line)) line = {};
     SampleMaker maker(samples, ParseLine(line).Seconds, maxSamples);
 
-    TParsedLine batch[kBatchLines];
+    ParsedLine batch[kBatchLines];
     long long firstOfBatch = 0;
     // Makes the samples of the batch's first `count` lines. An error belongs
     // to the line whose sample failed.
@@ -255,7 +255,7 @@ TLoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxS
   return run;
 }
 
-TLoadedRun LoadRecordingFile(const std::string& path) {
+LoadedRun LoadRecordingFile(const std::string& path) {
   // An empty name, or one with a NUL inside, names no file the system could
   // open.
   if (path.empty() || path.find('\0') != std::string::npos) throw Error::FromErrno(EINVAL);
@@ -274,14 +274,14 @@ TLoadedRun LoadRecordingFile(const std::string& path) {
   return LoadRecording(reader, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, kMaxSamples);
 }
 
-TLoadedRun LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
+LoadedRun LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
 
-TLoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
+LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
   LineReader reader(bytes);
   return LoadRecording(reader, bytes.size(), maxSamples);
 }
 
-void InstallRun(RunState& state, TLoadedRun&& run) {
+void InstallRun(RunState& state, LoadedRun&& run) {
   state.Samples = std::move(run.Samples);
   state.SampleCount = static_cast<int32_t>(state.Samples.size());
   state.DistancesNonDecreasing = run.DistancesNonDecreasing;

@@ -10,7 +10,7 @@
 namespace lenta {
 
 // A decoded recording: Samples[0] is the origin record.
-struct TLoadedRun {
+struct LoadedRun {
   std::vector<TSample> Samples = std::vector<TSample>(1);
   bool DistancesNonDecreasing = true;
   int32_t SampleCount() const { return static_cast<int32_t>(Samples.size()); }
@@ -22,18 +22,18 @@ class LineReader;
 // failure; Error::Line() then names the failing line (0 for an open error).
 // The table costs 20 bytes a sample, and the load at most one line more
 // than that, for a file and a stream alike.
-TLoadedRun LoadRecordingFile(const std::string& path);
-TLoadedRun LoadRecordingBytes(std::string_view bytes);
+LoadedRun LoadRecordingFile(const std::string& path);
+LoadedRun LoadRecordingBytes(std::string_view bytes);
 // The same with a smaller limit on the samples stored, so that the limit can
 // be tried on a small text.
-TLoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
+LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
 // Decodes the lines of `reader`, the others' common ground. `byteCount` is
 // the size of the input when it is known in advance and 0 for a stream; it
 // only decides how the table makes room for its samples.
-TLoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples);
+LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples);
 
 // Replaces the run of `state` with a decoded one: Samples, SampleCount and
 // DistancesNonDecreasing. Nothing else of the state changes.
-void InstallRun(RunState& state, TLoadedRun&& run);
+void InstallRun(RunState& state, LoadedRun&& run);
 
 }  // namespace lenta

@@ -45,9 +45,9 @@ class FieldCutter {
 
 // The line as the format states it: cut each field, then read it. This
 // route takes every line and reports every error.
-TParsedLine ParseLineInFull(std::string_view line) {
+ParsedLine ParseLineInFull(std::string_view line) {
   FieldCutter fields(line);
-  TParsedLine parsed;
+  ParsedLine parsed;
   parsed.Speed = ToSingle(LenientReal(fields.Cut()));
   const int32_t hours = StrictInt(fields.Cut());
   const int32_t minutes = StrictInt(fields.Cut());
@@ -142,7 +142,7 @@ class QuickReader {
 };
 
 template <bool terminated>
-bool ParseQuickly(std::string_view line, TParsedLine& parsed) {
+bool ParseQuickly(std::string_view line, ParsedLine& parsed) {
   QuickReader<terminated> reader(line.data(), line.data() + line.size());
   float speed;
   int32_t hours, minutes, seconds, code, step;
@@ -168,14 +168,14 @@ bool ParseQuickly(std::string_view line, TParsedLine& parsed) {
 
 }  // namespace
 
-TParsedLine ParseLine(std::string_view line) {
-  TParsedLine parsed;
+ParsedLine ParseLine(std::string_view line) {
+  ParsedLine parsed;
   if (ParseQuickly<false>(line, parsed)) [[likely]] {
     return parsed;
   }
   return ParseLineInFull(line);
 }
 
-bool ParseTerminatedLineQuickly(std::string_view line, TParsedLine& parsed) { return ParseQuickly<true>(line, parsed); }
+bool ParseTerminatedLineQuickly(std::string_view line, ParsedLine& parsed) { return ParseQuickly<true>(line, parsed); }
 
 }  // namespace lenta

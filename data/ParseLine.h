@@ -5,7 +5,7 @@
 namespace lenta {
 
 // The values of one recording line, in the order the line holds them.
-struct TParsedLine {
+struct ParsedLine {
   float Speed = 0;          // metres per second, as recorded
   int32_t MinuteOfDay = 0;  // hours * 60 + minutes, wrapping modulo 2^32
   int32_t Seconds = 0;
@@ -16,6 +16,6 @@ struct TParsedLine {
 
 // Cuts a line (without its line end) at "#" into seven fields and converts
 // them left to right; the first failing field throws its Error.
-TParsedLine ParseLine(std::string_view line);
+ParsedLine ParseLine(std::string_view line);
 
 }  // namespace lenta

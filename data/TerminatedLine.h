@@ -14,6 +14,6 @@ namespace lenta {
 // true, with the values that ParseLine gives, when the line has the form
 // recorders write; false, with `parsed` unchanged, for any other line,
 // which ParseLine then reads (and reports if it fails).
-bool ParseTerminatedLineQuickly(std::string_view line, TParsedLine& parsed);
+bool ParseTerminatedLineQuickly(std::string_view line, ParsedLine& parsed);
 
 }  // namespace lenta

@@ -23,7 +23,7 @@ char* PutUnsigned(char* p, unsigned long long value) { return std::to_chars(p, p
 
 }  // namespace
 
-void WriteCsv(const TLoadedRun& run, const std::function<void(std::string_view)>& sink) {
+void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk;
   chunk.reserve(kChunk + kMaxRow);
   chunk.append(kCsvHeader);

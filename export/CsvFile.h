@@ -10,6 +10,6 @@ namespace lenta {
 // in order. Times are Minutes div 60, Minutes mod 60 and Seconds, two
 // digits at least; every single is written as the shortest decimal that
 // reads back to the same single. The text goes to `sink` in large chunks.
-void WriteCsv(const TLoadedRun& run, const std::function<void(std::string_view)>& sink);
+void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink);
 
 }  // namespace lenta

@@ -22,9 +22,9 @@ namespace {
 constexpr int32_t kSamples = 18'000;
 
 // A generated run cut to exactly kSamples samples after the origin record.
-const lenta::TLoadedRun& Run() {
-  static const lenta::TLoadedRun run = [] {
-    lenta::TLoadedRun loaded = lenta::LoadRecordingBytes(lenta::example::GenerateRunSeconds(kSamples + 200, 3));
+const lenta::LoadedRun& Run() {
+  static const lenta::LoadedRun run = [] {
+    lenta::LoadedRun loaded = lenta::LoadRecordingBytes(lenta::example::GenerateRunSeconds(kSamples + 200, 3));
     loaded.Samples.resize(kSamples + 1);
     return loaded;
   }();
@@ -33,7 +33,7 @@ const lenta::TLoadedRun& Run() {
 
 // A window holding the run, shown offscreen, with the scale typed in.
 void SetUp(lenta::TForm1& form, int64_t scale) {
-  lenta::TLoadedRun run = Run();
+  lenta::LoadedRun run = Run();
   lenta::InstallRun(form.State, std::move(run));
   form.Edit1->setText(QString::number(scale));
   form.show();

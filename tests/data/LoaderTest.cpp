@@ -63,7 +63,7 @@ float Step(float running, float speed, float previousSpeed, int32_t dt) {
 }
 
 TEST(Loader, WorkedExampleToTheLastBit) {
-  const TLoadedRun run = LoadRecordingBytes(kWorkedExample);
+  const LoadedRun run = LoadRecordingBytes(kWorkedExample);
   ASSERT_EQ(run.SampleCount(), 4);
   const TSample expected[] = {
       {},
@@ -87,8 +87,8 @@ TEST(Loader, WorkedExampleToTheLastBit) {
 
 TEST(Loader, FileAndMemoryLoadTheSame) {
   TempDir dir;
-  const TLoadedRun fromFile = LoadRecordingFile(dir.Write("run.txt", kWorkedExample));
-  const TLoadedRun fromMemory = LoadRecordingBytes(kWorkedExample);
+  const LoadedRun fromFile = LoadRecordingFile(dir.Write("run.txt", kWorkedExample));
+  const LoadedRun fromMemory = LoadRecordingBytes(kWorkedExample);
   ASSERT_EQ(fromFile.SampleCount(), fromMemory.SampleCount());
   EXPECT_EQ(std::memcmp(fromFile.Samples.data(), fromMemory.Samples.data(), fromFile.Samples.size() * sizeof(TSample)), 0);
 }
@@ -105,8 +105,8 @@ TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
     LineReader reader(input, 4096);
     return LoadRecording(reader, 0, maxSamples);
   };
-  const TLoadedRun memory = LoadRecordingBytes(bytes);
-  const TLoadedRun stream = fromStream(bytes, kMaxSamples);
+  const LoadedRun memory = LoadRecordingBytes(bytes);
+  const LoadedRun stream = fromStream(bytes, kMaxSamples);
   ASSERT_EQ(stream.SampleCount(), kLines);
   ASSERT_EQ(memory.SampleCount(), kLines);
   EXPECT_EQ(std::memcmp(stream.Samples.data(), memory.Samples.data(), memory.Samples.size() * sizeof(TSample)), 0);
@@ -131,14 +131,14 @@ TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
 
 TEST(Loader, NoSampleFromOneLineOrRepeatsOfTheFirstSecond) {
   for (const char* bytes : {"0#10#30#14#0#0#0", "0#10#30#14#0#0#0\n", "1#1#1#14#1#1#1\n5#1#1#14#1#1#1\n7#2#2#14#2#2#2\n"}) {
-    const TLoadedRun run = LoadRecordingBytes(bytes);
+    const LoadedRun run = LoadRecordingBytes(bytes);
     EXPECT_EQ(run.SampleCount(), 1) << bytes;
     EXPECT_TRUE(run.DistancesNonDecreasing);
   }
 }
 
 TEST(Loader, StoresOnlyLinesThatStartANewSecond) {
-  const TLoadedRun run = LoadRecordingBytes(Recording({14, 15, 15, 15, 16, 16, 15}));
+  const LoadedRun run = LoadRecordingBytes(Recording({14, 15, 15, 15, 16, 16, 15}));
   ASSERT_EQ(run.SampleCount(), 4);
   EXPECT_EQ(run.Samples[1].Seconds, 15);
   EXPECT_EQ(run.Samples[2].Seconds, 16);
@@ -156,7 +156,7 @@ TEST_P(Intervals, ComeFromTheSecondsValuesWithOneAddedMinute) {
   const IntervalCase& c = GetParam();
   std::string bytes;
   for (long long s : c.seconds) bytes += LineAt(s);
-  const TLoadedRun run = LoadRecordingBytes(bytes);
+  const LoadedRun run = LoadRecordingBytes(bytes);
   ASSERT_EQ(run.SampleCount(), static_cast<int32_t>(c.intervals.size()) + 1);
   float running = 0;
   float previousSpeed = 0;
@@ -184,14 +184,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Intervals,
                                            IntervalCase{{0, -2147483648LL, 2147483647}, {-2147483648LL + 60, -1 + 60}}));
 
 TEST(Loader, MinutesPlayNoPartInTheInterval) {
-  const TLoadedRun run = LoadRecordingBytes("0#10#30#10#0#0#0\n10#10#30#10#0#0#0\n10#10#31#20#0#0#0\n");
+  const LoadedRun run = LoadRecordingBytes("0#10#30#10#0#0#0\n10#10#30#10#0#0#0\n10#10#31#20#0#0#0\n");
   ASSERT_EQ(run.SampleCount(), 2);
   EXPECT_EQ(run.Samples[1].Distance, Step(0, 36.0f, 0, 10));
   EXPECT_EQ(run.Samples[1].Minutes, 631);
 }
 
 TEST(Loader, SixteenBitFieldsKeepTheirLowBits) {
-  const TLoadedRun run = LoadRecordingBytes("0#0#0#0#0#0#0\n1#1166#40#1#-1#70000#0\n");
+  const LoadedRun run = LoadRecordingBytes("0#0#0#0#0#0#0\n1#1166#40#1#-1#70000#0\n");
   ASSERT_EQ(run.SampleCount(), 2);
   EXPECT_EQ(run.Samples[1].IndicationCode, 65535);
   EXPECT_EQ(run.Samples[1].StepValue, 4464);
@@ -199,14 +199,14 @@ TEST(Loader, SixteenBitFieldsKeepTheirLowBits) {
 }
 
 TEST(Loader, LineRulesOfTheFile) {
-  const TLoadedRun plain = LoadRecordingBytes(kWorkedExample);
+  const LoadedRun plain = LoadRecordingBytes(kWorkedExample);
   const std::string variants[] = {
       std::string("\xEF\xBB\xBF") + kWorkedExample,       // a byte-order mark spoils only the first speed
       std::string(kWorkedExample) + "\x1A",               // an end-of-file mark after the last line end
       std::string(kWorkedExample) + "\x1A" "garbage\n\n",
   };
   for (const std::string& bytes : variants) {
-    const TLoadedRun run = LoadRecordingBytes(bytes);
+    const LoadedRun run = LoadRecordingBytes(bytes);
     ASSERT_EQ(run.SampleCount(), plain.SampleCount());
     EXPECT_EQ(std::memcmp(run.Samples.data(), plain.Samples.data(), plain.Samples.size() * sizeof(TSample)), 0);
   }

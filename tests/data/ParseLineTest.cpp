@@ -13,20 +13,20 @@ using testing::ErrorMessage;
 
 struct ValidCase {
   const char* line;
-  TParsedLine expected;
+  ParsedLine expected;
 };
 
-constexpr TParsedLine kWorked{12.5f, 630, 15, 1, 2, 3.5f};
+constexpr ParsedLine kWorked{12.5f, 630, 15, 1, 2, 3.5f};
 
-TParsedLine With(float speed, float aux) {
-  TParsedLine p = kWorked;
+ParsedLine With(float speed, float aux) {
+  ParsedLine p = kWorked;
   p.Speed = speed;
   p.AuxValue = aux;
   return p;
 }
 
-TParsedLine WithMinute(int32_t minute) {
-  TParsedLine p = kWorked;
+ParsedLine WithMinute(int32_t minute) {
+  ParsedLine p = kWorked;
   p.MinuteOfDay = minute;
   return p;
 }
@@ -62,8 +62,8 @@ const ValidCase kValid[] = {
 class ParseLineValid : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ParseLineValid, GivesTheFieldValues) {
-  const TParsedLine got = ParseLine(GetParam().line);
-  const TParsedLine& want = GetParam().expected;
+  const ParsedLine got = ParseLine(GetParam().line);
+  const ParsedLine& want = GetParam().expected;
   EXPECT_EQ(got.Speed, want.Speed);
   EXPECT_EQ(got.MinuteOfDay, want.MinuteOfDay);
   EXPECT_EQ(got.Seconds, want.Seconds);

@@ -29,7 +29,7 @@ namespace lenta {
 namespace {
 
 struct Parsed {
-  std::optional<TParsedLine> line;
+  std::optional<ParsedLine> line;
   std::string error;
 };
 
@@ -45,7 +45,7 @@ Parsed ReferenceParse(std::string_view text) {
   }
   Parsed r;
   try {
-    TParsedLine p;
+    ParsedLine p;
     p.Speed = ToSingle(LenientReal(fields[0]));
     const int32_t hours = StrictInt(fields[1]);
     const int32_t minutes = StrictInt(fields[2]);
@@ -71,7 +71,7 @@ Parsed Actual(std::string_view text) {
   return r;
 }
 
-bool SameLine(const TParsedLine& a, const TParsedLine& b) {
+bool SameLine(const ParsedLine& a, const ParsedLine& b) {
   return std::bit_cast<uint32_t>(a.Speed) == std::bit_cast<uint32_t>(b.Speed) && a.MinuteOfDay == b.MinuteOfDay &&
          a.Seconds == b.Seconds && a.Code == b.Code && a.Step == b.Step &&
          std::bit_cast<uint32_t>(a.AuxValue) == std::bit_cast<uint32_t>(b.AuxValue);
@@ -165,7 +165,7 @@ void ExpectSameAsTheRules(std::string_view text) {
   // The loader's route, with each of the bytes that may end a line after it.
   for (char end : {'\n', '\r', '\0'}) {
     const std::string held = std::string(text) + end;
-    TParsedLine quick;
+    ParsedLine quick;
     if (ParseTerminatedLineQuickly(std::string_view(held).substr(0, text.size()), quick)) {
       ASSERT_TRUE(expected.line.has_value()) << "the quick route took a failing line: " << text;
       ASSERT_TRUE(SameLine(quick, *expected.line)) << text;
@@ -262,7 +262,7 @@ Outcome ReferenceLoad(std::string_view bytes, int32_t maxSamples) {
       if (!reader.Next(line)) break;
       const Parsed parsed = ReferenceParse(line);
       if (!parsed.line) throw Error(ErrorKind::Convert, parsed.error);
-      const TParsedLine& p = *parsed.line;
+      const ParsedLine& p = *parsed.line;
       if (p.Seconds == previous) continue;
       int32_t dt = Wrap32(int64_t{p.Seconds} - previous);
       if (dt < 0) dt = Wrap32(dt + 60);
@@ -294,7 +294,7 @@ Outcome ReferenceLoad(std::string_view bytes, int32_t maxSamples) {
 Outcome ActualLoad(std::string_view bytes, int32_t maxSamples) {
   Outcome o;
   try {
-    TLoadedRun run = LoadRecordingBytes(bytes, maxSamples);
+    LoadedRun run = LoadRecordingBytes(bytes, maxSamples);
     o.samples = std::move(run.Samples);
     o.nonDecreasing = run.DistancesNonDecreasing;
   } catch (const Error& e) {

@@ -84,7 +84,7 @@ bool IsLoadMessage(ErrorKind kind, std::string_view m) {
 
 // The outcome of one load, comparable across the two ways of reading.
 struct Outcome {
-  std::optional<lenta::TLoadedRun> run;
+  std::optional<lenta::LoadedRun> run;
   ErrorKind kind = ErrorKind::InOut;
   std::string message;
   int64_t line = 0;
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lenta::RunState state = former;
   const Outcome fromMemory = Attempt([&] { return lenta::LoadRecordingBytes(bytes); });
   if (fromMemory.run) {
-    const lenta::TLoadedRun& run = *fromMemory.run;
+    const lenta::LoadedRun& run = *fromMemory.run;
     if (run.Samples.empty() || run.SampleCount() > lenta::kMaxSamples + 1)
       Fail("a load gives a table without its origin record or beyond the limit", size);
     const lenta::TSample zero{};
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool nonDecreasing = true;
     for (size_t i = 2; i < run.Samples.size(); ++i) nonDecreasing &= !(run.Samples[i].Distance < run.Samples[i - 1].Distance);
     if (run.DistancesNonDecreasing && !nonDecreasing) Fail("the table claims ordered distances it does not have", size);
-    lenta::TLoadedRun copy = run;
+    lenta::LoadedRun copy = run;
     lenta::InstallRun(state, std::move(copy));
     if (state.SampleCount != run.SampleCount() || !SameSamples(state.Samples, run.Samples) ||
         state.DistancesNonDecreasing != run.DistancesNonDecreasing)

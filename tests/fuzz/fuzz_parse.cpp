@@ -184,7 +184,7 @@ void CheckLenientReal(std::string_view t) {
 
 // What ParseLine must give, built from the readings applied in field order.
 struct Expected {
-  lenta::TParsedLine line;
+  lenta::ParsedLine line;
   std::optional<std::string> error;
 };
 
@@ -221,9 +221,9 @@ bool SameFloat(float a, float b) {
 void CheckParseLine(std::string_view t) {
   const Expected expected = ExpectedParse(t);
   try {
-    const lenta::TParsedLine got = lenta::ParseLine(t);
+    const lenta::ParsedLine got = lenta::ParseLine(t);
     if (expected.error) Fail("ParseLine accepts a line whose fields fail", t);
-    const lenta::TParsedLine& e = expected.line;
+    const lenta::ParsedLine& e = expected.line;
     if (!SameFloat(got.Speed, e.Speed) || got.MinuteOfDay != e.MinuteOfDay || got.Seconds != e.Seconds ||
         got.Code != e.Code || got.Step != e.Step || !SameFloat(got.AuxValue, e.AuxValue))
       Fail("ParseLine gives other values than its fields read", t);

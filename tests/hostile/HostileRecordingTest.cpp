@@ -487,12 +487,12 @@ TEST(HostileFile, TooManyOpenFiles) {
 
 // The outcome of a load, for comparing two loads.
 struct Outcome {
-  std::optional<TLoadedRun> run;
+  std::optional<LoadedRun> run;
   std::string message;
   int64_t line = 0;
 };
 
-Outcome Try(const std::function<TLoadedRun()>& load) {
+Outcome Try(const std::function<LoadedRun()>& load) {
   Outcome o;
   try {
     o.run = load();
@@ -544,7 +544,7 @@ TEST(HostileFile, EndOfFileMarkAtEveryPosition) {
       }
       ExpectSameOutcome(got, expected);
       if (got.run) {
-        InstallRun(state, TLoadedRun(*got.run));
+        InstallRun(state, LoadedRun(*got.run));
       } else {
         ExpectSameState(state, former);
       }
@@ -718,7 +718,7 @@ Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}) {
     const int64_t before = StatusKiB("VmRSS:");
     std::string outcome;
     try {
-      const TLoadedRun run = LoadRecordingFile(path);
+      const LoadedRun run = LoadRecordingFile(path);
       outcome = "samples " + std::to_string(run.SampleCount());
     } catch (const Error& e) {
       outcome = std::string("error: ") + e.what() + " line " + std::to_string(e.Line());
