@@ -447,8 +447,11 @@ struct THeld {
   TBlock Block;
   int64_t FreeFrom, FreeTo;
 
+  // All blocks of one call span the same number of rows, so the bottom
+  // row stands for both.
   bool Takes(const TBlock& block) const {
-    return Joins(block, Block) && block.X0 >= FreeFrom && block.X1 <= FreeTo;
+    return block.Pixel == Block.Pixel && block.Y1 == Block.Y1 && block.X0 <= Block.X1 + 1 &&
+           Block.X0 <= block.X1 + 1 && block.X0 >= FreeFrom && block.X1 <= FreeTo;
   }
   void Take(const TBlock& block) {
     Block.X0 = std::min(Block.X0, block.X0);
