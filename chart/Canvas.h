@@ -5,6 +5,14 @@
 // to the next. Coordinates are signed 32-bit; everything outside the
 // bitmap is clipped. The pixel rules of the raster implementation are
 // stated in RasterCanvas.h.
+//
+// Besides the basic calls the canvas has three batched operations for what
+// the chart draws many of: a run of trace points, a run of bars and a run
+// of grid lines. Each is defined as the basic calls it stands for, and its
+// default issues exactly those, in order. A canvas that can do better
+// overrides it and must leave the same result, pixels and tools, as those
+// calls; any other canvas inherits the default and sees the plain calls.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +21,30 @@
 namespace lenta {
 
 enum class TBrushStyle { bsSolid, bsClear };
+
+// A point of a trace: a line to it with the pen, or a move there.
+struct TTracePoint {
+  int32_t X;
+  int32_t Y;
+  bool Line;
+};
+
+// A bar: `lines` horizontal lines with the pen from X0 to X1, the first at
+// row Y, each next one `gap` rows above the one before. With SetsColor the
+// pen colour is set to Color first.
+struct TBar {
+  int32_t X0;
+  int32_t X1;
+  int32_t Y;
+  TColor Color;
+  bool SetsColor;
+};
+
+// A grid line: a vertical line at column X and its label.
+struct TGridLine {
+  int32_t X;
+  std::string_view Label;
+};
 
 class Canvas {
  public:
@@ -37,6 +69,43 @@ class Canvas {
 
   virtual int32_t Width() const = 0;
   virtual int32_t Height() const = 0;
+
+  // LineTo or MoveTo to each point in turn. A trace may give the same
+  // point twice in a row.
+  virtual void TraceTo(const TTracePoint* points, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const TTracePoint& p = points[i];
+      if (p.Line) {
+        LineTo(p.X, p.Y);
+      } else {
+        MoveTo(p.X, p.Y);
+      }
+    }
+  }
+
+  // For each bar in turn: SetPenColor(Color) when it SetsColor, then for
+  // j = 0 .. lines - 1: MoveTo(X0, Y - gap * j), LineTo(X1, the same row).
+  virtual void DrawBars(const TBar* bars, size_t count, int32_t lines, int32_t gap) {
+    for (size_t i = 0; i < count; ++i) {
+      const TBar& bar = bars[i];
+      if (bar.SetsColor) SetPenColor(bar.Color);
+      for (int32_t j = 0; j < lines; ++j) {
+        const auto y = static_cast<int32_t>(bar.Y - static_cast<int64_t>(gap) * j);
+        MoveTo(bar.X0, y);
+        LineTo(bar.X1, y);
+      }
+    }
+  }
+
+  // For each line in turn: MoveTo(X, y0), LineTo(X, y1), TextOut(X, labelY,
+  // Label).
+  virtual void DrawGridLines(const TGridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) {
+    for (size_t i = 0; i < count; ++i) {
+      MoveTo(lines[i].X, y0);
+      LineTo(lines[i].X, y1);
+      TextOut(lines[i].X, labelY, lines[i].Label);
+    }
+  }
 };
 
 }  // namespace lenta

@@ -1,9 +1,10 @@
 // The background and the three grids of the chart.
+#include <array>
 #include <cmath>
 #include <string_view>
 
 #include "chart/ChartStages.h"
-#include "chart/RasterCanvas.h"
+#include "chart/TraceWalk.h"
 #include "data/Arith.h"
 
 namespace lenta {
@@ -11,6 +12,39 @@ namespace lenta {
 namespace {
 
 std::string_view IntText(int64_t v, char (&buf)[kIntTextSize]) { return {buf, FormatInt(v, buf)}; }
+
+// The kilometre lines with their labels, handed to the canvas as runs of
+// DrawGridLines; each label is copied into the pool that the run's lines
+// point into.
+class KmLines {
+ public:
+  explicit KmLines(Canvas& canvas) : canvas_(canvas), bottom_(canvas.Height()) {}
+
+  void Add(int32_t x, float label) {
+    if (kPool - used_ < kFloatTextSize) Flush();
+    char* text = pool_.data() + used_;
+    const size_t size = FormatWhole(label, text);
+    used_ += size;
+    lines_[count_++] = {x, std::string_view(text, size)};
+    if (count_ == kLines) Flush();
+  }
+  void Flush() {
+    const size_t count = count_;
+    count_ = 0;
+    used_ = 0;
+    if (count != 0) canvas_.DrawGridLines(lines_.data(), count, bottom_, 0, 10);
+  }
+
+ private:
+  static constexpr size_t kLines = 512;
+  static constexpr size_t kPool = 4096;
+  Canvas& canvas_;
+  int32_t bottom_;
+  size_t count_ = 0;
+  size_t used_ = 0;
+  std::array<TGridLine, kLines> lines_;
+  std::array<char, kPool> pool_;
+};
 
 // Speed grid lines drawn with the wide pen.
 bool IsWideSpeedLine(int i) { return i == 0 || i == 2 || i == 5 || i == 8 || i == 12 || i == 15; }
@@ -60,8 +94,7 @@ size_t FormatWhole(float v, char* buf) {
   return len;
 }
 
-template <typename CanvasT>
-void DrawBackground(CanvasT& canvas) {
+void DrawBackground(Canvas& canvas) {
   canvas.SetBrushStyle(TBrushStyle::bsSolid);
   canvas.SetBrushColor(clSilver);
   canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
@@ -70,10 +103,8 @@ void DrawBackground(CanvasT& canvas) {
   canvas.SetFontColor(clGray);
 }
 
-template <typename CanvasT>
-void DrawKmGrid(const RunState& state, CanvasT& canvas, int32_t offset, bool countUp) {
+void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp) {
   const int32_t W = canvas.Width();
-  const int32_t H = canvas.Height();
   const Extended scale = state.Scale;
   const Extended offsetE = offset;
   // Line i is drawn when the kilometre from i * 1000 to (i + 1) * 1000
@@ -106,19 +137,16 @@ void DrawKmGrid(const RunState& state, CanvasT& canvas, int32_t offset, bool cou
   }
 
   const Extended shift = countUp ? -static_cast<Extended>(state.GridShift) : static_cast<Extended>(state.GridShift);
-  const int32_t yBottom = H;
-  for (int32_t i = lo; i < kKmPostCount && stays(i); ++i) {
-    char text[kFloatTextSize];
-    const std::string_view label(text, FormatWhole(state.KmPosts[static_cast<size_t>(i)], text));
-    const int64_t x = WrapAdd(offset, ChartRound(static_cast<Extended>(i * 1000) / scale + shift));
-    canvas.MoveTo(Wrap32(x), yBottom);
-    canvas.LineTo(Wrap32(x), 0);
-    canvas.TextOut(Wrap32(x), 10, label);
-  }
+  KmLines lines(canvas);
+  Gathering(lines, [&] {
+    for (int32_t i = lo; i < kKmPostCount && stays(i); ++i) {
+      const int64_t x = WrapAdd(offset, ChartRound(static_cast<Extended>(i * 1000) / scale + shift));
+      lines.Add(Wrap32(x), state.KmPosts[static_cast<size_t>(i)]);
+    }
+  });
 }
 
-template <typename CanvasT>
-void DrawSpeedGrid(CanvasT& canvas) {
+void DrawSpeedGrid(Canvas& canvas) {
   const int32_t W = canvas.Width();
   const int64_t H = canvas.Height();
   canvas.SetPenColor(clRed);
@@ -136,8 +164,7 @@ void DrawSpeedGrid(CanvasT& canvas) {
   }
 }
 
-template <typename CanvasT>
-void DrawTimeGrid(CanvasT& canvas) {
+void DrawTimeGrid(Canvas& canvas) {
   const int32_t W = canvas.Width();
   const int64_t H = canvas.Height();
   canvas.SetPenWidth(1);
@@ -152,15 +179,5 @@ void DrawTimeGrid(CanvasT& canvas) {
     canvas.TextOut(570, labelY, IntText(4 * i, text));
   }
 }
-
-// The canvases the stages are compiled for.
-template void DrawBackground(Canvas& canvas);
-template void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp);
-template void DrawSpeedGrid(Canvas& canvas);
-template void DrawTimeGrid(Canvas& canvas);
-template void DrawBackground(RasterCanvas& canvas);
-template void DrawKmGrid(const RunState& state, RasterCanvas& canvas, int32_t offset, bool countUp);
-template void DrawSpeedGrid(RasterCanvas& canvas);
-template void DrawTimeGrid(RasterCanvas& canvas);
 
 }  // namespace lenta

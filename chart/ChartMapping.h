@@ -115,28 +115,57 @@ class ChartMapping {
   double inverse_;
 };
 
-// Floats as unsigned keys in their numeric order (-0 just below +0).
+// Floats as unsigned keys in their numeric order (-0 just below +0, NaNs
+// beyond the infinities), and back. Written without a branch, so that scans
+// over many samples can be vectorised.
 inline uint32_t FloatKey(float f) {
   uint32_t bits = 0;
   std::memcpy(&bits, &f, sizeof bits);
-  return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+  // All ones for a negative float, whose bits are then inverted.
+  const auto sign = static_cast<uint32_t>(static_cast<int32_t>(bits) >> 31);
+  return bits ^ (sign | 0x80000000u);
 }
 
-// The distances whose column Offset + Round(d / Scale) + after is at most
-// `limit`, within a range where working the column out can neither fail
-// nor wrap: the trace loops pass over such samples without working out
-// their columns. The columns grow (or, for a negative scale, fall) with the
-// distance, so these distances form one interval of floats, whose ends are
-// found by bisection with the exact column.
+inline float FloatOfKey(uint32_t key) {
+  const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// The columns of one trace: Offset + Round(d / Scale + Before) + After, a
+// shift entering before the rounding and one after it.
+struct TraceColumns {
+  const ChartMapping& Map;
+  int64_t Before = 0;
+  int64_t After = 0;
+
+  int64_t operator()(float d) const { return WrapAdd(Map.XShifted(d, Before), After); }
+};
+
+// The distances whose trace column is at most `limit`, within a range where
+// working the column out can neither fail nor wrap: the trace loops pass
+// over such samples without working out their columns. The columns grow
+// (or, for a negative scale, fall) with the distance, so these distances
+// form one interval of floats, whose ends are found by bisection with the
+// exact column. A default LeftSkip passes over nothing.
 class LeftSkip {
  public:
-  LeftSkip(const ChartMapping& map, int64_t after, int64_t limit) {
+  LeftSkip() = default;
+  LeftSkip(const ChartMapping& map, int64_t after, int64_t limit) : LeftSkip(TraceColumns{map, 0, after}, limit) {}
+  LeftSkip(const TraceColumns& columns, int64_t limit) {
+    // Shifts this far out are not met on a chart; nothing is passed over.
+    constexpr int64_t kShiftReach = int64_t{1} << 40;
+    if (columns.Before >= kShiftReach || columns.Before <= -kShiftReach || columns.After >= kShiftReach ||
+        columns.After <= -kShiftReach) {
+      return;
+    }
     // Within 2^59 * |Scale| the quotient stays below 2^60 in magnitude.
-    const Extended reach = 0x1p59L * std::fabs(static_cast<Extended>(map.Scale()));
+    const Extended reach = 0x1p59L * std::fabs(static_cast<Extended>(columns.Map.Scale()));
     const uint32_t safeLo = FloatKey(static_cast<float>(-reach));
     const uint32_t safeHi = FloatKey(static_cast<float>(reach));
-    auto atOrBelow = [&](uint32_t key) { return WrapAdd(map.X(FromKey(key)), after) <= limit; };
-    const bool rising = map.Scale() > 0;
+    auto atOrBelow = [&](uint32_t key) { return columns(FloatOfKey(key)) <= limit; };
+    const bool rising = columns.Map.Scale() > 0;
     // The first key in [safeLo, safeHi] at which the column has left the
     // interval (rising scale) or entered it (falling scale).
     uint32_t lo = safeLo;
@@ -156,13 +185,6 @@ class LeftSkip {
   bool Skips(float d) const { return FloatKey(d) - first_ < span_; }
 
  private:
-  static float FromKey(uint32_t key) {
-    const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
-    float f = 0;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-  }
-
   uint32_t first_ = 0;
   uint32_t span_ = 0;
 };

@@ -1,11 +1,9 @@
 #pragma once
 // The stages of one chart redraw, in the order ReDraw runs them. Each stage
-// reads the run and draws through the canvas; none allocates. The stages
-// are compiled for any Canvas and once more for the RasterCanvas, whose
-// calls are then inline; both issue the same calls.
+// reads the run and draws through the canvas; none allocates. Each can be
+// called on its own with the context a redraw would give it.
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "chart/Canvas.h"
 #include "chart/ChartMapping.h"
@@ -13,13 +11,21 @@
 
 namespace lenta {
 
-class RasterCanvas;
+// The pixels by which real-tape mode moves the auxiliary trace (after the
+// rounding of its column) and the step trace (before it).
+struct TraceShifts {
+  int64_t Aux = 0;
+  int64_t Step = 0;
+};
 
-// Everything a stage needs, worked out once at the start of a redraw.
-template <typename CanvasT>
+// No shift with real-tape mode off; otherwise Round(4000 / scale) and
+// -Round(5400 / scale), which fail for a zero scale.
+TraceShifts RealTapeShifts(bool realTape, int32_t scale);
+
+// Everything a trace stage needs, worked out once at the start of a redraw.
 struct ChartContext {
   const RunState& State;
-  CanvasT& Target;
+  Canvas& Target;
   ChartMapping Map;
   int64_t AuxShift = 0;   // pixels, added to the auxiliary trace's column
   int64_t StepShift = 0;  // pixels, added to the step trace's quotient
@@ -39,55 +45,22 @@ struct ChartContext {
   static constexpr TSample kZeroSample{};
 };
 
-// The lines of one trace, drawn from point to point with one pen. On the
-// raster canvas a line to the point where the last one ended is left out:
-// it would paint nothing (pen width 1) or the brush that the last line
-// already painted there in the same colour, and it leaves the pen where it
-// is. Any other canvas gets every call.
-template <typename CanvasT>
-class TracePen {
- public:
-  explicit TracePen(CanvasT& canvas) : canvas_(canvas) {}
-  [[gnu::always_inline]] void MoveTo(int32_t x, int32_t y) {
-    joined_ = false;
-    canvas_.MoveTo(x, y);
-  }
-  [[gnu::always_inline]] void LineTo(int32_t x, int32_t y) {
-    if constexpr (std::is_same_v<CanvasT, RasterCanvas>) {
-      if (joined_ && x == x_ && y == y_) return;
-      joined_ = true;
-      x_ = x;
-      y_ = y;
-    }
-    canvas_.LineTo(x, y);
-  }
+// The background and the kilometre, speed and time grids. The kilometre
+// grid throws the division error of a zero scale before its first line.
+void DrawBackground(Canvas& canvas);
+void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp);
+void DrawSpeedGrid(Canvas& canvas);
+void DrawTimeGrid(Canvas& canvas);
 
- private:
-  CanvasT& canvas_;
-  bool joined_ = false;  // the pen is where the last line ended
-  int32_t x_ = 0;
-  int32_t y_ = 0;
-};
-
-// The background and the kilometre, speed and time grids. Throws the
-// division error of a zero scale before the first kilometre line.
-template <typename CanvasT>
-void DrawBackground(CanvasT& canvas);
-template <typename CanvasT>
-void DrawKmGrid(const RunState& state, CanvasT& canvas, int32_t offset, bool countUp);
-template <typename CanvasT>
-void DrawSpeedGrid(CanvasT& canvas);
-template <typename CanvasT>
-void DrawTimeGrid(CanvasT& canvas);
-
-template <typename CanvasT>
-void DrawSpeedTraces(const ChartContext<CanvasT>& ctx);
-template <typename CanvasT>
-void DrawTimeTraces(const ChartContext<CanvasT>& ctx);
-template <typename CanvasT>
-void DrawStepTrace(const ChartContext<CanvasT>& ctx);
-template <typename CanvasT>
-void DrawIndicationBars(const ChartContext<CanvasT>& ctx);
+// The traces. The speed trace sets the pen that the auxiliary trace and
+// the sawtooth go on with; the hour steps, the step trace and the bars set
+// their own.
+void DrawSpeedTrace(const ChartContext& ctx);
+void DrawAuxTrace(const ChartContext& ctx);
+void DrawSawtooth(const ChartContext& ctx);
+void DrawHourSteps(const ChartContext& ctx);
+void DrawStepTrace(const ChartContext& ctx);
+void DrawIndicationBars(const ChartContext& ctx);
 
 // Writes v in decimal into buf (at least kIntTextSize chars) and returns the
 // number of characters.

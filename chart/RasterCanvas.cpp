@@ -130,9 +130,8 @@ void RasterCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bo
   }
 }
 
-void RasterCanvas::PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, TColor color) {
+void RasterCanvas::PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint32_t pixel) {
   if (batch_ != nullptr) Flush();
-  const uint32_t pixel = Opaque(color);
   y0 = std::max<int64_t>(y0, 0);
   y1 = std::min<int64_t>(y1, static_cast<int64_t>(bitmap_.Height) - 1);
   for (int64_t y = y0; y <= y1; ++y) RowSpan(x0, x1, y, pixel);
@@ -401,6 +400,185 @@ void RasterCanvas::WideLine(TSteps line) {
   finishRun(runStart, major, minor);
   for (int64_t j = 1; j < w; ++j) paintLine(minor + completed + minorSign * j);
 }
+
+void RasterCanvas::TraceTo(const TTracePoint* points, size_t count) {
+  int64_t x0 = penX_;
+  int64_t y0 = penY_;
+  bool joined = false;  // the pen is where a line of this run ended
+  for (size_t i = 0; i < count; ++i) {
+    const TTracePoint& p = points[i];
+    const int64_t x = p.X;
+    const int64_t y = p.Y;
+    if (p.Line) {
+      if (joined && x == x0 && y == y0) continue;
+      Segment(x0, y0, x, y);
+    }
+    joined = p.Line;
+    x0 = x;
+    y0 = y;
+  }
+  penX_ = x0;
+  penY_ = y0;
+}
+
+namespace {
+
+// A rectangle of pixels gathered from bars: columns X0 .. X1 of rows
+// Y0 .. Y1, in one colour; empty while X0 > X1.
+struct TBlock {
+  int64_t X0, X1, Y0, Y1;
+  uint32_t Pixel;
+};
+
+constexpr TBlock kNoBlock{0, -1, 0, -1, 0};
+
+bool Share(const TBlock& a, const TBlock& b) { return a.X0 <= b.X1 && b.X0 <= a.X1 && a.Y0 <= b.Y1 && b.Y0 <= a.Y1; }
+
+// Whether `block` can join b into one rectangle: same colour and rows,
+// meeting or touching.
+bool Joins(const TBlock& block, const TBlock& b) {
+  return b.Pixel == block.Pixel && b.Y0 == block.Y0 && b.Y1 == block.Y1 && block.X0 <= b.X1 + 1 &&
+         b.X0 <= block.X1 + 1;
+}
+
+// The block that takes the next bars, with the columns over which it can
+// grow without meeting another pending one.
+struct THeld {
+  TBlock Block;
+  int64_t FreeFrom, FreeTo;
+
+  // All blocks of one call span the same number of rows, so the bottom
+  // row stands for both.
+  bool Takes(const TBlock& block) const {
+    return block.Pixel == Block.Pixel && block.Y1 == Block.Y1 && block.X0 <= Block.X1 + 1 &&
+           Block.X0 <= block.X1 + 1 && block.X0 >= FreeFrom && block.X1 <= FreeTo;
+  }
+  void Take(const TBlock& block) {
+    Block.X0 = std::min(Block.X0, block.X0);
+    Block.X1 = std::max(Block.X1, block.X1);
+  }
+};
+
+}  // namespace
+
+// The bars not yet painted are kept as rectangles that share no pixel, so
+// they may be painted in any order and at any time. A new bar joins one of
+// its colour and rows that it meets or touches, as long as it shares no
+// pixel with the others; otherwise the ones it shares pixels with are
+// painted first and it is kept on its own. The block that took the last
+// bar is held apart, so that a run of bars in one row joins at the cost of
+// a few comparisons each.
+void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32_t gap) {
+  if (penWidth_ != 2 || gap != 2 || lines < 1) {
+    Canvas::DrawBars(bars, count, lines, gap);
+    return;
+  }
+  constexpr int32_t kOthers = 8;
+  std::array<TBlock, kOthers + 1> others;
+  int32_t n = 0;
+  auto paint = [this](const TBlock& b) {
+    if (b.X0 <= b.X1) PaintBlock(b.X0, b.X1, b.Y0, b.Y1, b.Pixel);
+  };
+  auto paintOthers = [&] {
+    for (int32_t k = 0; k < n; ++k) paint(others[k]);
+    n = 0;
+  };
+  // The others that reach the rows of `block` lie wholly left or right of
+  // it.
+  auto hold = [&](const TBlock& block) {
+    THeld held{block, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+    for (int32_t q = 0; q < n; ++q) {
+      const TBlock& other = others[q];
+      if (other.Y1 < block.Y0 || other.Y0 > block.Y1) continue;
+      if (other.X1 < block.X0) {
+        held.FreeFrom = std::max(held.FreeFrom, other.X1 + 1);
+      } else {
+        held.FreeTo = std::min(held.FreeTo, other.X0 - 1);
+      }
+    }
+    return held;
+  };
+  // A bar that the held block does not take: the held one joins the
+  // others, and the bar goes to one of them or to a block of its own.
+  auto settle = [&](const TBlock& current, const TBlock& block) {
+    if (current.X0 <= current.X1) others[n++] = current;
+    int32_t k = 0;
+    while (k < n && !Joins(block, others[k])) ++k;
+    if (k < n) {
+      const TBlock candidate = others[k];
+      others[k] = others[--n];
+      THeld held = hold(candidate);
+      if (held.Takes(block)) {
+        held.Take(block);
+        return held;
+      }
+      others[n++] = candidate;
+    }
+    for (k = n - 1; k >= 0; --k) {
+      if (Share(block, others[k])) {
+        paint(others[k]);
+        others[k] = others[--n];
+      }
+    }
+    if (n == kOthers) paintOthers();
+    return hold(block);
+  };
+  // The lines of a bar at row y with the 2-pixel pen cover rows
+  // y - 2 (lines - 1) - 1 .. y, unless the rows wrap on the way up.
+  const int64_t rise = 2 * (int64_t{lines} - 1);
+  uint32_t pixel = penPixel_;
+  THeld held{kNoBlock, 0, -1};
+  for (size_t i = 0; i < count; ++i) {
+    const TBar& bar = bars[i];
+    if (bar.SetsColor) pixel = Opaque(bar.Color);
+    const int64_t top = int64_t{bar.Y} - rise;
+    const TBlock block{std::min(bar.X0, bar.X1) - int64_t{1}, std::max(bar.X0, bar.X1), top - 1, bar.Y, pixel};
+    if (held.Takes(block)) [[likely]] {
+      held.Take(block);
+      continue;
+    }
+    if (top < std::numeric_limits<int32_t>::min()) [[unlikely]] {
+      paint(held.Block);
+      held = {kNoBlock, 0, -1};
+      paintOthers();
+      penPixel_ = pixel;
+      for (int32_t j = 0; j < lines; ++j) {
+        const auto y = static_cast<int32_t>(bar.Y - int64_t{2} * j);
+        MoveTo(bar.X0, y);
+        LineTo(bar.X1, y);
+      }
+      continue;
+    }
+    held = settle(held.Block, block);
+  }
+  paint(held.Block);
+  paintOthers();
+  // The pen as the last bar's last line leaves it.
+  penPixel_ = pixel;
+  if (count != 0) {
+    penX_ = bars[count - 1].X1;
+    penY_ = static_cast<int32_t>(bars[count - 1].Y - rise);
+  }
+}
+
+// The batch's destructor takes its address off the canvas again, which the
+// compiler, seeing the constructor inline, cannot tell.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+void RasterCanvas::DrawGridLines(const TGridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) {
+  const ColumnBatch batch(*this);
+  for (size_t i = 0; i < count; ++i) {
+    const TGridLine& line = lines[i];
+    MoveTo(line.X, y0);
+    LineTo(line.X, y1);
+    TextOut(line.X, labelY, line.Label);
+  }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 RasterCanvas::ColumnBatch::ColumnBatch(RasterCanvas& canvas) : canvas_(canvas) {
   if (canvas_.batch_ == nullptr) {

@@ -39,6 +39,15 @@
 //
 // Colours are stored as 0xFF000000 | colour. No call allocates memory.
 //
+// The batched operations of Canvas leave the same bitmap and tools as the
+// calls they stand for. TraceTo leaves out a line to the point where the
+// line before it in the same run ended, which repaints only what that line
+// painted with the same pen. DrawBars with the 2-pixel pen and bars 2 rows
+// apart paints each bar as the rectangle its lines cover, and merges bars
+// of one colour and rows that meet, as long as no other pending bar shares
+// a pixel with what is merged. DrawGridLines gathers its lines in a
+// ColumnBatch.
+//
 // A ColumnBatch changes when, not what, the canvas paints: while one lives,
 // the vertical lines of the 1-pixel pen and the texts are gathered and then
 // painted row by row, before any other painting call and when the batch
@@ -105,8 +114,8 @@ class RasterCanvas final : public Canvas {
   };
 
   // The tools, the pen position and the first tests of a line are defined
-  // here, so that a caller that knows the canvas's type draws the chart's
-  // many short lines without a call each.
+  // here, so that the batched operations draw the chart's many short lines
+  // without a call each.
   void SetPenColor(TColor color) override { penPixel_ = Opaque(color); }
   void SetPenWidth(int32_t width) override {
     if (width != penWidth_) ChangePenWidth(width);
@@ -125,6 +134,21 @@ class RasterCanvas final : public Canvas {
     const int64_t y0 = penY_;
     penX_ = x;
     penY_ = y;
+    Segment(x0, y0, x, y);
+  }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override;
+
+  int32_t Width() const override { return bitmap_.Width; }
+  int32_t Height() const override { return bitmap_.Height; }
+
+  void TraceTo(const TTracePoint* points, size_t count) override;
+  void DrawBars(const TBar* bars, size_t count, int32_t lines, int32_t gap) override;
+  void DrawGridLines(const TGridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) override;
+
+ private:
+  // The line from (x0, y0) to (x, y) with the pen; the pen position is the
+  // caller's.
+  [[gnu::always_inline]] void Segment(int64_t x0, int64_t y0, int64_t x, int64_t y) {
     if (batch_ != nullptr) [[unlikely]] {
       BatchedLine(x0, y0, x, y);
       return;
@@ -162,18 +186,10 @@ class RasterCanvas final : public Canvas {
     }
     InsideLine(x0, y0, x, y);
   }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override;
 
-  // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `color`: the
-  // pixels that a run of lines with a wide pen in that colour would leave,
-  // for a caller that has worked out their union. Pen and brush stay as
-  // they are; gathered columns are painted first, as for any painting call.
-  void PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, TColor color);
-
-  int32_t Width() const override { return bitmap_.Width; }
-  int32_t Height() const override { return bitmap_.Height; }
-
- private:
+  // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `pixel`; gathered
+  // columns are painted first, as for any painting call.
+  void PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint32_t pixel);
   static constexpr uint32_t Opaque(TColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
 
   void ChangePenWidth(int32_t width);

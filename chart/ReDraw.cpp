@@ -1,9 +1,6 @@
 #include "chart/ReDraw.h"
 
-#include <typeinfo>
-
 #include "chart/ChartStages.h"
-#include "chart/RasterCanvas.h"
 #include "data/Arith.h"
 #include "data/NumberReading.h"
 
@@ -14,50 +11,30 @@ namespace {
 // right and the step trace to the left.
 constexpr Extended kAuxShiftMetres = 4000;
 constexpr Extended kStepShiftMetres = 5400;
+}  // namespace
 
-// The kilometre grid's columns, gathered on the raster canvas and painted
-// along the rows.
-void DrawKmGridOn(const RunState& state, Canvas& canvas, int32_t offset, bool countUp) {
-  DrawKmGrid(state, canvas, offset, countUp);
-}
-void DrawKmGridOn(const RunState& state, RasterCanvas& canvas, int32_t offset, bool countUp) {
-  const RasterCanvas::ColumnBatch batch(canvas);
-  DrawKmGrid(state, canvas, offset, countUp);
+TraceShifts RealTapeShifts(bool realTape, int32_t scale) {
+  if (!realTape) return {};
+  return {Round(Divide(kAuxShiftMetres, scale)), -Round(Divide(kStepShiftMetres, scale))};
 }
 
-template <typename CanvasT>
-void DrawChart(RunState& state, CanvasT& canvas, const TViewControls& view, int32_t Offset) {
+void ReDraw(RunState& state, Canvas& canvas, const TViewControls& view, int32_t Offset) {
   state.Scale = LenientInt(view.Edit1Text);
-  int64_t auxShift = 0;
-  int64_t stepShift = 0;
-  if (view.CheckBox1Checked) {
-    auxShift = Round(Divide(kAuxShiftMetres, state.Scale));
-    stepShift = -Round(Divide(kStepShiftMetres, state.Scale));
-  }
+  const TraceShifts shifts = RealTapeShifts(view.CheckBox1Checked, state.Scale);
 
   DrawBackground(canvas);
-  DrawKmGridOn(state, canvas, Offset, view.RadioButton1Checked);
+  DrawKmGrid(state, canvas, Offset, view.RadioButton1Checked);
   DrawSpeedGrid(canvas);
   DrawTimeGrid(canvas);
 
   // The kilometre grid has divided by the scale, so it is not 0 here.
-  const ChartContext<CanvasT> ctx{state, canvas, ChartMapping(Offset, state.Scale), auxShift, stepShift};
-  DrawSpeedTraces(ctx);
-  DrawTimeTraces(ctx);
+  const ChartContext ctx{state, canvas, ChartMapping(Offset, state.Scale), shifts.Aux, shifts.Step};
+  DrawSpeedTrace(ctx);
+  DrawAuxTrace(ctx);
+  DrawSawtooth(ctx);
+  DrawHourSteps(ctx);
   DrawStepTrace(ctx);
   DrawIndicationBars(ctx);
-}
-
-}  // namespace
-
-void ReDraw(RunState& state, Canvas& canvas, const TViewControls& view, int32_t Offset) {
-  // The raster canvas, the window's, takes the build of the stages that
-  // has its calls inline.
-  if (typeid(canvas) == typeid(RasterCanvas)) {
-    DrawChart(state, static_cast<RasterCanvas&>(canvas), view, Offset);
-  } else {
-    DrawChart(state, canvas, view, Offset);
-  }
 }
 
 }  // namespace lenta

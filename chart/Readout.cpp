@@ -13,22 +13,6 @@ namespace lenta {
 
 namespace {
 
-// Floats as unsigned keys in their numeric order (-0 just below +0).
-uint32_t Key(float f) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  // All ones for a negative float, so that its bits are inverted.
-  const auto sign = static_cast<uint32_t>(static_cast<int32_t>(bits) >> 31);
-  return bits ^ (sign | 0x80000000u);
-}
-
-float FromKey(uint32_t key) {
-  const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
-  float f = 0;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 // Round(d / Scale) with the quotient held within +-2^62, so that it never
 // fails (infinities included).
 int64_t Column(float d, Extended scale) {
@@ -59,7 +43,7 @@ class ColumnSides {
 
   // -1 left of the column, 0 at it, +1 right of it.
   int Side(float d) const {
-    const uint32_t key = Key(d);
+    const uint32_t key = FloatKey(d);
     const int beyond = rising_ ? 1 : -1;
     if (key < atOrPast_) return -beyond;
     return key < past_ ? 0 : beyond;
@@ -76,11 +60,11 @@ class ColumnSides {
   // true, or one past +infinity when it never does.
   template <class Pred>
   static uint32_t FirstKey(Pred reached) {
-    uint32_t lo = Key(-std::numeric_limits<float>::infinity());
-    uint32_t hi = Key(std::numeric_limits<float>::infinity()) + 1;
+    uint32_t lo = FloatKey(-std::numeric_limits<float>::infinity());
+    uint32_t hi = FloatKey(std::numeric_limits<float>::infinity()) + 1;
     while (lo < hi) {
       const uint32_t mid = lo + (hi - lo) / 2;
-      if (reached(FromKey(mid))) {
+      if (reached(FloatOfKey(mid))) {
         hi = mid;
       } else {
         lo = mid + 1;
@@ -124,8 +108,8 @@ int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
   const uint32_t near = sides.AtOrPastKey();
   const uint32_t far = sides.PastKey();
   auto holds = [near, far](float before, float at) {
-    const uint32_t kb = Key(before);
-    const uint32_t ka = Key(at);
+    const uint32_t kb = FloatKey(before);
+    const uint32_t ka = FloatKey(at);
     return ((kb < near) & (ka >= near)) | ((kb >= far) & (ka < far));
   };
   constexpr int32_t kBlock = 4096;

@@ -1,8 +1,6 @@
 // The speed trace and the auxiliary trace.
-#include <algorithm>
-
 #include "chart/ChartStages.h"
-#include "chart/RasterCanvas.h"
+#include "chart/TraceWalk.h"
 
 namespace lenta {
 
@@ -13,6 +11,8 @@ namespace {
 constexpr Extended kAuxFactor = 2.7999440011199776006L;
 constexpr double kAuxFactorDouble = static_cast<double>(kAuxFactor);
 
+// The rows of the two traces, as types of their own so that each trace's
+// loop has its row inline.
 struct SpeedRow {
   int64_t operator()(int64_t H, const TSample& s) const { return WrapSub(H - 10, RoundProduct(2.0L, 2.0, s.Speed)); }
 };
@@ -22,52 +22,30 @@ struct AuxRow {
   }
 };
 
-// Joins each sample to the last point drawn, from sample 1 up to the last
-// sample left of the right edge. A sample draws only when it lies right of
-// column 0 and its predecessor left of column W; a skipped sample leaves the
-// pen where it was.
-template <typename CanvasT, typename Row>
-void DrawTrace(const ChartContext<CanvasT>& ctx, int64_t shift, Row row) {
-  CanvasT& canvas = ctx.Target;
-  const int64_t W = canvas.Width();
-  const int64_t H = canvas.Height();
-  const TSample* samples = ctx.State.Samples.data();
-  const int32_t count = ctx.Count();
-
-  const int64_t xFirst = WrapAdd(ctx.Map.X(ctx.First().Distance), shift);
-  const int64_t yFirst = row(H, ctx.First());
-  TracePen<CanvasT> pen(canvas);
-  pen.MoveTo(Wrap32(xFirst), Wrap32(yFirst));
-  int64_t xPrev = WrapAdd(ctx.Map.X(ctx.Origin().Distance), shift);
-  // A sample at or left of column min(0, W - 1) neither draws nor stops the
-  // trace, and as the predecessor of the next sample it lies left of W.
-  const int64_t leftLimit = std::min<int64_t>(0, W - 1);
-  const LeftSkip skip(ctx.Map, shift, leftLimit);
-  for (int32_t i = 1; i < count; ++i) {
-    const TSample& s = samples[i];
-    if (skip.Skips(s.Distance)) {
-      xPrev = leftLimit;
-      continue;
-    }
-    const int64_t x = WrapAdd(ctx.Map.X(s.Distance), shift);
-    if (x >= W) break;
-    if (x > 0 && xPrev < W) pen.LineTo(Wrap32(x), Wrap32(row(H, s)));
-    xPrev = x;
-  }
+// Starts at sample 1's point and joins each later sample whose segment can
+// show to the last point drawn; a sample passed over leaves the pen where
+// it was.
+template <typename Row>
+void DrawJoinedTrace(const ChartContext& ctx, int64_t shift, Row row) {
+  const int64_t H = ctx.Target.Height();
+  const TraceColumns columns{ctx.Map, 0, shift};
+  const TraceWalk walk(ctx, columns);
+  DrawTrace(ctx.Target, [&](TraceRun& run) {
+    const int64_t x = columns(ctx.First().Distance);
+    StartTrace(run, x, row(H, ctx.First()));
+    walk.VisibleSegments(walk.Start(), run,
+                         [&](const TraceStep& step, TraceOut& out) { out.LineTo(step.X, row(H, step.Sample)); });
+  });
 }
 
 }  // namespace
 
-template <typename CanvasT>
-void DrawSpeedTraces(const ChartContext<CanvasT>& ctx) {
+void DrawSpeedTrace(const ChartContext& ctx) {
   ctx.Target.SetPenWidth(2);
   ctx.Target.SetPenColor(clBlack);
-  DrawTrace(ctx, 0, SpeedRow{});
-  DrawTrace(ctx, ctx.AuxShift, AuxRow{});
+  DrawJoinedTrace(ctx, 0, SpeedRow{});
 }
 
-// The canvases the stages are compiled for.
-template void DrawSpeedTraces(const ChartContext<Canvas>& ctx);
-template void DrawSpeedTraces(const ChartContext<RasterCanvas>& ctx);
+void DrawAuxTrace(const ChartContext& ctx) { DrawJoinedTrace(ctx, ctx.AuxShift, AuxRow{}); }
 
 }  // namespace lenta

@@ -1,8 +1,6 @@
 // The 30-minute sawtooth and the hour steps.
-#include <algorithm>
-
 #include "chart/ChartStages.h"
-#include "chart/RasterCanvas.h"
+#include "chart/TraceWalk.h"
 
 namespace lenta {
 
@@ -34,62 +32,45 @@ constexpr int64_t kHourStepLead = 20;  // pixels left of the sample's column
 
 }  // namespace
 
-template <typename CanvasT>
-void DrawTimeTraces(const ChartContext<CanvasT>& ctx) {
-  CanvasT& canvas = ctx.Target;
-  const int64_t W = canvas.Width();
-  const int64_t H = canvas.Height();
-  const int64_t baseline = H - 340;
-  const TSample* samples = ctx.State.Samples.data();
-  const int32_t count = ctx.Count();
-
-  // The sawtooth follows every sample with the pen, also left of the image;
-  // only the drop to the baseline at a half hour is tested for visibility.
-  TracePen<CanvasT> pen(canvas);
-  pen.MoveTo(Wrap32(ctx.Map.X(ctx.First().Distance)), Wrap32(baseline - SawtoothLevel(HalfHourSeconds(ctx.First()))));
-  int64_t xPrev = ctx.Map.X(ctx.Origin().Distance);
-  for (int32_t i = 1; i < count; ++i) {
-    const TSample& s = samples[i];
-    const int64_t x = ctx.Map.X(s.Distance);
-    if (x >= W) break;
-    const uint32_t r = HalfHourSeconds(s);
-    if (x > 0 && xPrev < W && r == 0) pen.LineTo(Wrap32(xPrev), Wrap32(baseline));
-    pen.LineTo(Wrap32(x), Wrap32(baseline - SawtoothLevel(r)));
-    xPrev = x;
-  }
-
-  // Hour steps: every visible sample moves the pen to its hour level, and
-  // the one at second 5 of minute 0 draws there from the last such point.
-  canvas.SetPenColor(clGray);
-  canvas.SetPenWidth(5);
-  canvas.MoveTo(Wrap32(WrapAdd(ctx.Map.X(ctx.First().Distance), -kHourStepLead)),
-                Wrap32(baseline - HourLevel(ctx.First())));
-  xPrev = WrapAdd(ctx.Map.X(ctx.Origin().Distance), -kHourStepLead);
-  // As in the speed trace, samples left of the chart are passed over.
-  const int64_t leftLimit = std::min<int64_t>(0, W - 1);
-  const LeftSkip skip(ctx.Map, -kHourStepLead, leftLimit);
-  for (int32_t i = 1; i < count; ++i) {
-    const TSample& s = samples[i];
-    if (skip.Skips(s.Distance)) {
-      xPrev = leftLimit;
-      continue;
-    }
-    const int64_t x = WrapAdd(ctx.Map.X(s.Distance), -kHourStepLead);
-    if (x >= W) break;
-    if (x > 0 && xPrev < W) {
-      const int32_t y = Wrap32(baseline - HourLevel(s));
-      if (s.Minutes % 60 == 0 && s.Seconds == 5) {
-        canvas.LineTo(Wrap32(x), y);
-      } else {
-        canvas.MoveTo(Wrap32(x), y);
-      }
-    }
-    xPrev = x;
-  }
+// The pen follows every sample, also left of the image; only the drop to
+// the baseline at a half hour is tested for visibility.
+void DrawSawtooth(const ChartContext& ctx) {
+  const int64_t W = ctx.Target.Width();
+  const int64_t baseline = int64_t{ctx.Target.Height()} - 340;
+  const TraceColumns columns{ctx.Map, 0, 0};
+  const TraceWalk walk(ctx, columns);
+  DrawTrace(ctx.Target, [&](TraceRun& run) {
+    const int64_t x = columns(ctx.First().Distance);
+    StartTrace(run, x, baseline - SawtoothLevel(HalfHourSeconds(ctx.First())));
+    walk.EverySample(walk.Start(), run, [&](const TraceStep& step, TraceOut& out) {
+      const uint32_t r = HalfHourSeconds(step.Sample);
+      if (step.X > 0 && step.XPrev < W && r == 0) out.LineTo(step.XPrev, baseline);
+      out.LineTo(step.X, baseline - SawtoothLevel(r));
+    });
+  });
 }
 
-// The canvases the stages are compiled for.
-template void DrawTimeTraces(const ChartContext<Canvas>& ctx);
-template void DrawTimeTraces(const ChartContext<RasterCanvas>& ctx);
+// Every sample whose segment can show moves the pen to its hour level, and
+// the one at second 5 of minute 0 draws there from the last such point.
+void DrawHourSteps(const ChartContext& ctx) {
+  Canvas& canvas = ctx.Target;
+  const int64_t baseline = int64_t{canvas.Height()} - 340;
+  canvas.SetPenColor(clGray);
+  canvas.SetPenWidth(5);
+  const TraceColumns columns{ctx.Map, 0, -kHourStepLead};
+  const TraceWalk walk(ctx, columns);
+  DrawTrace(canvas, [&](TraceRun& run) {
+    const int64_t x = columns(ctx.First().Distance);
+    StartTrace(run, x, baseline - HourLevel(ctx.First()));
+    walk.VisibleSegments(walk.Start(), run, [&](const TraceStep& step, TraceOut& out) {
+      const int64_t y = baseline - HourLevel(step.Sample);
+      if (step.Sample.Minutes % 60 == 0 && step.Sample.Seconds == 5) {
+        out.LineTo(step.X, y);
+      } else {
+        out.MoveTo(step.X, y);
+      }
+    });
+  });
+}
 
 }  // namespace lenta

@@ -1,6 +1,6 @@
 // The raster canvas's shortcuts against its general path: lines that lie on
-// the bitmap with their brush, column batches, and the redraw built for the
-// raster canvas against the one for any canvas.
+// the bitmap with their brush, column batches, and a redraw with the raster
+// canvas's batched operations against the same redraw in plain calls.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "data/ScrollRange.h"
+#include "tests/chart/ForwardingCanvas.h"
 #include "tests/chart/ReferenceLine.h"
 #include "tests/chart/SyntheticRun.h"
 
@@ -198,27 +199,6 @@ TEST(RasterCanvasPaths, ColumnBatchPaintsEvenlySpacedColumnsAndLabels) {
   }
 }
 
-// Passes every call on to a raster canvas, so that the redraw built for any
-// canvas draws into it.
-class ForwardingCanvas final : public Canvas {
- public:
-  explicit ForwardingCanvas(RasterCanvas& target) : target_(target) {}
-  void SetPenColor(TColor color) override { target_.SetPenColor(color); }
-  void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
-  void SetBrushColor(TColor color) override { target_.SetBrushColor(color); }
-  void SetBrushStyle(TBrushStyle style) override { target_.SetBrushStyle(style); }
-  void SetFontColor(TColor color) override { target_.SetFontColor(color); }
-  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
-  void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
-  void LineTo(int32_t x, int32_t y) override { target_.LineTo(x, y); }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override { target_.TextOut(x, y, text); }
-  int32_t Width() const override { return target_.Width(); }
-  int32_t Height() const override { return target_.Height(); }
-
- private:
-  RasterCanvas& target_;
-};
-
 struct RedrawCase {
   const char* Scale;
   int32_t Offset;  // INT32_MIN: scrolled to the end of the run
@@ -244,7 +224,7 @@ TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
   ForwardingCanvas forwarding(forwardedCanvas);
   ReDraw(state, forwarding, view, offset);
   // A line from where the redraw left the pen, with its pen, shows that
-  // both builds leave the canvas in the same state.
+  // both leave the canvas in the same state.
   directCanvas.LineTo(c.Width / 2, c.Height / 2);
   forwardedCanvas.LineTo(c.Width / 2, c.Height / 2);
   EXPECT_EQ(direct.Pixels, forwarded.Pixels);
@@ -261,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Views, RasterCanvasRedraw,
 
 // Runs whose distances go back and forth, jump far out and now and then
 // cannot be placed, with indication codes, steps and speeds at random: the
-// raster build must paint, leave the pen and fail as the one for any canvas.
+// batched operations must paint, leave the pen and fail as the plain calls.
 TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
   std::mt19937 rng(20240611);
   const char* scales[] = {"1", "7", "25", "-40", "1000"};

@@ -9,7 +9,7 @@
 #include "chart/ChartStages.h"
 #include "chart/ReDraw.h"
 #include "data/NumberReading.h"
-#include "tests/chart/ChartCalls.h"
+#include "tests/chart/StageCalls.h"
 
 namespace lenta::test {
 namespace {
@@ -45,7 +45,7 @@ std::vector<KmLine> DrawKm(const char* start, bool countUp, const char* scale, i
   state.Scale = LenientInt(scale);
   KmInit(state, start, countUp);
   state.GridShift += gridShiftDelta;
-  return KmLines(Draw(state, {.Edit1Text = scale, .RadioButton1Checked = countUp}, offset).KmGrid);
+  return KmLines(KmGridCalls(state, offset, countUp));
 }
 
 TEST(KmGridTest, StartHalfwayCountingUpPlacesLinesHalfAKilometreEarly) {
@@ -122,11 +122,9 @@ TEST(KmGridTest, MatchesTestingEveryEntry) {
       for (bool countUp : {true, false}) {
         RunState state = MakeRun({});
         state.GridShift = 7;
-        RecordingCanvas canvas;
-        const std::string text = std::to_string(scale);
-        ReDraw(state, canvas, {.Edit1Text = text, .RadioButton1Checked = countUp}, offset);
+        state.Scale = scale;
         std::vector<int32_t> columns;
-        for (const CanvasCall& c : OfKind(SplitChart(canvas.Calls()).KmGrid, CallKind::MoveTo)) {
+        for (const CanvasCall& c : OfKind(KmGridCalls(state, offset, countUp), CallKind::MoveTo)) {
           columns.push_back(static_cast<int32_t>(c.A));
         }
         EXPECT_EQ(columns, ReferenceKmColumns(state, offset, 985, countUp))
@@ -164,7 +162,7 @@ TEST(KmGridTest, LabelsAreWholeNumbersWithoutDecimals) {
   // On the chart: line 0's label is entry 0.
   RunState state = MakeRun({});
   state.KmPosts[0] = -4987;
-  EXPECT_EQ(Draw(state).KmGrid[2], TextOut(0, 10, "-4987"));
+  EXPECT_EQ(KmGridCalls(state)[2], TextOut(0, 10, "-4987"));
 }
 
 struct GridRow {
@@ -193,9 +191,8 @@ std::vector<GridRow> GridRows(const CallLog& grid, TColor color) {
 }
 
 TEST(SpeedGridTest, LinesAndLabelsAtHeight601) {
-  RunState state = MakeRun({});
-  const ChartCalls calls = Draw(state);
-  const std::vector<GridRow> rows = GridRows(calls.SpeedGrid, clRed);
+  const CallLog grid = FrameCalls(DrawSpeedGrid);
+  const std::vector<GridRow> rows = GridRows(grid, clRed);
   ASSERT_EQ(rows.size(), 16u);
   const int32_t wide[] = {2, 1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 1, 2, 1, 1, 2};
   for (int i = 0; i < 16; ++i) {
@@ -212,13 +209,12 @@ TEST(SpeedGridTest, LinesAndLabelsAtHeight601) {
   EXPECT_EQ(rows[15].Y, 291);
   EXPECT_EQ(rows[15].Labels, (CallLog{TextOut(770, 285, "150"), TextOut(70, 285, "5")}));
   // The font turns red before the first label.
-  EXPECT_EQ(OfKind(calls.SpeedGrid, CallKind::FontColor).size(), 16u);
-  EXPECT_EQ(calls.SpeedGrid[5], FontColor(clRed));
+  EXPECT_EQ(OfKind(grid, CallKind::FontColor).size(), 16u);
+  EXPECT_EQ(grid[5], FontColor(clRed));
 }
 
 TEST(TimeGridTest, LinesAndLabelsAtHeight601) {
-  RunState state = MakeRun({});
-  const std::vector<GridRow> rows = GridRows(Draw(state).TimeGrid, clRed);
+  const std::vector<GridRow> rows = GridRows(FrameCalls(DrawTimeGrid), clRed);
   ASSERT_EQ(rows.size(), 7u);
   for (int i = 0; i < 7; ++i) {
     const GridRow& r = rows[static_cast<size_t>(i)];

@@ -4,7 +4,8 @@
 
 #include "chart/ReDraw.h"
 #include "data/Error.h"
-#include "tests/chart/ChartCalls.h"
+#include "tests/chart/StageCalls.h"
+#include "tests/chart/SyntheticRun.h"
 
 namespace lenta::test {
 namespace {
@@ -29,22 +30,56 @@ TEST(ReDrawTest, StoresTheScaleReadLenientlyFromEdit1) {
   }
 }
 
-TEST(ReDrawTest, PaintsTheBackgroundFirstAndSetsTheGridPen) {
-  RunState state = MakeRun({});
-  const ChartCalls calls = Draw(state);
-  EXPECT_EQ(calls.Background, kBackground);
+// The calls of every stage, each drawn on its own, one after the other.
+CallLog StagesOneByOne(RunState& state, const TViewControls& view, int32_t offset) {
+  CallLog out = FrameCalls(DrawBackground);
+  auto append = [&out](const CallLog& calls) { out.insert(out.end(), calls.begin(), calls.end()); };
+  state.Scale = LenientInt(view.Edit1Text);
+  append(KmGridCalls(state, offset, view.RadioButton1Checked));
+  append(FrameCalls(DrawSpeedGrid));
+  append(FrameCalls(DrawTimeGrid));
+  for (TraceStage stage :
+       {DrawSpeedTrace, DrawAuxTrace, DrawSawtooth, DrawHourSteps, DrawStepTrace, DrawIndicationBars}) {
+    append(StageCalls(stage, state, view, offset));
+  }
+  return out;
+}
+
+TEST(ReDrawTest, DrawsTheStagesInTheirOrder) {
+  struct Case {
+    const char* Name;
+    int32_t Samples;
+    TViewControls View;
+    int32_t Offset;
+  };
+  const Case cases[] = {
+      {"start-up view", 2000, {}, 0},
+      {"real tape, counting down, scrolled", 2000, {.Edit1Text = "7", .CheckBox1Checked = true, .RadioButton1Checked = false}, -3000},
+      {"negative scale", 300, {.Edit1Text = "-40"}, 900},
+      {"no samples", 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    RunState state = SyntheticRun(c.Samples);
+    RecordingCanvas canvas;
+    ReDraw(state, canvas, c.View, c.Offset);
+    RunState alone = SyntheticRun(c.Samples);
+    EXPECT_EQ(canvas.Calls(), StagesOneByOne(alone, c.View, c.Offset)) << c.Name;
+  }
+}
+
+TEST(ReDrawTest, PaintsTheBackgroundAndSetsTheGridPen) {
+  EXPECT_EQ(FrameCalls(DrawBackground), kBackground);
 }
 
 TEST(ReDrawTest, NoSamplesOnlyPlacesThePenOfEveryTrace) {
   RunState state = MakeRun({});
   state.SampleCount = 0;  // as at program start, before any load
-  const ChartCalls calls = Draw(state);
-  EXPECT_EQ(calls.Speed, (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 591)}));
-  EXPECT_EQ(calls.Aux, (CallLog{MoveTo(0, 491)}));
-  EXPECT_EQ(calls.Sawtooth, (CallLog{MoveTo(0, 261)}));
-  EXPECT_EQ(calls.HourSteps, (CallLog{PenColor(clGray), PenWidth(5), MoveTo(-20, 261)}));
-  EXPECT_EQ(calls.StepTrace, (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 46)}));
-  EXPECT_EQ(calls.Bars, (CallLog{PenWidth(2), PenColor(clWhite)}));
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 591)}));
+  EXPECT_EQ(StageCalls(DrawAuxTrace, state), (CallLog{MoveTo(0, 491)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, state), (CallLog{MoveTo(0, 261)}));
+  EXPECT_EQ(StageCalls(DrawHourSteps, state), (CallLog{PenColor(clGray), PenWidth(5), MoveTo(-20, 261)}));
+  EXPECT_EQ(StageCalls(DrawStepTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 46)}));
+  EXPECT_EQ(StageCalls(DrawIndicationBars, state), (CallLog{PenWidth(2), PenColor(clWhite)}));
 }
 
 TEST(ReDrawTest, NoSamplesAfterAnEarlierRunStartsAtTheStaleFirstSample) {
@@ -52,9 +87,8 @@ TEST(ReDrawTest, NoSamplesAfterAnEarlierRunStartsAtTheStaleFirstSample) {
   // points still read sample 1, as the fixed table would.
   RunState state = MakeRun({{.Distance = 2500, .Speed = 50, .StepValue = 1}});
   state.SampleCount = 1;
-  const ChartCalls calls = Draw(state);
-  EXPECT_EQ(calls.Speed, (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(100, 491)}));
-  EXPECT_EQ(calls.StepTrace, (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 36)}));
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(100, 491)}));
+  EXPECT_EQ(StageCalls(DrawStepTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 36)}));
 }
 
 TEST(ReDrawTest, RealTapeShiftsRoundTheirQuotientsToEven) {
@@ -66,13 +100,15 @@ TEST(ReDrawTest, RealTapeShiftsRoundTheirQuotientsToEven) {
   // 4000 / 64 = 62.5 and 5400 / 48 = 112.5 are ties.
   for (const Case& c : {Case{"25", 160, -216}, Case{"64", 62, -84}, Case{"48", 83, -112}, Case{"-25", -160, 216}}) {
     RunState state = MakeRun({{.Distance = 0}});
-    const ChartCalls calls = Draw(state, {.Edit1Text = c.Scale, .CheckBox1Checked = true});
-    ASSERT_FALSE(calls.Aux.empty());
-    ASSERT_EQ(calls.StepTrace.size(), 4u);
-    EXPECT_EQ(calls.Aux[0], MoveTo(c.AuxShift, 491)) << "scale " << c.Scale;
-    EXPECT_EQ(calls.StepTrace[2], MoveTo(c.StepShift, 46)) << "scale " << c.Scale;
+    const TViewControls view{.Edit1Text = c.Scale, .CheckBox1Checked = true};
+    const CallLog aux = StageCalls(DrawAuxTrace, state, view);
+    const CallLog step = StageCalls(DrawStepTrace, state, view);
+    ASSERT_FALSE(aux.empty());
+    ASSERT_EQ(step.size(), 4u);
+    EXPECT_EQ(aux[0], MoveTo(c.AuxShift, 491)) << "scale " << c.Scale;
+    EXPECT_EQ(step[2], MoveTo(c.StepShift, 46)) << "scale " << c.Scale;
     // The speed trace does not move.
-    EXPECT_EQ(calls.Speed[2], MoveTo(0, 591)) << "scale " << c.Scale;
+    EXPECT_EQ(StageCalls(DrawSpeedTrace, state, view)[2], MoveTo(0, 591)) << "scale " << c.Scale;
   }
 }
 
@@ -133,9 +169,9 @@ TEST(ReDrawTest, PositionsBeyondThirtyTwoBitsWrapOnTheWayToTheCanvas) {
   // Sample 1 lies 2^32 + 7 pixels left of the offset: the 64-bit column
   // decides that it is off the chart, and the canvas gets its low 32 bits.
   RunState state = MakeRun({{.Distance = -4294967296.0f}});
-  const ChartCalls calls = Draw(state, {.Edit1Text = "1"}, 7);
-  EXPECT_EQ(calls.Speed, (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(7, 591)}));
-  EXPECT_EQ(calls.Sawtooth, (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state, {.Edit1Text = "1"}, 7),
+            (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(7, 591)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, state, {.Edit1Text = "1"}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The speed and auxiliary traces, the time traces, the step trace and the
-// indication bars, at the call level. At the default scale of 25 a sample
-// at distance 25x lies in column x.
+// indication bars, each stage on its own at the call level. At the default
+// scale of 25 a sample at distance 25x lies in column x.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "chart/ReDraw.h"
-#include "tests/chart/ChartCalls.h"
+#include "data/Error.h"
+#include "tests/chart/StageCalls.h"
+#include "tests/chart/SyntheticRun.h"
 
 namespace lenta::test {
 namespace {
@@ -31,7 +34,7 @@ TEST(SpeedTraceTest, RowsRoundTwiceTheSpeedToEven) {
   };
   for (const Case& c : {Case{0.25f, 591}, Case{0.75f, 589}, Case{150, 291}, Case{-5, 601}}) {
     RunState state = MakeRun({{.Distance = At(4), .Speed = c.Speed}});
-    EXPECT_EQ(Draw(state).Speed, WithPen(kTracePen, {MoveTo(4, c.Y), LineTo(4, c.Y)})) << c.Speed;
+    EXPECT_EQ(StageCalls(DrawSpeedTrace, state), WithPen(kTracePen, {MoveTo(4, c.Y), LineTo(4, c.Y)})) << c.Speed;
   }
 }
 
@@ -44,7 +47,7 @@ TEST(SpeedTraceTest, AuxRowsMultiplyByTheFactor) {
   // zero line at H - 110.
   for (const Case& c : {Case{0, 491}, Case{14.286f, 451}, Case{71.43f, 291}, Case{-10, 519}}) {
     RunState state = MakeRun({{.Distance = At(4), .AuxValue = c.Aux}});
-    EXPECT_EQ(Draw(state).Aux, (CallLog{MoveTo(4, c.Y), LineTo(4, c.Y)})) << c.Aux;
+    EXPECT_EQ(StageCalls(DrawAuxTrace, state), (CallLog{MoveTo(4, c.Y), LineTo(4, c.Y)})) << c.Aux;
   }
 }
 
@@ -57,7 +60,7 @@ TEST(SpeedTraceTest, SkipAndStopRules) {
                             {.Distance = At(984), .Speed = 40},
                             {.Distance = At(985), .Speed = 50},
                             {.Distance = At(500), .Speed = 60}});
-  EXPECT_EQ(Draw(state).Speed, WithPen(kTracePen, {MoveTo(0, 571), LineTo(1, 531), LineTo(984, 511)}));
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state), WithPen(kTracePen, {MoveTo(0, 571), LineTo(1, 531), LineTo(984, 511)}));
 }
 
 TEST(SpeedTraceTest, SkippedSamplesLeaveThePenAtTheLastPointDrawn) {
@@ -68,7 +71,7 @@ TEST(SpeedTraceTest, SkippedSamplesLeaveThePenAtTheLastPointDrawn) {
                             {.Distance = At(80), .Speed = 30},
                             {.Distance = At(120), .Speed = 40},
                             {.Distance = At(160), .Speed = 50}});
-  const CallLog speed = Draw(state, {}, -100).Speed;
+  const CallLog speed = StageCalls(DrawSpeedTrace, state, {}, -100);
   EXPECT_EQ(speed, WithPen(kTracePen, {MoveTo(-100, 571), LineTo(20, 511), LineTo(60, 491)}));
   EXPECT_EQ(Lines(speed)[0], (DrawnLine{-100, 571, 20, 511, clBlack, 2}));
 }
@@ -77,15 +80,16 @@ TEST(SpeedTraceTest, TheOriginRecordIsSampleOnesPredecessor) {
   // With the offset right of the chart, the origin record's column is not
   // left of W, so sample 1 (at a negative distance) draws nothing.
   RunState state = MakeRun({{.Distance = At(-500), .Speed = 10}, {.Distance = At(-400), .Speed = 20}});
-  EXPECT_EQ(Draw(state, {}, 1000).Speed, WithPen(kTracePen, {MoveTo(500, 571), LineTo(600, 551)}));
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state, {}, 1000), WithPen(kTracePen, {MoveTo(500, 571), LineTo(600, 551)}));
 }
 
 TEST(SpeedTraceTest, RealTapeMovesOnlyTheAuxTraceAndEndsItEarlier) {
   RunState state = MakeRun({{.Distance = At(100), .AuxValue = 0}, {.Distance = At(900), .AuxValue = 0}});
-  const ChartCalls calls = Draw(state, {.CheckBox1Checked = true});
-  EXPECT_EQ(calls.Speed, WithPen(kTracePen, {MoveTo(100, 591), LineTo(100, 591), LineTo(900, 591)}));
+  const TViewControls realTape{.CheckBox1Checked = true};
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state, realTape),
+            WithPen(kTracePen, {MoveTo(100, 591), LineTo(100, 591), LineTo(900, 591)}));
   // Sample 2 lands at 1060, beyond the edge.
-  EXPECT_EQ(calls.Aux, (CallLog{MoveTo(260, 491), LineTo(260, 491)}));
+  EXPECT_EQ(StageCalls(DrawAuxTrace, state, realTape), (CallLog{MoveTo(260, 491), LineTo(260, 491)}));
 }
 
 TEST(SawtoothTest, LevelsRoundTheTenthsOfSecondsToEven) {
@@ -103,7 +107,7 @@ TEST(SawtoothTest, LevelsRoundTheTenthsOfSecondsToEven) {
   };
   for (const Case& c : cases) {
     RunState state = MakeRun({{.Distance = At(100), .Minutes = c.Minutes, .Seconds = c.Seconds}});
-    EXPECT_EQ(Draw(state).Sawtooth, (CallLog{MoveTo(100, c.Y), LineTo(100, c.Y)}))
+    EXPECT_EQ(StageCalls(DrawSawtooth, state), (CallLog{MoveTo(100, c.Y), LineTo(100, c.Y)}))
         << c.Minutes << " min " << c.Seconds << " s";
   }
 }
@@ -121,13 +125,13 @@ TEST(SawtoothTest, DropsAtTheHalfHourAtThePredecessorsColumn) {
   for (const Case& c : cases) {
     RunState state = MakeRun({{.Distance = At(100), .Minutes = Hm(10, 29), .Seconds = 59},
                               {.Distance = At(200), .Minutes = Hm(10, 30), .Seconds = c.Seconds2}});
-    EXPECT_EQ(Draw(state).Sawtooth, c.Expected) << c.Name;
+    EXPECT_EQ(StageCalls(DrawSawtooth, state), c.Expected) << c.Name;
   }
 }
 
 TEST(SawtoothTest, FirstSampleOnTheHalfHourDrawsTheBaselineFromColumnZero) {
   RunState state = MakeRun({{.Distance = At(100), .Minutes = Hm(10, 30), .Seconds = 0}});
-  EXPECT_EQ(Draw(state).Sawtooth, (CallLog{MoveTo(100, 261), LineTo(0, 261), LineTo(100, 261)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, state), (CallLog{MoveTo(100, 261), LineTo(0, 261), LineTo(100, 261)}));
 }
 
 TEST(SawtoothTest, FollowsSamplesLeftOfTheChartButDropsOnlyOnIt) {
@@ -138,7 +142,7 @@ TEST(SawtoothTest, FollowsSamplesLeftOfTheChartButDropsOnlyOnIt) {
                             {.Distance = At(2000), .Minutes = Hm(10, 30), .Seconds = 5}});
   // Offset -1000: columns -900, -800, 100, 200, 1000. Sample 2's half hour
   // lies off the chart and does not drop; sample 4's does.
-  EXPECT_EQ(Draw(state, {}, -1000).Sawtooth, (CallLog{MoveTo(-900, 81), LineTo(-900, 81), LineTo(-800, 261),
+  EXPECT_EQ(StageCalls(DrawSawtooth, state, {}, -1000), (CallLog{MoveTo(-900, 81), LineTo(-900, 81), LineTo(-800, 261),
                                                       LineTo(100, 261), LineTo(100, 261), LineTo(200, 261)}));
 }
 
@@ -152,7 +156,7 @@ TEST(HourStepTest, LevelsAreSevenAndAHalfPixelsPerHourRoundedToEven) {
   for (const Case& c :
        {Case{0, 261}, Case{1, 253}, Case{3, 239}, Case{5, 223}, Case{12, 171}, Case{24, 81}, Case{1092, 261 - 8190}}) {
     RunState state = MakeRun({{.Distance = At(100), .Minutes = static_cast<uint16_t>(c.Hour * 60), .Seconds = 5}});
-    EXPECT_EQ(Draw(state).HourSteps, WithPen(kHourPen, {MoveTo(80, c.Y), LineTo(80, c.Y)})) << "hour " << c.Hour;
+    EXPECT_EQ(StageCalls(DrawHourSteps, state), WithPen(kHourPen, {MoveTo(80, c.Y), LineTo(80, c.Y)})) << "hour " << c.Hour;
   }
 }
 
@@ -163,7 +167,7 @@ TEST(HourStepTest, OnlySecondFiveOfMinuteZeroDraws) {
                             {.Distance = At(120), .Minutes = Hm(10, 0), .Seconds = 5},
                             {.Distance = At(130), .Minutes = Hm(10, 0), .Seconds = 6},
                             {.Distance = At(140), .Minutes = Hm(10, 1), .Seconds = 5}});
-  EXPECT_EQ(Draw(state).HourSteps, WithPen(kHourPen, {MoveTo(80, 193), MoveTo(80, 193), MoveTo(90, 186),
+  EXPECT_EQ(StageCalls(DrawHourSteps, state), WithPen(kHourPen, {MoveTo(80, 193), MoveTo(80, 193), MoveTo(90, 186),
                                                       LineTo(100, 186), MoveTo(110, 186), MoveTo(120, 186)}));
 }
 
@@ -174,11 +178,11 @@ TEST(HourStepTest, RunsTwentyPixelsLeftOfTheDataUntilColumnWPlusTwenty) {
                             {.Distance = At(1004), .Minutes = Hm(11, 0), .Seconds = 5},
                             {.Distance = At(1005), .Minutes = Hm(12, 0), .Seconds = 5},
                             {.Distance = At(600), .Minutes = Hm(12, 0), .Seconds = 5}});
-  const ChartCalls calls = Draw(state);
   // Column 20 gives hour-step column 0: nothing. Hour 11 is at 82 px.
-  EXPECT_EQ(calls.HourSteps, WithPen(kHourPen, {MoveTo(0, 261), LineTo(1, 261), MoveTo(480, 186), LineTo(984, 179)}));
+  EXPECT_EQ(StageCalls(DrawHourSteps, state),
+            WithPen(kHourPen, {MoveTo(0, 261), LineTo(1, 261), MoveTo(480, 186), LineTo(984, 179)}));
   // The other loops stopped at column 1004.
-  EXPECT_EQ(OfKind(calls.Speed, CallKind::LineTo).size(), 3u);
+  EXPECT_EQ(OfKind(StageCalls(DrawSpeedTrace, state), CallKind::LineTo).size(), 3u);
 }
 
 TEST(StepTraceTest, EdgesAtElevenPixelsPerUnitAndLevelsAtTen) {
@@ -200,7 +204,7 @@ TEST(StepTraceTest, EdgesAtElevenPixelsPerUnitAndLevelsAtTen) {
   };
   for (const Case& c : cases) {
     RunState state = MakeRun({{.Distance = At(100), .StepValue = c.V1}, {.Distance = At(200), .StepValue = c.V2}});
-    EXPECT_EQ(Draw(state).StepTrace, WithPen(kTracePen, c.Expected)) << c.Name;
+    EXPECT_EQ(StageCalls(DrawStepTrace, state), WithPen(kTracePen, c.Expected)) << c.Name;
   }
 }
 
@@ -208,7 +212,7 @@ TEST(StepTraceTest, FollowsEverySampleAndStopsAtTheRightEdge) {
   RunState state = MakeRun({{.Distance = At(-50), .StepValue = 1},
                             {.Distance = At(985), .StepValue = 1},
                             {.Distance = At(10), .StepValue = 1}});
-  EXPECT_EQ(Draw(state).StepTrace, WithPen(kTracePen, {MoveTo(0, 36), LineTo(0, 35), LineTo(-50, 36)}));
+  EXPECT_EQ(StageCalls(DrawStepTrace, state), WithPen(kTracePen, {MoveTo(0, 36), LineTo(0, 35), LineTo(-50, 36)}));
 }
 
 TEST(StepTraceTest, RealTapeShiftEntersBeforeRounding) {
@@ -216,11 +220,11 @@ TEST(StepTraceTest, RealTapeShiftEntersBeforeRounding) {
   // W + 216. At scale 40 the shift is -135 (odd): a quotient of 0.5 gives
   // Round(-134.5) = -134, where shifting after rounding would give -135.
   RunState state = MakeRun({{.Distance = At(100)}, {.Distance = At(1200)}, {.Distance = At(1201)}});
-  EXPECT_EQ(Draw(state, {.CheckBox1Checked = true}).StepTrace,
+  EXPECT_EQ(StageCalls(DrawStepTrace, state, {.CheckBox1Checked = true}),
             WithPen(kTracePen, {MoveTo(-216, 46), LineTo(-116, 46), LineTo(984, 46)}));
 
   RunState half = MakeRun({{.Distance = 20}});
-  EXPECT_EQ(Draw(half, {.Edit1Text = "40", .CheckBox1Checked = true}).StepTrace,
+  EXPECT_EQ(StageCalls(DrawStepTrace, half, {.Edit1Text = "40", .CheckBox1Checked = true}),
             WithPen(kTracePen, {MoveTo(-135, 46), LineTo(-134, 46)}));
 }
 
@@ -253,7 +257,7 @@ TEST(IndicationBarTest, RowsAndColoursOfTheCodes) {
                         {4, clYellow, 3}, {5, clYellow, 3}, {6, clGreen, 4}, {7, clGreen, 4}};
   for (const Case& c : cases) {
     RunState state = MakeRun({{.Distance = At(100), .IndicationCode = c.Code}});
-    EXPECT_EQ(Draw(state).Bars, Join({kBarPen, {PenColor(c.Color)}, Bar(c.Row, 0, 100)})) << "code " << c.Code;
+    EXPECT_EQ(StageCalls(DrawIndicationBars, state), Join({kBarPen, {PenColor(c.Color)}, Bar(c.Row, 0, 100)})) << "code " << c.Code;
   }
   // Row 1 lies at 75, 73, 71 and row 4 at 57, 55, 53 with H = 601.
   EXPECT_EQ(Bar(1, 0, 1)[0], MoveTo(0, 75));
@@ -265,7 +269,7 @@ TEST(IndicationBarTest, CodesAboveSevenExtendTheLastBar) {
                             {.Distance = At(200), .IndicationCode = 9},
                             {.Distance = At(300), .IndicationCode = 9},
                             {.Distance = At(400), .IndicationCode = 0}});
-  EXPECT_EQ(Draw(state).Bars, Join({kBarPen,
+  EXPECT_EQ(StageCalls(DrawIndicationBars, state), Join({kBarPen,
                                     {PenColor(clRed)},
                                     Bar(2, 0, 100),
                                     Bar(2, 100, 200),
@@ -278,13 +282,34 @@ TEST(IndicationBarTest, NoBarBeforeTheFirstCodeUpToSeven) {
   RunState state = MakeRun({{.Distance = At(100), .IndicationCode = 65535},
                             {.Distance = At(200), .IndicationCode = 3},
                             {.Distance = At(985), .IndicationCode = 3}});
-  EXPECT_EQ(Draw(state).Bars, Join({kBarPen, {PenColor(clYellow)}, Bar(3, 100, 200)}));
+  EXPECT_EQ(StageCalls(DrawIndicationBars, state), Join({kBarPen, {PenColor(clYellow)}, Bar(3, 100, 200)}));
 }
 
 TEST(IndicationBarTest, BarsLeftOfTheChartAreStillIssued) {
   RunState state = MakeRun({{.Distance = At(100), .IndicationCode = 6}, {.Distance = At(300), .IndicationCode = 6}});
-  EXPECT_EQ(Draw(state, {}, -250).Bars,
+  EXPECT_EQ(StageCalls(DrawIndicationBars, state, {}, -250),
             Join({kBarPen, {PenColor(clGreen)}, Bar(4, -250, -150), {PenColor(clGreen)}, Bar(4, -150, 50)}));
+}
+
+// A column that cannot be rounded ends a trace with the error, after every
+// call for the samples before it, also those of earlier stretches of the
+// walk, has reached the canvas: the calls are those of the run cut before
+// that sample.
+TEST(TraceStagesTest, AFailingColumnEndsTheStageAfterTheCallsBeforeIt) {
+  const TraceStage stages[] = {DrawSpeedTrace, DrawAuxTrace,  DrawSawtooth,
+                               DrawHourSteps,  DrawStepTrace, DrawIndicationBars};
+  RunState failing = SyntheticRun(700);
+  failing.Samples[600].Distance = 3e38f;
+  RunState cut = SyntheticRun(700);
+  cut.SampleCount = 600;
+  for (size_t k = 0; k < std::size(stages); ++k) {
+    RecordingCanvas canvas;
+    const ChartContext ctx{failing, canvas, ChartMapping(0, failing.Scale), 0, 0};
+    EXPECT_THROW(stages[k](ctx), Error) << "stage " << k;
+    const CallLog expected = StageCalls(stages[k], cut);
+    EXPECT_GT(expected.size(), 300u) << "stage " << k;
+    EXPECT_EQ(canvas.Calls(), expected) << "stage " << k;
+  }
 }
 
 }  // namespace

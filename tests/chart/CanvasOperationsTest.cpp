@@ -1,0 +1,279 @@
+// The batched operations of Canvas: the calls their defaults issue, and the
+// raster canvas's own versions against those calls, pixel for pixel and
+// with the pen they leave.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "chart/RasterCanvas.h"
+#include "tests/chart/ForwardingCanvas.h"
+#include "tests/chart/RecordingCanvas.h"
+
+namespace lenta {
+namespace {
+
+using test::CallLog;
+using test::RecordingCanvas;
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+TTracePoint Move(int32_t x, int32_t y) { return {x, y, false}; }
+TTracePoint Line(int32_t x, int32_t y) { return {x, y, true}; }
+
+TEST(CanvasOperations, DefaultsIssueThePlainCalls) {
+  RecordingCanvas canvas;
+  const std::vector<TTracePoint> points = {Move(1, 2), Line(3, 4), Line(3, 4), Move(5, 6)};
+  canvas.TraceTo(points.data(), points.size());
+  EXPECT_EQ(canvas.Calls(),
+            (CallLog{test::MoveTo(1, 2), test::LineTo(3, 4), test::LineTo(3, 4), test::MoveTo(5, 6)}));
+
+  canvas.Clear();
+  const std::vector<TBar> bars = {{10, 20, 75, clRed, true}, {20, 15, 75, clWhite, false}, {kMin, 1, kMin + 1, clGreen, true}};
+  canvas.DrawBars(bars.data(), bars.size(), 3, 2);
+  EXPECT_EQ(canvas.Calls(), (CallLog{test::PenColor(clRed),      test::MoveTo(10, 75),   test::LineTo(20, 75),
+                                     test::MoveTo(10, 73),       test::LineTo(20, 73),   test::MoveTo(10, 71),
+                                     test::LineTo(20, 71),       test::MoveTo(20, 75),   test::LineTo(15, 75),
+                                     test::MoveTo(20, 73),       test::LineTo(15, 73),   test::MoveTo(20, 71),
+                                     test::LineTo(15, 71),       test::PenColor(clGreen), test::MoveTo(kMin, kMin + 1),
+                                     test::LineTo(1, kMin + 1),  test::MoveTo(kMin, kMax), test::LineTo(1, kMax),
+                                     test::MoveTo(kMin, kMax - 2), test::LineTo(1, kMax - 2)}));
+
+  canvas.Clear();
+  const std::vector<TGridLine> lines = {{40, "12"}, {-3, ""}};
+  canvas.DrawGridLines(lines.data(), lines.size(), 601, 0, 10);
+  EXPECT_EQ(canvas.Calls(), (CallLog{test::MoveTo(40, 601), test::LineTo(40, 0), test::TextOut(40, 10, "12"),
+                                     test::MoveTo(-3, 601), test::LineTo(-3, 0), test::TextOut(-3, 10, "")}));
+}
+
+constexpr int32_t kSize = 24;
+constexpr uint32_t kPaper = 0xFF123456u;
+
+// Draws a scene on the canvas; `target` is the raster canvas beneath it.
+using Scene = std::function<void(Canvas& canvas, RasterCanvas& target)>;
+
+// The scene with the raster canvas's own operations and with the plain
+// calls, each followed by a line from where the pen was left, with the pen
+// as it was left.
+void ExpectSamePixels(const Scene& scene, const std::string& name) {
+  Bitmap own(kSize, kSize);
+  Bitmap plain(kSize, kSize);
+  own.Pixels.assign(own.Pixels.size(), kPaper);
+  plain.Pixels.assign(plain.Pixels.size(), kPaper);
+  RasterCanvas ownCanvas(own);
+  RasterCanvas plainCanvas(plain);
+  ForwardingCanvas forwarding(plainCanvas);
+  scene(ownCanvas, ownCanvas);
+  scene(forwarding, plainCanvas);
+  ownCanvas.LineTo(kSize / 2, kSize / 2);
+  plainCanvas.LineTo(kSize / 2, kSize / 2);
+  EXPECT_EQ(own.Pixels, plain.Pixels) << name;
+}
+
+void Trace(Canvas& canvas, const std::vector<TTracePoint>& points) { canvas.TraceTo(points.data(), points.size()); }
+void Bars(Canvas& canvas, const std::vector<TBar>& bars, int32_t lines = 3, int32_t gap = 2) {
+  canvas.DrawBars(bars.data(), bars.size(), lines, gap);
+}
+
+TEST(CanvasOperations, RasterTraceToPaintsThePlainCalls) {
+  const std::vector<TTracePoint> repeats = {Move(3, 3),  Line(3, 3),  Line(3, 3),  Line(8, 5), Line(8, 5),
+                                            Move(8, 5),  Line(8, 5),  Line(2, 18), Move(20, 20), Move(21, 4),
+                                            Line(21, 4), Line(12, 12), Line(12, 12)};
+  const struct {
+    const char* Name;
+    Scene Draw;
+  } cases[] = {
+      {"width 1", [&](Canvas& c, RasterCanvas&) { Trace(c, repeats); }},
+      {"width 2",
+       [&](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Trace(c, repeats);
+       }},
+      {"width 5",
+       [&](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(5);
+         c.SetPenColor(clRed);
+         Trace(c, repeats);
+       }},
+      {"runs meet at a point painted over in between",
+       [&](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(3);
+         Trace(c, {Move(4, 4), Line(10, 10)});
+         c.SetPenColor(clGreen);
+         Trace(c, {Line(10, 10), Line(10, 10)});
+         c.SetBrushColor(clYellow);
+         c.FillRect(8, 8, 12, 12);
+         Trace(c, {Line(10, 10)});
+         c.TextOut(9, 9, "8");
+         c.SetPenWidth(2);
+         Trace(c, {Line(10, 10), Line(16, 10)});
+       }},
+      {"ends far outside and wrapping",
+       [&](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Trace(c, {Move(kMin, kMin), Line(kMax, kMax), Line(kMax, kMax), Line(5, kMin), Line(kMin, 7), Line(6, 6)});
+       }},
+      {"empty run keeps the pen", [&](Canvas& c, RasterCanvas&) {
+         c.MoveTo(2, 20);
+         Trace(c, {});
+       }},
+      {"inside a column batch",
+       [&](Canvas& c, RasterCanvas& target) {
+         const RasterCanvas::ColumnBatch batch(target);
+         c.MoveTo(5, 23);
+         c.LineTo(5, 0);
+         Trace(c, {Move(5, 3), Line(5, 3), Line(5, 3), Line(5, 20), Line(5, 20), Line(9, 20)});
+         c.TextOut(3, 8, "40");
+       }},
+  };
+  for (const auto& c : cases) ExpectSamePixels(c.Draw, c.Name);
+}
+
+TEST(CanvasOperations, RasterDrawBarsPaintsThePlainCalls) {
+  const struct {
+    const char* Name;
+    Scene Draw;
+  } cases[] = {
+      {"chart rows: joins, colour changes, codes that keep the colour",
+       [](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Bars(c, {{0, 3, 22, clWhite, true},
+                  {3, 6, 22, clWhite, true},
+                  {6, 9, 16, clRed, true},
+                  {9, 12, 16, clRed, false},
+                  {12, 14, 22, clWhite, true},
+                  {14, 14, 22, clWhite, false},
+                  {14, 11, 10, clGreen, true},
+                  {11, 20, 10, clGreen, true}});
+       }},
+      {"rows that overlap in other colours",
+       [](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Bars(c, {{2, 10, 12, clRed, true},
+                  {5, 14, 14, clGreen, true},
+                  {10, 18, 12, clRed, true},
+                  {0, 22, 9, clYellow, true},
+                  {8, 12, 12, clRed, true},
+                  {12, 16, 14, clGreen, true}});
+       }},
+      {"one row with gaps filled later",
+       [](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Bars(c, {{1, 3, 8, clRed, true},
+                  {9, 11, 8, clRed, false},
+                  {17, 19, 8, clRed, false},
+                  {4, 8, 8, clGreen, true},
+                  {3, 9, 8, clRed, true},
+                  {11, 17, 8, clRed, false}});
+       }},
+      {"more blocks than are kept apart",
+       [](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         std::vector<TBar> bars;
+         for (int32_t k = 0; k < 12; ++k) bars.push_back({2 * k, 2 * k, 6 + (k % 3) * 7, k % 2 ? clRed : clGreen, true});
+         bars.push_back({0, 23, 13, clYellow, true});
+         Bars(c, bars);
+       }},
+      {"clipped and wrapping rows",
+       [](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Bars(c, {{-5, 30, 1, clRed, true},
+                  {kMin, kMax, kMin + 3, clGreen, true},
+                  {3, 8, kMin + 2, clYellow, true},
+                  {20, 40, 25, clWhite, true},
+                  {5, 9, kMax, clRed, true}});
+       }},
+      {"other pens and spacings",
+       [](Canvas& c, RasterCanvas&) {
+         const std::vector<TBar> bars = {{1, 9, 20, clRed, true}, {9, 15, 20, clGreen, false}, {4, 12, 8, clYellow, true}};
+         Bars(c, bars, 3, 1);
+         c.SetPenWidth(3);
+         Bars(c, bars, 3, 2);
+         c.SetPenWidth(2);
+         Bars(c, bars, 1, 2);
+         Bars(c, bars, 0, 2);
+         Bars(c, bars, 6, 3);
+       }},
+      {"after a column batch gathered",
+       [](Canvas& c, RasterCanvas& target) {
+         const RasterCanvas::ColumnBatch batch(target);
+         c.MoveTo(6, 23);
+         c.LineTo(6, 0);
+         c.SetPenWidth(2);
+         Bars(c, {{2, 10, 12, clRed, true}});
+         c.SetPenWidth(1);
+         c.MoveTo(8, 23);
+         c.LineTo(8, 0);
+       }},
+  };
+  for (const auto& c : cases) ExpectSamePixels(c.Draw, c.Name);
+}
+
+TEST(CanvasOperations, RasterDrawGridLinesPaintsThePlainCalls) {
+  const std::vector<TGridLine> lines = {{2, "1"}, {5, "22"}, {6, ""}, {-1, "7"}, {30, "9"}, {20, "\xD0\x9A" "3"}};
+  const struct {
+    const char* Name;
+    Scene Draw;
+  } cases[] = {
+      {"1-pixel pen", [&](Canvas& c, RasterCanvas&) { c.DrawGridLines(lines.data(), lines.size(), kSize, 0, 10); }},
+      {"2-pixel pen, rows upward and downward",
+       [&](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         c.SetBrushColor(clSilver);
+         c.DrawGridLines(lines.data(), lines.size(), 3, 20, 0);
+       }},
+      {"clear brush, inside an outer batch",
+       [&](Canvas& c, RasterCanvas& target) {
+         const RasterCanvas::ColumnBatch batch(target);
+         c.SetBrushStyle(TBrushStyle::bsClear);
+         c.SetFontColor(clRed);
+         c.DrawGridLines(lines.data(), lines.size(), kSize, -4, 18);
+         c.MoveTo(0, 5);
+         c.LineTo(kSize, 5);
+       }},
+  };
+  for (const auto& c : cases) ExpectSamePixels(c.Draw, c.Name);
+}
+
+// Runs of bars in rows that overlap and touch, and trace runs that come back
+// to their points, with random pens and colours.
+TEST(CanvasOperations, RandomRunsPaintThePlainCalls) {
+  std::mt19937 rng(8117);
+  std::uniform_int_distribution<int32_t> coordinate(-3, kSize + 2);
+  std::uniform_int_distribution<int32_t> pick(0, 99);
+  const TColor colours[] = {clRed, clGreen, clYellow};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TBar> bars;
+    std::vector<TTracePoint> points;
+    const int32_t count = 1 + pick(rng) % 40;
+    int32_t x = coordinate(rng);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t next = pick(rng) < 70 ? x + pick(rng) % 4 - 1 : coordinate(rng);
+      const int32_t y = pick(rng) < 80 ? 6 + 6 * (pick(rng) % 3) : coordinate(rng);
+      bars.push_back({x, next, y, colours[pick(rng) % 3], pick(rng) < 50});
+      points.push_back({pick(rng) < 40 ? x : next, pick(rng) < 60 ? y : coordinate(rng), pick(rng) < 85});
+      if (pick(rng) < 30) points.push_back(points.back());
+      x = next;
+    }
+    const int32_t width = pick(rng) < 75 ? 2 : 1 + pick(rng) % 5;
+    const int32_t lines = pick(rng) < 80 ? 3 : pick(rng) % 5;
+    const size_t split = bars.size() / 2;
+    ExpectSamePixels(
+        [&](Canvas& c, RasterCanvas&) {
+          c.SetPenWidth(width);
+          c.DrawBars(bars.data(), split, lines, 2);
+          c.DrawBars(bars.data() + split, bars.size() - split, lines, 2);
+          c.SetPenColor(colours[round % 3]);
+          c.TraceTo(points.data(), points.size());
+        },
+        "round " + std::to_string(round));
+  }
+}
+
+}  // namespace
+}  // namespace lenta
