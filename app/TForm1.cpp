@@ -248,7 +248,7 @@ void TForm1::ReDraw(int32_t Offset) {
   Image1->PictureChanged();
   const std::string scaleText = Edit1->text().toStdString();
   lenta::ReDraw(State, Image1->Canvas(),
-                TViewControls{scaleText, CheckBox1->isChecked(), RadioButton1->isChecked()}, Offset);
+                ViewSettings{scaleText, CheckBox1->isChecked(), RadioButton1->isChecked()}, Offset);
   emit ChartDrawn(Offset);
 }
 

@@ -79,7 +79,7 @@ void BM_ReDraw(benchmark::State& state) {
   RunState& run = Run();
   Bitmap bitmap(kWidth, kHeight);
   RasterCanvas canvas(bitmap);
-  const TViewControls controls{view.Scale, false, true};
+  const ViewSettings controls{view.Scale, false, true};
   ReDraw(run, canvas, controls, view.Offset);  // the canvas's pens are ready
   const int64_t before = gAllocations.load();
   for (auto _ : state) {
@@ -114,7 +114,7 @@ void BM_ReDrawNullCanvas(benchmark::State& state) {
   state.SetLabel(kViewNames[state.range(0)]);
   RunState& run = Run();
   NullCanvas canvas;
-  const TViewControls controls{view.Scale, false, true};
+  const ViewSettings controls{view.Scale, false, true};
   for (auto _ : state) {
     ReDraw(run, canvas, controls, view.Offset);
     benchmark::ClobberMemory();
@@ -150,7 +150,7 @@ void BM_PeerReDraw(benchmark::State& state) {
   RunState& run = Run();
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   QPainterCanvas canvas(image);
-  const TViewControls controls{view.Scale, false, true};
+  const ViewSettings controls{view.Scale, false, true};
   for (auto _ : state) {
     ReDraw(run, canvas, controls, view.Offset);
     benchmark::DoNotOptimize(image.constBits());

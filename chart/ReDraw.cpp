@@ -18,12 +18,12 @@ TraceShifts RealTapeShifts(bool realTape, int32_t scale) {
   return {Round(Divide(kAuxShiftMetres, scale)), -Round(Divide(kStepShiftMetres, scale))};
 }
 
-void ReDraw(RunState& state, Canvas& canvas, const TViewControls& view, int32_t Offset) {
-  state.Scale = LenientInt(view.Edit1Text);
-  const TraceShifts shifts = RealTapeShifts(view.CheckBox1Checked, state.Scale);
+void ReDraw(RunState& state, Canvas& canvas, const ViewSettings& view, int32_t Offset) {
+  state.Scale = LenientInt(view.ScaleText);
+  const TraceShifts shifts = RealTapeShifts(view.RealTape, state.Scale);
 
   DrawBackground(canvas);
-  DrawKmGrid(state, canvas, Offset, view.RadioButton1Checked);
+  DrawKmGrid(state, canvas, Offset, view.CountUp);
   DrawSpeedGrid(canvas);
   DrawTimeGrid(canvas);
 

@@ -7,16 +7,18 @@
 
 namespace lenta {
 
-// What the chart reads from the window at the moment of drawing.
-struct TViewControls {
-  std::string_view Edit1Text = "25";  // scale, metres per pixel
-  bool CheckBox1Checked = false;      // real-tape mode
-  bool RadioButton1Checked = true;    // kilometres count up
+// The view settings the chart reads at the moment of drawing: the window's
+// scale edit, "Реальная лента" and the counting direction, or the CLI's
+// options.
+struct ViewSettings {
+  std::string_view ScaleText = "25";  // scale, metres per pixel, as typed
+  bool RealTape = false;              // real-tape mode
+  bool CountUp = true;                // kilometres count up
 };
 
 // Paints the whole chart at Offset onto the canvas, whose Width and Height
-// are the image's. Stores the scale read from Edit1Text into state.Scale
+// are the image's. Stores the scale read from ScaleText into state.Scale
 // first. Throws Error at the failing step, leaving what was painted.
-void ReDraw(RunState& state, Canvas& canvas, const TViewControls& view, int32_t Offset);
+void ReDraw(RunState& state, Canvas& canvas, const ViewSettings& view, int32_t Offset);
 
 }  // namespace lenta

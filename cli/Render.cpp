@@ -87,7 +87,7 @@ Bitmap DrawView(RunState& state, const RenderSettings& settings) {
   Bitmap bitmap(settings.Width, settings.Height);
   RasterCanvas canvas(bitmap);
   const std::string scaleText = std::to_string(settings.Scale);
-  ReDraw(state, canvas, TViewControls{scaleText, settings.RealTape, !settings.CountDown}, settings.Offset);
+  ReDraw(state, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown}, settings.Offset);
   return bitmap;
 }
 

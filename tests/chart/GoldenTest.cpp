@@ -68,7 +68,7 @@ void ExpectMatchesGolden(const Bitmap& actual, const std::string& name) {
                 << name << ".diff.png in " << std::filesystem::current_path();
 }
 
-Bitmap Render(RunState& state, const TViewControls& view, int32_t offset) {
+Bitmap Render(RunState& state, const ViewSettings& view, int32_t offset) {
   Bitmap bitmap(985, 601);
   RasterCanvas canvas(bitmap);
   ReDraw(state, canvas, view, offset);
@@ -83,19 +83,19 @@ TEST(GoldenTest, DefaultView) {
 TEST(GoldenTest, RealTapeCountingDownScrolled) {
   RunState state = SyntheticRun(2000);
   KmInit(state, "12.5", false);
-  ExpectMatchesGolden(Render(state, {.CheckBox1Checked = true, .RadioButton1Checked = false}, -200), "real-tape-down");
+  ExpectMatchesGolden(Render(state, {.RealTape = true, .CountUp = false}, -200), "real-tape-down");
 }
 
 TEST(GoldenTest, WholeRunAtScaleThousand) {
   RunState state = SyntheticRun(18000);
-  ExpectMatchesGolden(Render(state, {.Edit1Text = "1000"}, 0), "scale-1000");
+  ExpectMatchesGolden(Render(state, {.ScaleText = "1000"}, 0), "scale-1000");
 }
 
 TEST(GoldenTest, ZeroScaleLeavesTheBackground) {
   RunState state = SyntheticRun(10);
   Bitmap bitmap(985, 601);
   RasterCanvas canvas(bitmap);
-  EXPECT_THROW(ReDraw(state, canvas, {.Edit1Text = "0"}, 0), Error);
+  EXPECT_THROW(ReDraw(state, canvas, {.ScaleText = "0"}, 0), Error);
   for (uint32_t p : bitmap.Pixels) ASSERT_EQ(p, 0xFF000000u | clSilver);
 }
 

@@ -215,7 +215,7 @@ TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
   const int32_t offset = c.Offset != INT32_MIN
                              ? c.Offset
                              : -ScrollRangeMax(state.LastDistance(), std::atoi(c.Scale), c.Width);
-  const TViewControls view{c.Scale, c.RealTape, c.CountUp};
+  const ViewSettings view{c.Scale, c.RealTape, c.CountUp};
   Bitmap direct(c.Width, c.Height);
   RasterCanvas directCanvas(direct);
   ReDraw(state, directCanvas, view, offset);
@@ -260,7 +260,7 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
       s.Speed = static_cast<float>(pick(rng));
     }
     const int32_t offset = pick(rng) * 20 - 1000;
-    const TViewControls view{scales[round % 5], round % 2 == 0, true};
+    const ViewSettings view{scales[round % 5], round % 2 == 0, true};
     Bitmap direct(320, 600);
     RasterCanvas directCanvas(direct);
     bool directFailed = false;

@@ -25,17 +25,17 @@ TEST(ReDrawTest, StoresTheScaleReadLenientlyFromEdit1) {
   for (const Case& c : {Case{"25", 25}, Case{"25 m", 25}, Case{"-25 ", -25}, Case{"12.5", 12}, Case{" 1000", 1000}}) {
     RunState state = MakeRun({});
     RecordingCanvas canvas;
-    ReDraw(state, canvas, {.Edit1Text = c.Text}, 0);
+    ReDraw(state, canvas, {.ScaleText = c.Text}, 0);
     EXPECT_EQ(state.Scale, c.Scale) << '"' << c.Text << '"';
   }
 }
 
 // The calls of every stage, each drawn on its own, one after the other.
-CallLog StagesOneByOne(RunState& state, const TViewControls& view, int32_t offset) {
+CallLog StagesOneByOne(RunState& state, const ViewSettings& view, int32_t offset) {
   CallLog out = FrameCalls(DrawBackground);
   auto append = [&out](const CallLog& calls) { out.insert(out.end(), calls.begin(), calls.end()); };
-  state.Scale = LenientInt(view.Edit1Text);
-  append(KmGridCalls(state, offset, view.RadioButton1Checked));
+  state.Scale = LenientInt(view.ScaleText);
+  append(KmGridCalls(state, offset, view.CountUp));
   append(FrameCalls(DrawSpeedGrid));
   append(FrameCalls(DrawTimeGrid));
   for (TraceStage stage :
@@ -49,13 +49,13 @@ TEST(ReDrawTest, DrawsTheStagesInTheirOrder) {
   struct Case {
     const char* Name;
     int32_t Samples;
-    TViewControls View;
+    ViewSettings View;
     int32_t Offset;
   };
   const Case cases[] = {
       {"start-up view", 2000, {}, 0},
-      {"real tape, counting down, scrolled", 2000, {.Edit1Text = "7", .CheckBox1Checked = true, .RadioButton1Checked = false}, -3000},
-      {"negative scale", 300, {.Edit1Text = "-40"}, 900},
+      {"real tape, counting down, scrolled", 2000, {.ScaleText = "7", .RealTape = true, .CountUp = false}, -3000},
+      {"negative scale", 300, {.ScaleText = "-40"}, 900},
       {"no samples", 0, {}, 0},
   };
   for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST(ReDrawTest, RealTapeShiftsRoundTheirQuotientsToEven) {
   // 4000 / 64 = 62.5 and 5400 / 48 = 112.5 are ties.
   for (const Case& c : {Case{"25", 160, -216}, Case{"64", 62, -84}, Case{"48", 83, -112}, Case{"-25", -160, 216}}) {
     RunState state = MakeRun({{.Distance = 0}});
-    const TViewControls view{.Edit1Text = c.Scale, .CheckBox1Checked = true};
+    const ViewSettings view{.ScaleText = c.Scale, .RealTape = true};
     const CallLog aux = StageCalls(DrawAuxTrace, state, view);
     const CallLog step = StageCalls(DrawStepTrace, state, view);
     ASSERT_FALSE(aux.empty());
@@ -116,7 +116,7 @@ TEST(ReDrawTest, ZeroScaleFailsAfterTheBackgroundWithoutRealTape) {
   RunState state = MakeRun({{.Distance = 100}});
   RecordingCanvas canvas;
   try {
-    ReDraw(state, canvas, {.Edit1Text = "abc"}, 0);
+    ReDraw(state, canvas, {.ScaleText = "abc"}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Kind(), ErrorKind::FloatDivideByZero);
@@ -130,7 +130,7 @@ TEST(ReDrawTest, ZeroScaleFailsBeforeAnythingInRealTapeMode) {
   RunState state = MakeRun({{.Distance = 100}});
   RecordingCanvas canvas;
   try {
-    ReDraw(state, canvas, {.Edit1Text = "0", .CheckBox1Checked = true}, 0);
+    ReDraw(state, canvas, {.ScaleText = "0", .RealTape = true}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Floating point division by zero");
@@ -144,7 +144,7 @@ TEST(ReDrawTest, ADistanceRoundCannotTakeEndsTheDrawingAtThatSample) {
   RunState state = MakeRun({{.Distance = 100}, {.Distance = 3e38f}});
   RecordingCanvas canvas;
   try {
-    ReDraw(state, canvas, {.Edit1Text = "1"}, 0);
+    ReDraw(state, canvas, {.ScaleText = "1"}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Kind(), ErrorKind::FloatInvalid);
@@ -169,9 +169,9 @@ TEST(ReDrawTest, PositionsBeyondThirtyTwoBitsWrapOnTheWayToTheCanvas) {
   // Sample 1 lies 2^32 + 7 pixels left of the offset: the 64-bit column
   // decides that it is off the chart, and the canvas gets its low 32 bits.
   RunState state = MakeRun({{.Distance = -4294967296.0f}});
-  EXPECT_EQ(StageCalls(DrawSpeedTrace, state, {.Edit1Text = "1"}, 7),
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, state, {.ScaleText = "1"}, 7),
             (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(7, 591)}));
-  EXPECT_EQ(StageCalls(DrawSawtooth, state, {.Edit1Text = "1"}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, state, {.ScaleText = "1"}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
 }
 
 }  // namespace

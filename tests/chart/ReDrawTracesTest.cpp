@@ -85,7 +85,7 @@ TEST(SpeedTraceTest, TheOriginRecordIsSampleOnesPredecessor) {
 
 TEST(SpeedTraceTest, RealTapeMovesOnlyTheAuxTraceAndEndsItEarlier) {
   RunState state = MakeRun({{.Distance = At(100), .AuxValue = 0}, {.Distance = At(900), .AuxValue = 0}});
-  const TViewControls realTape{.CheckBox1Checked = true};
+  const ViewSettings realTape{.RealTape = true};
   EXPECT_EQ(StageCalls(DrawSpeedTrace, state, realTape),
             WithPen(kTracePen, {MoveTo(100, 591), LineTo(100, 591), LineTo(900, 591)}));
   // Sample 2 lands at 1060, beyond the edge.
@@ -220,11 +220,11 @@ TEST(StepTraceTest, RealTapeShiftEntersBeforeRounding) {
   // W + 216. At scale 40 the shift is -135 (odd): a quotient of 0.5 gives
   // Round(-134.5) = -134, where shifting after rounding would give -135.
   RunState state = MakeRun({{.Distance = At(100)}, {.Distance = At(1200)}, {.Distance = At(1201)}});
-  EXPECT_EQ(StageCalls(DrawStepTrace, state, {.CheckBox1Checked = true}),
+  EXPECT_EQ(StageCalls(DrawStepTrace, state, {.RealTape = true}),
             WithPen(kTracePen, {MoveTo(-216, 46), LineTo(-116, 46), LineTo(984, 46)}));
 
   RunState half = MakeRun({{.Distance = 20}});
-  EXPECT_EQ(StageCalls(DrawStepTrace, half, {.Edit1Text = "40", .CheckBox1Checked = true}),
+  EXPECT_EQ(StageCalls(DrawStepTrace, half, {.ScaleText = "40", .RealTape = true}),
             WithPen(kTracePen, {MoveTo(-135, 46), LineTo(-134, 46)}));
 }
 

@@ -53,9 +53,9 @@ using TraceStage = void (*)(const ChartContext&);
 // The calls of one trace stage on a fresh recording canvas of 985 x 601,
 // with the context that a redraw with `view` at `offset` gives it: the
 // scale read from the view into state.Scale and the real-tape shifts.
-inline CallLog StageCalls(TraceStage stage, RunState& state, const TViewControls& view = {}, int32_t offset = 0) {
-  state.Scale = LenientInt(view.Edit1Text);
-  const TraceShifts shifts = RealTapeShifts(view.CheckBox1Checked, state.Scale);
+inline CallLog StageCalls(TraceStage stage, RunState& state, const ViewSettings& view = {}, int32_t offset = 0) {
+  state.Scale = LenientInt(view.ScaleText);
+  const TraceShifts shifts = RealTapeShifts(view.RealTape, state.Scale);
   RecordingCanvas canvas;
   const ChartContext ctx{state, canvas, ChartMapping(offset, state.Scale), shifts.Aux, shifts.Step};
   stage(ctx);

@@ -199,10 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.ConsumeBool()) state.GridShift = PickFloat(in);
 
   const std::string scaleText = PickScaleText(in);
-  lenta::TViewControls view;
-  view.Edit1Text = scaleText;
-  view.CheckBox1Checked = in.ConsumeBool();
-  view.RadioButton1Checked = in.ConsumeBool();
+  lenta::ViewSettings view;
+  view.ScaleText = scaleText;
+  view.RealTape = in.ConsumeBool();
+  view.CountUp = in.ConsumeBool();
   const int32_t offset = PickOffset(in);
   // Small images, and strips a few pixels across of the window's own
   // height or width, so that the rows and columns of its layout are on the
