@@ -175,7 +175,8 @@ OutputFile::OutputFile(const std::string& path, const std::string& recording, Te
   // The kernel's view of the path first: it also follows links such as
   // /dev/stdout that name an open file rather than a path.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists) {
     if (errno == ELOOP) throw Refused("the output path is a loop of symbolic links");
     if (errno != ENOENT) throw Error::FromErrno(errno);
   } else {
@@ -193,6 +194,15 @@ OutputFile::OutputFile(const std::string& path, const std::string& recording, Te
   }
 
   const Target target = Follow(path);
+  if (exists && (!target.Exists || !SameFile(target.Status, st))) {
+    // A regular file that the kernel reaches through a link to an open file
+    // rather than to a name (/dev/stdout of a deleted file): there is no
+    // name to put a new file under, so it is written as it stands.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw Error::FromErrno(errno);
+    straight_ = true;
+    return;
+  }
   if (target.Exists && !S_ISREG(target.Status.st_mode)) {
     // The path changed under us; leave it alone.
     throw Refused("the output is not a regular file");
