@@ -1,6 +1,9 @@
 // The step trace and the indication bars.
+#include <array>
+
 #include "chart/ChartStages.h"
 #include "chart/TraceWalk.h"
+#include "data/IndicationColour.h"
 
 namespace lenta {
 
@@ -16,12 +19,26 @@ struct BarStyle {
   int Row;  // 1 to 4, counted upward
 };
 
-// The row and colour of each indication code up to kLastBarCode; larger
+constexpr BarStyle StyleOf(IndicationColour colour) {
+  switch (colour) {
+    case IndicationColour::Red:
+      return {clRed, 2};
+    case IndicationColour::Yellow:
+      return {clYellow, 3};
+    case IndicationColour::Green:
+      return {clGreen, 4};
+    default:
+      return {clWhite, 1};
+  }
+}
+
+// The row and colour of each indication code up to kLastColourCode; larger
 // codes keep the bar of the code before them.
-constexpr int kLastBarCode = 7;
-constexpr BarStyle kBarStyles[kLastBarCode + 1] = {
-    {clWhite, 1}, {clRed, 2}, {clWhite, 1}, {clYellow, 3}, {clYellow, 3}, {clYellow, 3}, {clGreen, 4}, {clGreen, 4},
-};
+constexpr std::array<BarStyle, kLastColourCode + 1> kBarStyles = [] {
+  std::array<BarStyle, kLastColourCode + 1> styles{};
+  for (size_t code = 0; code < styles.size(); ++code) styles[code] = StyleOf(kColourOfCode[code]);
+  return styles;
+}();
 
 // Three lines of the 2-pixel pen, 2 pixels apart, make a 6-pixel band.
 constexpr int32_t kBarLines = 3;
@@ -49,9 +66,9 @@ void DrawStepTrace(const ChartContext& ctx) {
   });
 }
 
-// Each sample from the first with a code up to kLastBarCode draws the bar
+// Each sample from the first with a code up to kLastColourCode draws the bar
 // of its row from its predecessor's column to its own. A code up to
-// kLastBarCode sets the pen colour and the row, also when neither changes.
+// kLastColourCode sets the pen colour and the row, also when neither changes.
 void DrawIndicationBars(const ChartContext& ctx) {
   Canvas& canvas = ctx.Target;
   const int64_t H = canvas.Height();
@@ -66,7 +83,7 @@ void DrawIndicationBars(const ChartContext& ctx) {
     walk.EverySample(walk.Start(), bars, [&](const TraceStep& step, ItemOut<TBar>& out) {
       const uint16_t code = step.Sample.IndicationCode;
       TColor color = clWhite;
-      const bool setsColor = code <= kLastBarCode;
+      const bool setsColor = code <= kLastColourCode;
       if (setsColor) {
         color = kBarStyles[code].Color;
         row = kBarStyles[code].Row;

@@ -1,0 +1,200 @@
+#include "analysis/Limits.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "data/Error.h"
+#include "data/LineReader.h"
+
+namespace lenta {
+namespace {
+
+constexpr std::string_view kHeader = "from_km,to_km,limit_kmh";
+constexpr std::string_view kColourColumn = ",colour";
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+Error BadLine(const std::string& message, long long line) {
+  Error error(ErrorKind::Convert, message);
+  error.SetLine(line);
+  return error;
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
+}
+
+// A number written in full: optional sign, digits with an optional "."
+// (either side may be empty, not both) and an optional exponent.
+bool IsNumberText(std::string_view text) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+double ReadNumber(std::string_view field, std::string_view what, long long line) {
+  const std::string_view text = Trimmed(field);
+  double value = 0;
+  if (IsNumberText(text)) {
+    const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) return value;
+  }
+  throw BadLine(Quoted(text) + " is not a valid " + std::string(what), line);
+}
+
+IndicationColour ReadColour(std::string_view field, long long line) {
+  const std::string_view text = Trimmed(field);
+  for (int c = 0; c < kColourCount; ++c) {
+    const auto colour = static_cast<IndicationColour>(c);
+    if (text == ColourName(colour)) return colour;
+  }
+  throw BadLine(Quoted(text) + " is not a colour (white, red, yellow, green or empty for any)", line);
+}
+
+}  // namespace
+
+SpeedLimits::SpeedLimits(const std::vector<LimitRow>& rows) : rowCount_(rows.size()) {
+  for (const LimitRow& row : rows) {
+    ends_.push_back(row.FromKm);
+    ends_.push_back(row.ToKm);
+  }
+  std::sort(ends_.begin(), ends_.end());
+  ends_.erase(std::unique(ends_.begin(), ends_.end()), ends_.end());
+
+  // Rows in rising order of their limit; each slot takes the limit of the
+  // first row that covers it. The next free slot is found through `next`,
+  // so that every slot is written once whatever the overlap.
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].LimitKmh < rows[b].LimitKmh; });
+  const size_t slots = 2 * ends_.size() + 1;
+  std::vector<size_t> next(slots + 1);
+  for (int c = 0; c < kColourCount; ++c) {
+    const auto colour = static_cast<IndicationColour>(c);
+    std::vector<double>& lowest = lowest_[c];
+    lowest.assign(slots, kNoLimit);
+    std::iota(next.begin(), next.end(), size_t{0});
+    auto find = [&next](size_t slot) {
+      while (next[slot] != slot) {
+        next[slot] = next[next[slot]];
+        slot = next[slot];
+      }
+      return slot;
+    };
+    for (size_t r : order) {
+      const LimitRow& row = rows[r];
+      if (row.Colour != IndicationColour::None && row.Colour != colour) continue;
+      const size_t first = SlotOf(std::min(row.FromKm, row.ToKm));
+      const size_t last = SlotOf(std::max(row.FromKm, row.ToKm));
+      for (size_t slot = find(first); slot <= last; slot = find(slot + 1)) {
+        lowest[slot] = row.LimitKmh;
+        next[slot] = slot + 1;
+      }
+    }
+  }
+}
+
+size_t SpeedLimits::SlotOf(double km) const {
+  const size_t j = static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), km) - ends_.begin());
+  return j < ends_.size() && ends_[j] == km ? 2 * j + 1 : 2 * j;
+}
+
+std::optional<double> SpeedLimits::LimitAt(double km, IndicationColour colour) const {
+  if (rowCount_ == 0) return std::nullopt;
+  const double limit = lowest_[static_cast<int>(colour)][SlotOf(km)];
+  if (limit == kNoLimit) return std::nullopt;
+  return limit;
+}
+
+std::vector<LimitRow> ParseLimits(std::string_view text) {
+  LineReader reader(text);
+  std::vector<LimitRow> rows;
+  std::string_view line;
+  if (!reader.Next(line) || Trimmed(line).empty()) {
+    throw BadLine("the header from_km,to_km,limit_kmh is missing", 1);
+  }
+  const std::string_view header = Trimmed(line);
+  const bool withColour = header == std::string(kHeader) + std::string(kColourColumn);
+  if (header != kHeader && !withColour) {
+    throw BadLine("the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour", 1);
+  }
+  while (reader.Next(line)) {
+    const long long number = reader.LineNumber();
+    if (Trimmed(line).empty()) continue;
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+      const size_t comma = line.find(',', start);
+      fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    if (fields.size() != 3 && !(withColour && fields.size() == 4)) {
+      throw BadLine(withColour ? "a row needs from_km,to_km,limit_kmh and a colour or an empty field"
+                               : "a row needs three fields: from_km,to_km,limit_kmh",
+                    number);
+    }
+    LimitRow row;
+    row.FromKm = ReadNumber(fields[0], "kilometre", number);
+    row.ToKm = ReadNumber(fields[1], "kilometre", number);
+    row.LimitKmh = ReadNumber(fields[2], "speed limit", number);
+    if (row.LimitKmh < 0) throw BadLine("a speed limit cannot be negative", number);
+    if (fields.size() == 4) row.Colour = ReadColour(fields[3], number);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+SpeedLimits ReadLimitsFile(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) throw Error::FromErrno(EINVAL);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Error::FromErrno(errno);
+  std::string text;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw Error::FromErrno(err);
+    }
+    if (n == 0) break;
+    text.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return SpeedLimits(ParseLimits(text));
+}
+
+}  // namespace lenta

@@ -1,0 +1,53 @@
+#pragma once
+// The speed limits along the line: rows of a kilometre range, a limit in
+// km/h and an optional colour of the indication, read from a CSV file with
+// the header from_km,to_km,limit_kmh and an optional fourth column colour.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/IndicationColour.h"
+
+namespace lenta {
+
+struct LimitRow {
+  double FromKm = 0;  // either end of the range may be the lower one
+  double ToKm = 0;
+  double LimitKmh = 0;
+  // The colour the row applies to; None applies to every sample.
+  IndicationColour Colour = IndicationColour::None;
+};
+
+// The lowest limit that holds at a kilometre for a colour, looked up in
+// logarithmic time however many rows overlap.
+class SpeedLimits {
+ public:
+  SpeedLimits() = default;
+  explicit SpeedLimits(const std::vector<LimitRow>& rows);
+
+  // The lowest limit of the rows whose range holds `km` (ends included) and
+  // whose colour is None or `colour`; nothing when there is none.
+  std::optional<double> LimitAt(double km, IndicationColour colour) const;
+
+  size_t RowCount() const { return rowCount_; }
+
+ private:
+  // The slot of a kilometre: 2j + 1 for the j-th row end itself, 2j for the
+  // open stretch before it, 2m after the last of the m ends.
+  size_t SlotOf(double km) const;
+
+  std::vector<double> ends_;  // every row end, sorted, once each
+  // The lowest limit of each slot per colour; infinity where no row holds.
+  std::array<std::vector<double>, kColourCount> lowest_;
+  size_t rowCount_ = 0;
+};
+
+// Reads the rows of a limits file. A malformed line throws Error with the
+// line's number as Error::Line().
+std::vector<LimitRow> ParseLimits(std::string_view text);
+// The same for a file; an open or read error throws Error without a line.
+SpeedLimits ReadLimitsFile(const std::string& path);
+
+}  // namespace lenta

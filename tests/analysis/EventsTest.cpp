@@ -1,0 +1,245 @@
+// The events of small runs, one kind at a time, at the edges of their rules.
+#include "analysis/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/Limits.h"
+#include "tests/analysis/EventFixture.h"
+
+namespace lenta {
+namespace {
+
+using testing::At;
+using testing::Hms;
+using testing::RunBuilder;
+
+std::vector<Event> Only(EventKind kind, const std::vector<Event>& events) {
+  std::vector<Event> chosen;
+  for (const Event& e : events) {
+    if (e.Kind == kind) chosen.push_back(e);
+  }
+  return chosen;
+}
+
+std::vector<Event> Find(const RunBuilder& run, EventKind kind, const EventSettings& settings = {}) {
+  return Only(kind, FindEvents(run.Samples(), settings));
+}
+
+struct StopCase {
+  const char* Name;
+  int32_t Start;
+  int32_t Seconds;      // samples at speed 0, one a second
+  bool Last;            // the stop ends the run
+  int64_t Duration;     // 0 when no event
+};
+
+class Stops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Stops, LastAtLeastTheShortestStop) {
+  const StopCase& c = GetParam();
+  RunBuilder run;
+  run.Steady(c.Start - 5, 5, 40).Steady(c.Start, c.Seconds, 0.5f);
+  if (!c.Last) run.Steady(c.Start + c.Seconds, 5, 40);
+  const std::vector<Event> stops = Find(run, EventKind::Stop);
+  if (c.Duration == 0) {
+    EXPECT_TRUE(stops.empty());
+    return;
+  }
+  ASSERT_EQ(stops.size(), 1u);
+  const Event& e = stops[0];
+  EXPECT_EQ(e.DurationSeconds, c.Duration);
+  EXPECT_EQ(e.FirstSample, 6);
+  EXPECT_EQ(e.LastSample, 5 + c.Seconds);
+  EXPECT_EQ(e.StartMinutes * 60 + e.StartSeconds, c.Start % (24 * 3600));
+  EXPECT_EQ(e.MaxSpeed, 0.5f);
+  EXPECT_NEAR(e.EndMetres - e.StartMetres, 0.5 / 3.6 * static_cast<double>(c.Duration), 1e-3);
+}
+
+// A stretch of n samples one second apart lasts n - 1 seconds.
+INSTANTIATE_TEST_SUITE_P(Cases, Stops,
+                         ::testing::Values(StopCase{"NineSeconds", Hms(10, 0, 0), 10, false, 0},
+                                           StopCase{"TenSeconds", Hms(10, 0, 0), 11, false, 10},
+                                           StopCase{"AcrossMidnight", Hms(23, 59, 55), 11, false, 10},
+                                           StopCase{"AtTheEndOfTheRun", Hms(10, 0, 0), 31, true, 30}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Events, TheStopThresholdsAreSettings) {
+  RunBuilder run;
+  run.Steady(Hms(8, 0, 0), 3, 40).Steady(Hms(8, 0, 3), 6, 2.5f).Steady(Hms(8, 0, 9), 3, 40);
+  EventSettings settings;
+  EXPECT_TRUE(Find(run, EventKind::Stop, settings).empty());
+  settings.Thresholds.StopSpeed = 3;
+  settings.Thresholds.StopMinSeconds = 5;
+  const std::vector<Event> stops = Find(run, EventKind::Stop, settings);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].DurationSeconds, 5);
+}
+
+TEST(Events, RedNeedsTheStopSpeedAtLeast) {
+  for (const auto& [speed, expected] : {std::pair{0.9f, 0u}, std::pair{1.0f, 1u}}) {
+    RunBuilder run;
+    run.Steady(Hms(9, 0, 0), 3, 50, 3).Steady(Hms(9, 0, 3), 4, speed, 1).Steady(Hms(9, 0, 7), 2, 50, 3);
+    const std::vector<Event> red = Find(run, EventKind::Red);
+    ASSERT_EQ(red.size(), expected) << speed;
+    if (expected == 0) continue;
+    EXPECT_EQ(red[0].FirstSample, 4);
+    EXPECT_EQ(red[0].LastSample, 7);
+    EXPECT_EQ(red[0].DurationSeconds, 3);
+    EXPECT_EQ(red[0].MaxSpeed, 1.0f);
+  }
+}
+
+// Codes above 7 continue the colour before them, and show none before the
+// first code that sets one, exactly as the bars do.
+TEST(Events, CodesAboveSevenContinueTheColourBeforeThem) {
+  RunBuilder run;
+  run.Add({{Hms(9, 0, 0), 30, 9},
+           {Hms(9, 0, 1), 30, 12},
+           {Hms(9, 0, 2), 30, 1},
+           {Hms(9, 0, 3), 30, 9},
+           {Hms(9, 0, 4), 30, 65535},
+           {Hms(9, 0, 5), 30, 0},
+           {Hms(9, 0, 6), 30, 8}});
+  const std::vector<Event> events = FindEvents(run.Samples(), {});
+  const std::vector<Event> red = Only(EventKind::Red, events);
+  ASSERT_EQ(red.size(), 1u);
+  EXPECT_EQ(red[0].FirstSample, 3);
+  EXPECT_EQ(red[0].LastSample, 5);
+  const std::vector<Event> changes = Only(EventKind::Indication, events);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].FirstSample, 6);
+  EXPECT_EQ(EventDetail(changes[0]), "red>white");
+}
+
+TEST(Events, TheFirstColouredSampleIsNoChange) {
+  RunBuilder run;
+  run.Add({{Hms(9, 0, 0), 30, 1}, {Hms(9, 0, 1), 30, 1}, {Hms(9, 0, 2), 30, 4}, {Hms(9, 0, 3), 30, 5},
+           {Hms(9, 0, 4), 30, 2}, {Hms(9, 0, 5), 30, 0}, {Hms(9, 0, 6), 30, 6}});
+  const std::vector<Event> changes = Find(run, EventKind::Indication);
+  std::vector<std::pair<int32_t, std::string>> seen;
+  for (const Event& e : changes) seen.emplace_back(e.FirstSample, EventDetail(e));
+  // 4 and 5 are both yellow, 2 and 0 both white: no change between them.
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {3, "red>yellow"}, {5, "yellow>white"}, {7, "white>green"}};
+  EXPECT_EQ(seen, expected);
+  for (const Event& e : changes) {
+    EXPECT_EQ(e.FirstSample, e.LastSample);
+    EXPECT_EQ(e.DurationSeconds, 0);
+  }
+}
+
+struct FallCase {
+  const char* Name;
+  std::vector<float> Aux;  // one sample a second
+  int32_t First, Last;     // 0 when no event
+};
+
+class Falls : public ::testing::TestWithParam<FallCase> {};
+
+TEST_P(Falls, AreStretchesThatNeverRiseAndFallFarEnough) {
+  const FallCase& c = GetParam();
+  RunBuilder run;
+  for (size_t i = 0; i < c.Aux.size(); ++i) run.Add({Hms(12, 0, 0) + static_cast<int32_t>(i), 60, 0, c.Aux[i]});
+  const std::vector<Event> falls = Find(run, EventKind::AuxFall);
+  if (c.First == 0) {
+    EXPECT_TRUE(falls.empty());
+    return;
+  }
+  ASSERT_EQ(falls.size(), 1u);
+  EXPECT_EQ(falls[0].FirstSample, c.First);
+  EXPECT_EQ(falls[0].LastSample, c.Last);
+  EXPECT_EQ(falls[0].AuxFrom, c.Aux[static_cast<size_t>(c.First - 1)]);
+  EXPECT_EQ(falls[0].AuxTo, c.Aux[static_cast<size_t>(c.Last - 1)]);
+}
+
+// 0.5 steps of the auxiliary scale are 7.143 recorded units, 0.49 steps
+// 7.00014.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Falls,
+    ::testing::Values(FallCase{"HalfAStep", {30, 26, 22.857f, 25}, 1, 3},
+                      FallCase{"JustUnderHalfAStep", {30, 26, 22.99986f, 25}, 0, 0},
+                      FallCase{"PausingFlat", {31, 30, 26, 26, 26, 20, 20, 21}, 1, 7},
+                      FallCase{"ARiseEndsIt", {30, 26, 27, 25, 20, 19}, 3, 6},
+                      FallCase{"AtTheEndOfTheRun", {40, 41, 35, 30}, 2, 4}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Limits: 60 km/h from km 1 to 2, 40 under red from km 1.5 to 2.
+EventSettings WithLimits(const SpeedLimits& limits, double margin = 0) {
+  EventSettings settings;
+  settings.Limits = &limits;
+  settings.Thresholds.Margin = margin;
+  return settings;
+}
+
+TEST(Events, OverspeedIsMoreThanTheMarginOverTheLimit) {
+  const SpeedLimits limits({{0, 10, 60}});
+  for (const auto& [speed, expected] : {std::pair{65.0f, 0u}, std::pair{65.5f, 1u}}) {
+    RunBuilder run;
+    run.Steady(Hms(9, 0, 0), 3, 50).Steady(Hms(9, 0, 3), 4, speed).Steady(Hms(9, 0, 7), 3, 50);
+    const std::vector<Event> over = Find(run, EventKind::Overspeed, WithLimits(limits, 5));
+    ASSERT_EQ(over.size(), expected) << speed;
+    if (expected == 0) continue;
+    EXPECT_EQ(over[0].FirstSample, 4);
+    EXPECT_EQ(over[0].LastSample, 7);
+    EXPECT_EQ(over[0].Limit, 60);
+    EXPECT_EQ(EventDetail(over[0]), "+5.5");
+  }
+}
+
+TEST(Events, NoLimitsNoOverspeed) {
+  RunBuilder run;
+  run.Steady(Hms(9, 0, 0), 5, 300);
+  EXPECT_TRUE(Find(run, EventKind::Overspeed).empty());
+  for (const Event& e : FindEvents(run.Samples(), {})) EXPECT_FALSE(e.Limit);
+}
+
+TEST(Events, AnOverspeedKeepsTheLowestLimitItRanOver) {
+  // 100 km/h covers 1 km in 36 s: the run leaves the 120 stretch for the
+  // 80 one and then reaches a part without limit.
+  const SpeedLimits limits({{0, 1, 120}, {1, 2, 80}, {2, 2.5, 90}});
+  RunBuilder run;
+  run.Steady(Hms(9, 0, 0), 100, 100);
+  const std::vector<Event> over = Find(run, EventKind::Overspeed, WithLimits(limits));
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_EQ(over[0].Limit, 80);
+  EXPECT_NEAR(over[0].StartKm, 1.0, 0.03);
+  EXPECT_NEAR(over[0].EndKm, 2.5, 0.03);
+  EXPECT_EQ(EventDetail(over[0]), "+20.0");
+
+  EventSettings settings = WithLimits(limits);
+  settings.Thresholds.OverspeedMinSeconds = 60;
+  EXPECT_TRUE(Find(run, EventKind::Overspeed, settings).empty());
+}
+
+TEST(Events, KilometresCountFromTheStartUpOrDown) {
+  RunBuilder run;
+  run.Steady(Hms(9, 0, 0), 2, 36).Steady(Hms(9, 0, 2), 12, 0);  // 10 m a second, then a stop
+  for (const auto& [counting, km] : {std::pair{KmCounting{12.5, true}, 12.51}, std::pair{KmCounting{12.5, false}, 12.49}}) {
+    EventSettings settings;
+    settings.Km = counting;
+    const std::vector<Event> stops = Find(run, EventKind::Stop, settings);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NEAR(stops[0].StartKm, km, 1e-9);
+    EXPECT_EQ(stops[0].StartMetres, 10.0f);
+  }
+  EXPECT_EQ(KmCountingOf("12.5", false).StartKm, 12.5);
+  // The grid takes its start in single precision.
+  EXPECT_EQ(KmCountingOf("12.3", true).StartKm, static_cast<double>(12.3f));
+}
+
+TEST(Events, AreListedInTheOrderOfTheirFirstSample) {
+  RunBuilder run;
+  run.Add({{Hms(9, 0, 0), 50, 3, 40}, {Hms(9, 0, 1), 50, 1, 30}, {Hms(9, 0, 2), 50, 1, 20}})
+      .Steady(Hms(9, 0, 3), 12, 0, 1, 25);
+  std::vector<std::pair<int32_t, EventKind>> seen;
+  for (const Event& e : FindEvents(run.Samples(), {})) seen.emplace_back(e.FirstSample, e.Kind);
+  const std::vector<std::pair<int32_t, EventKind>> expected = {
+      {1, EventKind::AuxFall}, {2, EventKind::Red}, {2, EventKind::Indication}, {4, EventKind::Stop}};
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace lenta

@@ -1,0 +1,59 @@
+// The statistics of a run: time split by the stops, speeds, and distance
+// under each colour as the bars cover it.
+#include "analysis/RunStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/analysis/EventFixture.h"
+
+namespace lenta {
+namespace {
+
+using testing::Hms;
+using testing::RunBuilder;
+
+TEST(RunStatistics, SplitTheTimeByTheStopsAndTheDistanceByColour) {
+  // 20 s at 36 km/h (10 m a second) under no colour then white, a stop of
+  // 15 s under red, 10 s at 72 km/h under green, a standstill of 4 s (too
+  // short to be a stop) and 2 s more at 72 km/h, across midnight.
+  RunBuilder run;
+  run.Steady(Hms(23, 59, 50), 5, 36, 9)
+      .Steady(Hms(23, 59, 55), 16, 36, 0)
+      .Steady(Hms(0, 0, 11), 16, 0, 1)
+      .Steady(Hms(0, 0, 27), 10, 72, 6)
+      .Steady(Hms(0, 0, 37), 5, 0, 6)
+      .Steady(Hms(0, 0, 42), 3, 72, 12);
+  const std::vector<TSample>& samples = run.Samples();
+  const RunStatistics stats = StatisticsOf(samples, FindEvents(samples, {}));
+  EXPECT_EQ(stats.Stops, 1);
+  EXPECT_EQ(stats.StoppedSeconds, 15);
+  EXPECT_EQ(stats.RunningSeconds, 54 - 15);
+  EXPECT_EQ(stats.HighestSpeed, 72);
+  const std::pair<IndicationColour, double> metres[] = {{IndicationColour::None, 40},
+                                                        {IndicationColour::White, 160},
+                                                        {IndicationColour::Red, 0},
+                                                        {IndicationColour::Yellow, 0},
+                                                        {IndicationColour::Green, 260}};
+  for (const auto& [colour, expected] : metres) {
+    EXPECT_NEAR(stats.MetresByColour[static_cast<int>(colour)], expected, 1e-3) << ColourName(colour);
+  }
+  // Each running step at the mean of its two speeds: 20 steps at 36, 9 and
+  // 2 at 72, four of the standstill at 0 and four steps between 0 and 72 or
+  // 36 (18 and three times 36), over 39 s.
+  ASSERT_TRUE(stats.AverageMovingSpeed);
+  EXPECT_DOUBLE_EQ(*stats.AverageMovingSpeed, (20 * 36 + 11 * 72 + 18 + 3 * 36) / 39.0);
+}
+
+TEST(RunStatistics, ARunThatNeverMovesHasNoAverage) {
+  RunBuilder run;
+  run.Steady(Hms(8, 0, 0), 30, 0);
+  const RunStatistics stats = StatisticsOf(run.Samples(), FindEvents(run.Samples(), {}));
+  EXPECT_EQ(stats.Stops, 1);
+  EXPECT_EQ(stats.StoppedSeconds, 29);
+  EXPECT_EQ(stats.RunningSeconds, 0);
+  EXPECT_FALSE(stats.AverageMovingSpeed);
+  EXPECT_EQ(StatisticsOf(std::vector<TSample>(1), {}).RunningSeconds, 0);
+}
+
+}  // namespace
+}  // namespace lenta
