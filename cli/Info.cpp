@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 
+#include "analysis/RunStatistics.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
+#include "cli/Thresholds.h"
 #include "export/OutputFile.h"
 #include "data/Error.h"
 #include "data/TimeText.h"
@@ -22,9 +25,52 @@ std::string Shortest(float value) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
+std::string Kilometres(double metres) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f km", metres / 1000.0);
+  return text;
+}
+
+// H:MM:SS, the hours as many as there are.
+std::string Duration(int64_t seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
+}
+
+std::string StatisticsText(const LoadedRun& run, const EventThresholds& thresholds) {
+  EventSettings settings;
+  settings.Thresholds = thresholds;
+  const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
+  std::string text;
+  text += "running time:     " + Duration(stats.RunningSeconds) + "\n";
+  text += "stopped time:     " + Duration(stats.StoppedSeconds) + "\n";
+  text += "stops:            " + std::to_string(stats.Stops) + "\n";
+  if (stats.AverageMovingSpeed) {
+    char average[64];
+    std::snprintf(average, sizeof average, "%.1f", *stats.AverageMovingSpeed);
+    text += "average speed:    " + std::string(average) + " km/h while moving\n";
+  } else {
+    text += "average speed:    - (never moving)\n";
+  }
+  for (int c = 0; c < kColourCount; ++c) {
+    const auto colour = static_cast<IndicationColour>(c);
+    const double metres = stats.MetresByColour[c];
+    // Before the first code that sets a colour there is none; that stretch
+    // is shown only where the run has one.
+    if (colour == IndicationColour::None && metres == 0) continue;
+    const std::string name(colour == IndicationColour::None ? "no colour" : ColourName(colour));
+    std::string caption = "under " + name + ":";
+    caption.resize(std::max<size_t>(caption.size() + 1, 18), ' ');
+    text += caption + Kilometres(metres) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
-std::string RunSummary(std::string_view path, const LoadedRun& run) {
+std::string RunSummary(std::string_view path, const LoadedRun& run, const EventThresholds& thresholds) {
   const size_t count = run.Samples.size() - 1;
   // The name reaches a terminal, so its control bytes are shown escaped.
   std::string text = "recording:        " + VisibleText(path) + "\n";
@@ -39,11 +85,9 @@ std::string RunSummary(std::string_view path, const LoadedRun& run) {
     if (run.Samples[i].Speed > highest) highest = run.Samples[i].Speed;
     codes.set(run.Samples[i].IndicationCode);
   }
-  char length[64];
-  std::snprintf(length, sizeof length, "%.3f", static_cast<double>(run.Samples[count].Distance) / 1000.0);
   text += "first time:       " + TimeText(run.Samples[1]) + "\n";
   text += "last time:        " + TimeText(run.Samples[count]) + "\n";
-  text += "length:           " + std::string(length) + " km\n";
+  text += "length:           " + Kilometres(run.Samples[count].Distance) + "\n";
   text += "highest speed:    " + Shortest(highest) + " km/h\n";
   text += "indication codes:";
   for (size_t code = 0; code < codes.size(); ++code) {
@@ -53,18 +97,21 @@ std::string RunSummary(std::string_view path, const LoadedRun& run) {
     }
   }
   text += "\n";
+  text += StatisticsText(run, thresholds);
   return text;
 }
 
 int InfoCommand(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {});
+  Options options = ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}});
   if (options.Help) return PrintUsage();
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
+  EventThresholds thresholds;
+  ReadThresholds(options, thresholds);
   const std::string& path = options.Positionals[0];
   const std::optional<LoadedRun> run = LoadOrReport(path);
   if (!run) return 1;
   try {
-    WriteAll(STDOUT_FILENO, RunSummary(path, *run));
+    WriteAll(STDOUT_FILENO, RunSummary(path, *run, thresholds));
   } catch (const Error& e) {
     return ReportError(OutputName(kStandardOutputPath), e);
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Events.h"
 #include "cli/Export.h"
 #include "cli/Info.h"
 #include "cli/Options.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     const std::vector<std::string_view> args(argv + 2, argv + argc);
     if (command == "--help" || command == "-h" || command == "help") return PrintUsage();
+    if (command == "events") return EventsCommand(args);
     if (command == "export") return ExportCommand(args);
     if (command == "info") return InfoCommand(args);
     if (command == "render") return RenderCommand(args);

@@ -157,15 +157,22 @@ void RemoveTemporaryFilesOnSignals() {
   }
 }
 
+void RefuseToReplace(const std::string& path, const std::vector<ReadFile>& read) {
+  struct stat out {};
+  const bool exists = path == kStandardOutputPath ? ::fstat(STDOUT_FILENO, &out) == 0 : ::stat(path.c_str(), &out) == 0;
+  if (!exists) return;
+  for (const ReadFile& file : read) {
+    struct stat in {};
+    if (!file.Path.empty() && ::stat(file.Path.c_str(), &in) == 0 && SameFile(out, in)) {
+      throw Refused("the output would replace " + file.Name);
+    }
+  }
+}
+
 OutputFile::OutputFile(const std::string& path, const std::string& recording, Temporary temporary) : path_(path) {
   if (path.empty()) throw Error::FromErrno(ENOENT);
-  struct stat input {};
-  const bool haveInput = !recording.empty() && ::stat(recording.c_str(), &input) == 0;
+  if (!recording.empty()) RefuseToReplace(path, {{recording, "the recording"}});
   if (path == kStandardOutputPath) {
-    struct stat out {};
-    if (haveInput && ::fstat(STDOUT_FILENO, &out) == 0 && SameFile(out, input)) {
-      throw Refused("the output would replace the recording");
-    }
     straight_ = true;
     ownsFd_ = false;
     fd_ = STDOUT_FILENO;
@@ -180,7 +187,6 @@ OutputFile::OutputFile(const std::string& path, const std::string& recording, Te
     if (errno == ELOOP) throw Refused("the output path is a loop of symbolic links");
     if (errno != ENOENT) throw Error::FromErrno(errno);
   } else {
-    if (haveInput && SameFile(st, input)) throw Refused("the output would replace the recording");
     if (S_ISDIR(st.st_mode)) throw Refused("the output is a directory");
     if (S_ISBLK(st.st_mode)) throw Refused("the output is a block device");
     if (S_ISSOCK(st.st_mode)) throw Refused("the output is a socket");

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lenta {
 
@@ -64,6 +65,19 @@ class OutputFile {
   int fd_ = -1;
   std::string buffer_;
 };
+
+// A file a command reads, and how a refusal to replace it names it ("the
+// recording").
+struct ReadFile {
+  std::string Path;
+  std::string Name;
+};
+
+// Throws the refusal "the output would replace NAME" when the output that
+// `path` names is one of the files read; an OutputFile does the same for
+// its one recording. A command that reads several files calls it before
+// opening the output.
+void RefuseToReplace(const std::string& path, const std::vector<ReadFile>& read);
 
 // Removes the hidden temporary files of the outputs being written when the
 // process gets SIGINT, SIGTERM or SIGHUP, then ends it by that signal as it

@@ -1,0 +1,36 @@
+#include "cli/Thresholds.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace lenta::cli {
+
+double RealOption(const Options& options, std::string_view name, double fallback) {
+  const std::string* text = options.Value(name);
+  if (!text) return fallback;
+  double value = 0;
+  if (IsRealNumber(*text)) {
+    const std::string_view digits = (*text)[0] == '+' ? std::string_view(*text).substr(1) : std::string_view(*text);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) return value;
+  }
+  throw UsageError(std::string(name) + " needs a number, not '" + *text + "'");
+}
+
+void ReadThresholds(const Options& options, EventThresholds& thresholds) {
+  auto atLeastZero = [](std::string_view name, double value) {
+    if (value < 0) throw UsageError(std::string(name) + " cannot be negative");
+    return value;
+  };
+  thresholds.StopSpeed = atLeastZero("--stop-speed", RealOption(options, "--stop-speed", thresholds.StopSpeed));
+  thresholds.StopMinSeconds = static_cast<int64_t>(
+      atLeastZero("--stop-min", IntOption(options, "--stop-min", static_cast<int32_t>(thresholds.StopMinSeconds))));
+  thresholds.AuxFall = RealOption(options, "--aux-fall", thresholds.AuxFall);
+  if (thresholds.AuxFall <= 0) throw UsageError("--aux-fall needs a fall above 0");
+  thresholds.Margin = RealOption(options, "--margin", thresholds.Margin);
+  thresholds.OverspeedMinSeconds = static_cast<int64_t>(atLeastZero(
+      "--overspeed-min", IntOption(options, "--overspeed-min", static_cast<int32_t>(thresholds.OverspeedMinSeconds))));
+}
+
+}  // namespace lenta::cli

@@ -1,0 +1,16 @@
+#pragma once
+// The thresholds of the events on the command line: --stop-speed,
+// --stop-min, --aux-fall, --margin and --overspeed-min.
+#include "analysis/Events.h"
+#include "cli/Options.h"
+
+namespace lenta::cli {
+
+// Sets the thresholds given among `options` and leaves the others as they
+// are; throws UsageError for a value that is no number or out of range.
+void ReadThresholds(const Options& options, EventThresholds& thresholds);
+
+// A real number option written in full, or `fallback` when it is absent.
+double RealOption(const Options& options, std::string_view name, double fallback);
+
+}  // namespace lenta::cli

@@ -1,0 +1,235 @@
+// lenta-cli events and the statistics of lenta-cli info, run as a user
+// runs them: outputs, errors on standard error and exit statuses.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "examples/RunGenerator.h"
+#include "tests/data/TempDir.h"
+
+extern char** environ;
+
+namespace lenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExampleRun = std::string(LENTA_SOURCE_DIR) + "/examples/run.txt";
+const std::string kExampleLimits = std::string(LENTA_SOURCE_DIR) + "/examples/limits.csv";
+constexpr std::string_view kCsvHeader =
+    "file,kind,start_time,end_time,duration_s,start_km,end_km,start_m,end_m,max_speed_kmh,limit_kmh,detail\n";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Result {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class EventsCli : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) const { return dir_.Write(name, bytes); }
+  std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
+
+  Result Run(const std::vector<std::string>& args) const {
+    const std::string out = Path("stdout"), err = Path("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> text{LENTA_CLI};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result result;
+    const int rc = posix_spawn(&pid, LENTA_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << LENTA_CLI;
+      return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadText(out);
+    result.Err = ReadText(err);
+    return result;
+  }
+
+  testing::TempDir dir_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(EventsCli, TheExampleRunListsEveryKindWithTheExampleLimits) {
+  const Result r = Run({"events", kExampleRun, "--limits", kExampleLimits});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  ASSERT_TRUE(r.Out.starts_with(kCsvHeader));
+  for (const char* kind : {",stop,", ",red,", ",indication,", ",aux_fall,", ",overspeed,"}) {
+    EXPECT_GT(Count(r.Out, kind), 0u) << kind;
+  }
+  // The run stands for 28 s at its start: the first event, at kilometre 0.
+  EXPECT_EQ(Lines(r.Out)[1], kExampleRun + ",stop,09:47:13,09:47:41,28,0.000,0.000,0,0,0,120,");
+  // Without limits there is no overspeed and no limit.
+  const Result plain = Run({"events", kExampleRun});
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_EQ(Count(plain.Out, ",overspeed,"), 0u);
+  EXPECT_EQ(Lines(plain.Out).size() + Count(r.Out, ",overspeed,"), Lines(r.Out).size());
+}
+
+TEST_F(EventsCli, JsonLinesCarryTheSameEventsAsTheCsv) {
+  const Result csv = Run({"events", kExampleRun, "--limits", kExampleLimits, "--start-km", "300", "--down"});
+  const Result json =
+      Run({"events", kExampleRun, "--limits", kExampleLimits, "--start-km", "300", "--down", "--format", "jsonl"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const std::vector<std::string> rows = Lines(csv.Out), objects = Lines(json.Out);
+  ASSERT_EQ(objects.size() + 1, rows.size());
+  EXPECT_EQ(objects[0], "{\"file\":\"" + kExampleRun +
+                            "\",\"kind\":\"stop\",\"start_time\":\"09:47:13\",\"end_time\":\"09:47:41\","
+                            "\"duration_s\":28,\"start_km\":300.000,\"end_km\":300.000,\"start_m\":0,\"end_m\":0,"
+                            "\"max_speed_kmh\":0,\"limit_kmh\":null,\"detail\":null}");
+  for (size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_TRUE(objects[i].starts_with('{') && objects[i].ends_with('}')) << objects[i];
+    const std::string kind = rows[i + 1].substr(kExampleRun.size() + 1, rows[i + 1].find(',', kExampleRun.size() + 1) -
+                                                                         kExampleRun.size() - 1);
+    EXPECT_NE(objects[i].find("\"kind\":\"" + kind + "\""), std::string::npos) << objects[i];
+  }
+}
+
+// Recordings generated as the example is, some of them broken; a run of
+// 3 minutes has its stops and changes.
+TEST_F(EventsCli, ManyJobsWriteWhatOneJobWrites) {
+  std::vector<std::string> args = {"events", "--limits", kExampleLimits};
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "run" + std::to_string(i) + ".txt";
+    if (i == 5) {
+      args.push_back(Path("missing.txt"));
+    } else if (i % 7 == 3) {
+      args.push_back(Write(name, "0#10#30#14#0#0#0\n1#10#30#15#x#0#0\n"));
+    } else {
+      example::RunGenerator generator(static_cast<uint64_t>(i));
+      std::string text;
+      while (generator.Elapsed() < 900 || !generator.SecondDone()) generator.AppendLine(text);
+      args.push_back(Write(name, text));
+    }
+  }
+  std::vector<std::string> one = args, many = args;
+  one.insert(one.end(), {"--jobs", "1"});
+  many.insert(many.end(), {"--jobs", "8"});
+  const Result first = Run(one);
+  EXPECT_EQ(first.Status, 1);
+  EXPECT_GT(Lines(first.Out).size(), 24u);
+  const std::vector<std::string> errors = Lines(first.Err);
+  ASSERT_EQ(errors.size(), 4u) << first.Err;
+  EXPECT_EQ(errors[0], Path("run3.txt") + ":2: 'x' is not a valid integer value.");
+  EXPECT_EQ(errors[1], Path("missing.txt") + ": File not found.");
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    const Result again = Run(many);
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_EQ(again.Out, first.Out);
+    EXPECT_EQ(again.Err, first.Err);
+  }
+}
+
+TEST_F(EventsCli, ABadLimitsFileIsReportedByItsLineAndNothingIsWritten) {
+  const std::string limits = Write("limits.csv", "from_km,to_km,limit_kmh\n0,10,80\n1,2x,60\n");
+  const std::string output = Path("events.csv");
+  const Result r = Run({"events", kExampleRun, "--limits", limits, "-o", output});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, limits + ":3: '2x' is not a valid kilometre.\n");
+  EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(EventsCli, AnOutputThatIsAFileReadIsRefused) {
+  const std::string limits = Write("limits.csv", "from_km,to_km,limit_kmh\n0,10,80\n");
+  const std::string second = Write("second.txt", ReadText(kExampleRun));
+  for (const auto& [output, what] : {std::pair{second, "the recording"}, std::pair{limits, "the limits file"}}) {
+    const std::string before = ReadText(output);
+    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, output + ": the output would replace " + what + ".\n");
+    EXPECT_EQ(ReadText(output), before);
+  }
+  const Result written = Run({"events", kExampleRun, "--output", Path("events.csv")});
+  EXPECT_EQ(written.Status, 0) << written.Err;
+  EXPECT_EQ(written.Out, "");
+  EXPECT_TRUE(ReadText(Path("events.csv")).starts_with(kCsvHeader));
+}
+
+TEST_F(EventsCli, ThresholdsChangeWhatCounts) {
+  const Result plain = Run({"events", kExampleRun});
+  const Result longer = Run({"events", kExampleRun, "--stop-min", "100"});
+  const Result deeper = Run({"events", kExampleRun, "--aux-fall", "2.5"});
+  EXPECT_EQ(Count(plain.Out, ",stop,"), 8u);
+  EXPECT_EQ(Count(longer.Out, ",stop,"), 4u);
+  EXPECT_LT(Count(deeper.Out, ",aux_fall,"), Count(plain.Out, ",aux_fall,"));
+  const Result margin = Run({"events", kExampleRun, "--limits", kExampleLimits, "--margin", "10"});
+  const Result lasting = Run({"events", kExampleRun, "--limits", kExampleLimits, "--overspeed-min", "150"});
+  const Result all = Run({"events", kExampleRun, "--limits", kExampleLimits});
+  EXPECT_LT(Count(margin.Out, ",overspeed,"), Count(all.Out, ",overspeed,"));
+  EXPECT_LT(Count(lasting.Out, ",overspeed,"), Count(all.Out, ",overspeed,"));
+  const Result slow = Run({"events", kExampleRun, "--stop-speed", "0"});
+  EXPECT_EQ(Count(slow.Out, ",stop,"), 0u);
+}
+
+TEST_F(EventsCli, ABadCommandLineExitsWithStatusTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"events"},
+                                                                  {"events", kExampleRun, "--format", "xml"},
+                                                                  {"events", kExampleRun, "--jobs", "0"},
+                                                                  {"events", kExampleRun, "--stop-speed", "-1"},
+                                                                  {"events", kExampleRun, "--aux-fall", "0"},
+                                                                  {"events", kExampleRun, "--margin", "x"},
+                                                                  {"events", kExampleRun, "--start-km", "1e39"},
+                                                                  {"info", kExampleRun, "--stop-min", "1.5"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.Status, 2) << args.back();
+    EXPECT_EQ(r.Out, "") << args.back();
+    EXPECT_NE(r.Err.find("Usage:"), std::string::npos) << args.back();
+  }
+}
+
+TEST_F(EventsCli, InfoGivesTheRunsStatistics) {
+  const Result r = Run({"info", kExampleRun});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  for (const char* part : {"\nrunning time:     01:48:07\n", "\nstopped time:     00:11:52\n", "\nstops:            8\n",
+                           " km/h while moving\n", "\nunder white:      ", "\nunder red:        ",
+                           "\nunder yellow:     ", "\nunder green:      "}) {
+    EXPECT_NE(r.Out.find(part), std::string::npos) << part << " in\n" << r.Out;
+  }
+  const Result fewer = Run({"info", kExampleRun, "--stop-min", "100"});
+  EXPECT_NE(fewer.Out.find("\nstops:            4\n"), std::string::npos) << fewer.Out;
+}
+
+}  // namespace
+}  // namespace lenta
