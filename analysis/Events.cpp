@@ -59,7 +59,8 @@ class EventFinder {
       colour = NextColour(colour, s.IndicationCode);
       double limit = kNoLimit;
       if (settings_.Limits != nullptr) {
-        if (const auto found = settings_.Limits->LimitAt(settings_.Km.KmOf(s.Distance), colour)) limit = *found;
+        const double km = settings_.Km.KmOf(s.Distance);
+        if (const auto found = settings_.Limits->LimitAt(km, colour, cursor_)) limit = *found;
       }
       const bool slow = s.Speed < t_.StopSpeed;
 
@@ -153,6 +154,7 @@ class EventFinder {
   const EventThresholds& t_;
   double auxFallUnits_ = 0;
   Stretch stop_, red_, over_, fall_;
+  SpeedLimits::Cursor cursor_;
   std::vector<Event> events_;
 };
 

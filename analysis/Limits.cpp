@@ -128,11 +128,30 @@ size_t SpeedLimits::SlotOf(double km) const {
   return j < ends_.size() && ends_[j] == km ? 2 * j + 1 : 2 * j;
 }
 
-std::optional<double> SpeedLimits::LimitAt(double km, IndicationColour colour) const {
-  if (rowCount_ == 0) return std::nullopt;
-  const double limit = lowest_[static_cast<int>(colour)][SlotOf(km)];
+size_t SpeedLimits::SlotOf(double km, Cursor& cursor) const {
+  // The bound of the last lookup still holds when km lies above the end
+  // before it and at most at the end it names.
+  size_t j = cursor.Bound;
+  const bool holds = j <= ends_.size() && (j == 0 || ends_[j - 1] < km) && (j == ends_.size() || km <= ends_[j]);
+  if (!holds) j = static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), km) - ends_.begin());
+  cursor.Bound = j;
+  return j < ends_.size() && ends_[j] == km ? 2 * j + 1 : 2 * j;
+}
+
+std::optional<double> SpeedLimits::LimitOfSlot(size_t slot, IndicationColour colour) const {
+  const double limit = lowest_[static_cast<int>(colour)][slot];
   if (limit == kNoLimit) return std::nullopt;
   return limit;
+}
+
+std::optional<double> SpeedLimits::LimitAt(double km, IndicationColour colour) const {
+  if (rowCount_ == 0) return std::nullopt;
+  return LimitOfSlot(SlotOf(km), colour);
+}
+
+std::optional<double> SpeedLimits::LimitAt(double km, IndicationColour colour, Cursor& cursor) const {
+  if (rowCount_ == 0) return std::nullopt;
+  return LimitOfSlot(SlotOf(km, cursor), colour);
 }
 
 std::vector<LimitRow> ParseLimits(std::string_view text) {

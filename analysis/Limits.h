@@ -31,12 +31,22 @@ class SpeedLimits {
   // whose colour is None or `colour`; nothing when there is none.
   std::optional<double> LimitAt(double km, IndicationColour colour) const;
 
+  // Where the last lookup ended, so that a walk along the run, whose
+  // kilometres mostly stay within one stretch of rows, looks up in
+  // constant time.
+  struct Cursor {
+    size_t Bound = 0;
+  };
+  std::optional<double> LimitAt(double km, IndicationColour colour, Cursor& cursor) const;
+
   size_t RowCount() const { return rowCount_; }
 
  private:
   // The slot of a kilometre: 2j + 1 for the j-th row end itself, 2j for the
   // open stretch before it, 2m after the last of the m ends.
   size_t SlotOf(double km) const;
+  size_t SlotOf(double km, Cursor& cursor) const;
+  std::optional<double> LimitOfSlot(size_t slot, IndicationColour colour) const;
 
   std::vector<double> ends_;  // every row end, sorted, once each
   // The lowest limit of each slot per colour; infinity where no row holds.

@@ -49,7 +49,14 @@ TEST(Limits, ManyRowsGiveWhatAScanOfThemGives) {
     rows.push_back({i % 2 ? to : from, i % 2 ? from : to, 40.0 + (i * 7) % 90, static_cast<C>(i % kColourCount)});
   }
   const SpeedLimits limits(rows);
-  for (double km = -1; km < 106; km += 0.125) {
+  // Forward along the line, then back, then in jumps: a lookup that starts
+  // from where the one before ended finds the same.
+  std::vector<double> kms;
+  for (double km = -1; km < 106; km += 0.125) kms.push_back(km);
+  for (double km = 106; km > -1; km -= 0.375) kms.push_back(km);
+  for (int i = 0; i < 400; ++i) kms.push_back((i * 7919) % 1070 * 0.1 - 1);
+  SpeedLimits::Cursor cursor;
+  for (double km : kms) {
     for (int c = 0; c < kColourCount; ++c) {
       std::optional<double> lowest;
       for (const LimitRow& r : rows) {
@@ -60,6 +67,7 @@ TEST(Limits, ManyRowsGiveWhatAScanOfThemGives) {
         }
       }
       ASSERT_EQ(limits.LimitAt(km, static_cast<C>(c)), lowest) << km << " " << c;
+      ASSERT_EQ(limits.LimitAt(km, static_cast<C>(c), cursor), lowest) << km << " " << c;
     }
   }
 }
