@@ -19,9 +19,11 @@
 #include <utility>
 
 #include "app/ErrorReporter.h"
+#include "app/EventsWindow.h"
 #include "app/WindowFont.h"
 #include "chart/Colors.h"
 #include "chart/ReDraw.h"
+#include "data/Arith.h"
 #include "data/Loader.h"
 #include "data/NumberReading.h"
 #include "data/ScrollRange.h"
@@ -59,6 +61,8 @@ constexpr TPlace kLabel4{288, 636, 65, 13};
 constexpr TPlace kButton3{400, 632, 33, 25};
 constexpr TPlace kButton4{440, 632, 33, 25};
 constexpr TPlace kCheckBox1{568, 634, 113, 17};
+// In the free band below "Сдвиг сетки".
+constexpr TPlace kButton5{520, 664, 77, 25};
 
 // The readout: two columns of captions and values in the free band right of
 // the check box, on the rows of the labels left of it.
@@ -139,6 +143,7 @@ void TForm1::CreateControls() {
   Button3 = new QPushButton(QStringLiteral("<"), this);
   Button4 = new QPushButton(QStringLiteral(">"), this);
   CheckBox1 = new QCheckBox(QStringLiteral("Реальная лента"), this);
+  Button5 = new QPushButton(QStringLiteral("События..."), this);
 
   Place(Image1, kImage1);
   Place(ScrollBar1, kScrollBar1);
@@ -155,6 +160,7 @@ void TForm1::CreateControls() {
   Place(Button3, kButton3);
   Place(Button4, kButton4);
   Place(CheckBox1, kCheckBox1);
+  Place(Button5, kButton5);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CreateReadout();
@@ -163,7 +169,7 @@ void TForm1::CreateControls() {
   setAcceptDrops(true);
   Edit1->setAcceptDrops(false);
   Edit2->setAcceptDrops(false);
-  for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->setAutoDefault(false);
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5}) button->setAutoDefault(false);
 
   ScrollBar1->setRange(0, kScrollCreatedMaximum);
   ScrollBar1->setValue(0);
@@ -173,7 +179,7 @@ void TForm1::CreateControls() {
   Image1->setFocusPolicy(Qt::NoFocus);
 
   QWidget* const tabOrder[] = {Button1, Button2, Button3, Button4, Edit2, RadioButton1,
-                               RadioButton2, Edit1, CheckBox1, ScrollBar1};
+                               RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
@@ -212,6 +218,7 @@ void TForm1::WireEvents() {
   connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { Handle([this] { Button3Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Handle([this] { Button4Click(); }); });
+  connect(Button5, &QPushButton::clicked, this, [this] { Handle([this] { Button5Click(); }); });
   // A click of the check box, by mouse or keyboard, runs Refresh with the
   // new state already in place.
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { Handle([this] { Button2Click(); }); });
@@ -257,6 +264,9 @@ void TForm1::KmInit() {
   const bool countUp = RadioButton1->isChecked();
   lenta::KmInit(State, startText, countUp);
   labelsCountUp_ = countUp;
+  // KmInit has read the same start in single precision, so this cannot fail.
+  labelsKm_ = KmCountingOf(startText, countUp);
+  RefreshEvents();
 }
 
 void TForm1::_ReDraw() { ReDraw(State.ScrollOffset); }
@@ -284,6 +294,7 @@ void TForm1::OpenRecording(const QString& fileName) {
     throw TFileError(error, fileName);
   }
   InstallRun(State, std::move(run));
+  RefreshEvents();
   SetScrollBarMax(ScrollRangeMax(State.LastDistance(), State.Scale, Image1->width()));
   ReDraw(0);
 }
@@ -303,6 +314,34 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   State.GridShift += 1.0f;
   ReDraw(State.ScrollOffset);
+}
+
+void TForm1::Button5Click() {
+  if (Events == nullptr) {
+    Events = new EventsWindow(this);
+    connect(Events, &EventsWindow::EventChosen, this, [this](float startMetres, float endMetres) {
+      Handle([this, startMetres, endMetres] { ShowEvent(startMetres, endMetres); });
+    });
+    RefreshEvents();
+  }
+  Events->show();
+  Events->raise();
+  Events->activateWindow();
+}
+
+void TForm1::RefreshEvents() {
+  if (Events != nullptr) Events->ShowRun(&State.Samples, labelsKm_);
+}
+
+void TForm1::ShowEvent(float startMetres, float endMetres) {
+  // The column of a distance is Offset + Round(d / Scale), and the offset
+  // is minus the scroll position: the middle column takes the start.
+  if (State.Scale != 0) {
+    const int64_t column = Round(Divide(startMetres, State.Scale));
+    const int64_t position = column - Image1->width() / 2;
+    ScrollBar1->setValue(static_cast<int>(std::clamp<int64_t>(position, ScrollBar1->minimum(), ScrollBar1->maximum())));
+  }
+  emit EventChosen(startMetres, endMetres);
 }
 
 void TForm1::Image1MouseMove(int32_t X, int32_t Y) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "analysis/Events.h"
 #include "app/ChartImage.h"
 #include "app/TOpenDialog.h"
 #include "app/TScrollBar.h"
@@ -23,6 +24,8 @@ class QRadioButton;
 
 namespace lenta {
 
+class EventsWindow;
+
 class TForm1 final : public QWidget {
   Q_OBJECT
 
@@ -39,6 +42,8 @@ class TForm1 final : public QWidget {
   QPushButton* Button2;
   QPushButton* Button3;
   QPushButton* Button4;
+  // "События...": opens the events window.
+  QPushButton* Button5;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -64,6 +69,8 @@ class TForm1 final : public QWidget {
   QLabel* Label14;
   QLabel* Label15;
   QLabel* Label16;
+  // The events of the loaded run, a window of its own; made on first use.
+  EventsWindow* Events = nullptr;
 
   // The start values; runs once the controls exist, before the window shows.
   void FormCreate();
@@ -81,6 +88,12 @@ class TForm1 final : public QWidget {
   // "<" and ">": move the kilometre grid by one pixel.
   void Button3Click();
   void Button4Click();
+  // Opens the events window, or brings it to the front.
+  void Button5Click();
+  // Scrolls the chart so that the distance startMetres stands at the
+  // middle of the image, through the scroll bar as every other move, then
+  // announces the event with EventChosen.
+  void ShowEvent(float startMetres, float endMetres);
   // The crosshair: the chart at the scroll offset with a white cross
   // through (X, Y).
   void Image1MouseMove(int32_t X, int32_t Y);
@@ -99,6 +112,10 @@ class TForm1 final : public QWidget {
  signals:
   // A redraw completed at this offset.
   void ChartDrawn(int32_t Offset);
+  // An event was chosen in the events window and the chart scrolled to it:
+  // the distances of its first and last samples, metres. Whatever marks
+  // places on the chart can take them from here.
+  void EventChosen(float startMetres, float endMetres);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -127,6 +144,11 @@ class TForm1 final : public QWidget {
   bool crosshairRedraw_ = false;
   // The counting direction of the labels in KmPosts, from the last KmInit.
   bool labelsCountUp_ = true;
+  // How the labels count kilometres, from the last KmInit: the events list
+  // them as the grid labels them.
+  KmCounting labelsKm_;
+  // Lists the events of the loaded run, where the events window exists.
+  void RefreshEvents();
   std::exception_ptr nestedError_;
 };
 
