@@ -8,10 +8,15 @@ CMAKE_ARGS ?=
 PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libgtest-dev libgmock-dev \
            libbenchmark-dev fonts-dejavu-core
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
+# CPack's Debian package works out the library dependencies with
+# dpkg-shlibdeps, which finds the programs with file.
+DEB_PACKAGES = dpkg-dev file
+PREFIX ?= /usr/local
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build check-build release-check run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy
+.PHONY: all deps build check-build release-check run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy \
+        install package
 
 all: build
 
@@ -68,6 +73,17 @@ release-check: deps
 	cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DLENTA_WERROR=ON \
 	  -DLENTA_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build build-release-clang -j $(JOBS)
+
+# Installs under PREFIX, below DESTDIR when it is set:
+# make install DESTDIR=/tmp/root PREFIX=/opt/lenta
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD)/lenta_VERSION_ARCH.deb, installed under /usr.
+package: build
+	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(DEB_PACKAGES)"
+	rm -f $(BUILD)/lenta_*.deb
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	$(BUILD)/bench/lenta_bench
