@@ -8,10 +8,16 @@ CMAKE_ARGS ?=
 PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libgtest-dev libgmock-dev \
            libbenchmark-dev fonts-dejavu-core
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
+# CPack's Debian package works out the library dependencies with
+# dpkg-shlibdeps, which finds the programs with file.
+DEB_PACKAGES = dpkg-dev file
+PACKAGE_CHECK_PACKAGES = $(DEB_PACKAGES) lintian desktop-file-utils appstream
+PREFIX ?= /usr/local
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build check-build release-check run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy
+.PHONY: all deps build check-build release-check run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy \
+        install package package-check
 
 all: build
 
@@ -42,9 +48,11 @@ check-build: deps
 run: build
 	@scripts/run-viewer $(BUILD)
 
-# The whole suite, once in the normal build and once under ASan + UBSan.
+# The whole suite, once in the normal build and once under ASan + UBSan,
+# and the checks of the Debian package made from the normal build.
 test: check-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory package-check
 	$(MAKE) --no-print-directory check-sanitize
 
 test-fast: check-build
@@ -68,6 +76,24 @@ release-check: deps
 	cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DLENTA_WERROR=ON \
 	  -DLENTA_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build build-release-clang -j $(JOBS)
+
+# Installs under PREFIX, below DESTDIR when it is set:
+# make install DESTDIR=/tmp/root PREFIX=/opt/lenta
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD)/lenta_VERSION_ARCH.deb, installed under /usr.
+package: build
+	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(DEB_PACKAGES)"
+	rm -f $(BUILD)/lenta_*.deb
+	cd $(BUILD) && cpack -G DEB
+
+# The desktop entry, the AppStream metadata and the package checked with
+# their validators and lintian, and the unpacked package's programs run.
+package-check:
+	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(PACKAGE_CHECK_PACKAGES)"
+	$(MAKE) --no-print-directory package
+	packaging/check-package $(BUILD)
 
 bench: build
 	$(BUILD)/bench/lenta_bench
