@@ -1,4 +1,6 @@
 // The step trace and the indication bars.
+#include <array>
+
 #include "chart/ChartStages.h"
 #include "chart/TraceWalk.h"
 
@@ -61,17 +63,22 @@ void DrawIndicationBars(const ChartContext& ctx) {
   const TraceWalk walk(ctx, columns);
   auto issue = [&canvas](const TBar* bars, size_t count) { canvas.DrawBars(bars, count, kBarLines, kBarGap); };
   Gathered<TBar, ItemOut<TBar>, 256, 1, decltype(issue)> bars(issue);
+  // The bar row of each code up to kLastBarCode on this canvas.
+  std::array<int32_t, kLastBarCode + 1> rowY{};
+  for (int code = 0; code <= kLastBarCode; ++code) rowY[code] = Wrap32(H - 520 - 6 * kBarStyles[code].Row);
   Gathering(bars, [&] {
-    int row = 0;  // none until the first code with a bar
+    bool inRow = false;  // none until the first code with a bar
+    int32_t y = 0;
     walk.EverySample(walk.Start(), bars, [&](const TraceStep& step, ItemOut<TBar>& out) {
       const uint16_t code = step.Sample.IndicationCode;
       TColor color = clWhite;
       const bool setsColor = code <= kLastBarCode;
       if (setsColor) {
         color = kBarStyles[code].Color;
-        row = kBarStyles[code].Row;
+        y = rowY[code];
+        inRow = true;
       }
-      if (row != 0) out.Add({Wrap32(step.XPrev), Wrap32(step.X), Wrap32(H - 520 - 6 * row), color, setsColor});
+      if (inRow) out.Add({Wrap32(step.XPrev), Wrap32(step.X), y, color, setsColor});
     });
   });
 }
