@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cwchar>
 #include <new>
+#include <string>
 
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
+#include "data/Loader.h"
 #include "data/ScrollRange.h"
+#include "examples/RunGenerator.h"
 #include "tests/chart/SyntheticRun.h"
 
 #if __has_include(<QPainter>)
@@ -159,6 +162,84 @@ void BM_PeerReDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerReDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 #endif
+
+}  // namespace
+}  // namespace lenta
+
+// ReDraw of generated runs of 18,000, 1,000,000 and 10,000,000 samples on
+// the window's bitmap at the start, at 50 % and 90 % of the run and at its
+// end, at scales 25 and 1000, and of the middle run made to step back once
+// at its middle by 20 km. Each run is generated and loaded once per process,
+// when a benchmark first needs it.
+namespace lenta {
+namespace {
+
+constexpr int64_t kRunSamples[] = {18'000, 1'000'000, 10'000'000};
+constexpr int32_t kSteppingBack = 3;  // the run index of the stepping-back run
+
+RunState LoadGenerated(int64_t samples) {
+  RunState state;
+  // One line a sample; the origin record makes the table one longer.
+  InstallRun(state, LoadRecordingBytes(example::GenerateRunLines(samples - 1, 2024)));
+  return state;
+}
+
+RunState& GeneratedRun(int32_t index) {
+  static RunState runs[4];
+  static bool made[4] = {};
+  if (!made[index]) {
+    if (index == kSteppingBack) {
+      LoadedRun run;
+      run.Samples = GeneratedRun(1).Samples;
+      const size_t middle = run.Samples.size() / 2;
+      for (size_t i = middle; i < run.Samples.size(); ++i) run.Samples[i].Distance -= 20'000.0f;
+      run.DistancesNonDecreasing = false;
+      InstallRun(runs[index], std::move(run));
+    } else {
+      runs[index] = LoadGenerated(kRunSamples[index]);
+    }
+    made[index] = true;
+  }
+  return runs[index];
+}
+
+const char* const kRunNames[] = {"18k", "1M", "10M", "1M_back"};
+const char* const kPositionNames[] = {"start", "50%", "90%", "end"};
+
+void BM_ReDrawRun(benchmark::State& state) {
+  const auto index = static_cast<int32_t>(state.range(0));
+  const auto position = static_cast<int32_t>(state.range(1));
+  const auto scale = static_cast<int32_t>(state.range(2));
+  RunState& run = GeneratedRun(index);
+  const float last = run.LastDistance();
+  int32_t offset = 0;
+  if (position == 1 || position == 2) {
+    offset = -static_cast<int32_t>(static_cast<double>(last) * (position == 1 ? 0.5 : 0.9) / scale);
+  } else if (position == 3) {
+    offset = -ScrollRangeMax(last, scale, kWidth);
+  }
+  const std::string scaleText = std::to_string(scale);
+  state.SetLabel(std::string(kRunNames[index]) + " " + kPositionNames[position] + " scale " + scaleText);
+  Bitmap bitmap(kWidth, kHeight);
+  RasterCanvas canvas(bitmap);
+  const ViewSettings controls{scaleText, false, true};
+  ReDraw(run, canvas, controls, offset);
+  for (auto _ : state) {
+    ReDraw(run, canvas, controls, offset);
+    benchmark::DoNotOptimize(bitmap.Pixels.data());
+    benchmark::ClobberMemory();
+  }
+  // The samples whose columns lie on the chart.
+  int64_t inView = 0;
+  for (int32_t i = 1; i < run.SampleCount; ++i) {
+    const double x = offset + static_cast<double>(run.Samples[static_cast<size_t>(i)].Distance) / scale;
+    inView += x >= 0 && x < kWidth;
+  }
+  state.counters["in_view"] = static_cast<double>(inView);
+}
+BENCHMARK(BM_ReDrawRun)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}, {25, 1000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lenta

@@ -29,6 +29,10 @@ struct ChartContext {
   ChartMapping Map;
   int64_t AuxShift = 0;   // pixels, added to the auxiliary trace's column
   int64_t StepShift = 0;  // pixels, added to the step trace's quotient
+  // The pen width that the stages which go on with the pen they find (the
+  // auxiliary trace and the sawtooth) find on the canvas; 0 when it is not
+  // known, as for a stage called on its own.
+  int32_t FoundPenWidth = 0;
 
   // One past the last sample that may be read: SampleCount, held within
   // the table so that a count beyond it cannot read past its end.
@@ -51,6 +55,9 @@ void DrawBackground(Canvas& canvas);
 void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp);
 void DrawSpeedGrid(Canvas& canvas);
 void DrawTimeGrid(Canvas& canvas);
+
+// The width of the pen that the speed trace sets.
+inline constexpr int32_t kSpeedPenWidth = 2;
 
 // The traces. The speed trace sets the pen that the auxiliary trace and
 // the sawtooth go on with; the hour steps, the step trace and the bars set

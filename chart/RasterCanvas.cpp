@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <utility>
 
 #include "chart/DigitFont.h"
 
@@ -401,24 +402,95 @@ void RasterCanvas::WideLine(TSteps line) {
   for (int64_t j = 1; j < w; ++j) paintLine(minor + completed + minorSign * j);
 }
 
+// With a pen wider than 1 a line paints the brush at every centre from one
+// end to the other, both included, so the joined lines of a run that stay
+// in one column (or one row) paint together exactly the brush at the
+// centres from the lowest to the highest end: the one line between those.
+// A stretch ends at any other line or move, so that each line it takes
+// starts where the one before it ended.
+// All lines of a run have the pen's colour, so painting such a stretch as
+// that line when it ends, after lines that came later, leaves the same
+// pixels. A trace at a large scale has many samples in one column, and a
+// level held for many columns, so most of its lines join such a stretch.
 void RasterCanvas::TraceTo(const TTracePoint* points, size_t count) {
   int64_t x0 = penX_;
   int64_t y0 = penY_;
   bool joined = false;  // the pen is where a line of this run ended
+  if (penWidth_ == 1) {
+    for (size_t i = 0; i < count; ++i) {
+      const TTracePoint& p = points[i];
+      const int64_t x = p.X;
+      const int64_t y = p.Y;
+      if (p.Line) {
+        if (joined && x == x0 && y == y0) continue;
+        Segment(x0, y0, x, y);
+      }
+      joined = p.Line;
+      x0 = x;
+      y0 = y;
+    }
+    penX_ = x0;
+    penY_ = y0;
+    return;
+  }
+  // The stretch not yet painted: centres lo .. hi of column `at` or of
+  // row `at`.
+  Stretch stretch = Stretch::None;
+  int64_t at = 0;
+  int64_t lo = 0;
+  int64_t hi = 0;
   for (size_t i = 0; i < count; ++i) {
     const TTracePoint& p = points[i];
     const int64_t x = p.X;
     const int64_t y = p.Y;
-    if (p.Line) {
-      if (joined && x == x0 && y == y0) continue;
-      Segment(x0, y0, x, y);
+    if (!p.Line) {
+      if (stretch != Stretch::None) PaintStretch(std::exchange(stretch, Stretch::None), at, lo, hi);
+      joined = false;
+      x0 = x;
+      y0 = y;
+      continue;
     }
-    joined = p.Line;
+    if (joined && x == x0 && y == y0) continue;
+    if (std::max(x0, x) + brushHi_ < 0) {
+      // Left of the bitmap, where a scrolled trace spends most of its lines.
+      if (stretch != Stretch::None) PaintStretch(std::exchange(stretch, Stretch::None), at, lo, hi);
+    } else if (x == x0 && stretch == Stretch::Column && at == x) {
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+    } else if (y == y0 && stretch == Stretch::Row && at == y) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    } else {
+      if (stretch != Stretch::None) PaintStretch(std::exchange(stretch, Stretch::None), at, lo, hi);
+      if (x == x0) {
+        stretch = Stretch::Column;
+        at = x;
+        lo = std::min(y0, y);
+        hi = std::max(y0, y);
+      } else if (y == y0) {
+        stretch = Stretch::Row;
+        at = y;
+        lo = std::min(x0, x);
+        hi = std::max(x0, x);
+      } else {
+        Segment(x0, y0, x, y);
+      }
+    }
+    joined = true;
     x0 = x;
     y0 = y;
   }
+  if (stretch != Stretch::None) PaintStretch(stretch, at, lo, hi);
   penX_ = x0;
   penY_ = y0;
+}
+
+void RasterCanvas::PaintStretch(Stretch stretch, int64_t at, int64_t lo, int64_t hi) {
+  if (stretch == Stretch::Column) {
+    Segment(at, lo, at, hi);
+  } else {
+    Segment(lo, at, hi, at);
+  }
 }
 
 namespace {
@@ -449,9 +521,19 @@ struct THeld {
 
   // All blocks of one call span the same number of rows, so the bottom
   // row stands for both.
+  // The column tests are that block.X0 lies in [FreeFrom, Block.X1 + 1]
+  // and block.X1 in [Block.X0 - 1, FreeTo], each as one comparison of
+  // differences modulo 2^64. The held block lies within its free columns,
+  // so each interval's width is below 2^64; a free bound is the 64-bit
+  // limit or within a step of a 32-bit column, so an end outside an
+  // interval lies less than 2^33 beyond it and its difference wraps past
+  // the width.
   bool Takes(const TBlock& block) const {
-    return block.Pixel == Block.Pixel && block.Y1 == Block.Y1 && block.X0 <= Block.X1 + 1 &&
-           Block.X0 <= block.X1 + 1 && block.X0 >= FreeFrom && block.X1 <= FreeTo;
+    const auto fromFree = static_cast<uint64_t>(block.X0) - static_cast<uint64_t>(FreeFrom);
+    const auto toFree = static_cast<uint64_t>(FreeTo) - static_cast<uint64_t>(block.X1);
+    return block.Pixel == Block.Pixel && block.Y1 == Block.Y1 &&
+           fromFree <= static_cast<uint64_t>(Block.X1) + 1 - static_cast<uint64_t>(FreeFrom) &&
+           toFree <= static_cast<uint64_t>(FreeTo) - static_cast<uint64_t>(Block.X0) + 1;
   }
   void Take(const TBlock& block) {
     Block.X0 = std::min(Block.X0, block.X0);
@@ -531,6 +613,10 @@ void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32
   for (size_t i = 0; i < count; ++i) {
     const TBar& bar = bars[i];
     if (bar.SetsColor) pixel = Opaque(bar.Color);
+    // A bar left of the bitmap paints nothing, and the pending blocks share
+    // no pixel, so leaving it out changes neither what they paint nor what
+    // their order could change.
+    if (std::max(bar.X0, bar.X1) < 0) continue;
     const int64_t top = int64_t{bar.Y} - rise;
     const TBlock block{std::min(bar.X0, bar.X1) - int64_t{1}, std::max(bar.X0, bar.X1), top - 1, bar.Y, pixel};
     if (held.Takes(block)) [[likely]] {

@@ -42,7 +42,8 @@
 // The batched operations of Canvas leave the same bitmap and tools as the
 // calls they stand for. TraceTo leaves out a line to the point where the
 // line before it in the same run ended, which repaints only what that line
-// painted with the same pen. DrawBars with the 2-pixel pen and bars 2 rows
+// painted with the same pen; with a pen wider than 1 it paints the joined
+// lines that stay in one column or one row as one line. DrawBars with the 2-pixel pen and bars 2 rows
 // apart paints each bar as the rectangle its lines cover, and merges bars
 // of one colour and rows that meet, as long as no other pending bar shares
 // a pixel with what is merged. DrawGridLines gathers its lines in a
@@ -163,7 +164,7 @@ class RasterCanvas final : public Canvas {
     const int64_t yMax = y0 < y ? y : y0;
     // A line whose box, widened by the brush, misses the bitmap is done at
     // once; one that does not lie on the bitmap with its brush is clipped.
-    if (xMax + hi < 0 || xMin + lo >= width || yMax + hi < 0 || yMin + lo >= height) return;
+    if (Misses(x0, y0, x, y)) return;
     if (xMin + lo < 0 || xMax + hi >= width || yMin + lo < 0 || yMax + hi >= height) [[unlikely]] {
       Line(x0, y0, x, y);
       return;
@@ -186,6 +187,21 @@ class RasterCanvas final : public Canvas {
     }
     InsideLine(x0, y0, x, y);
   }
+
+  // Whether the box of the line, widened by the brush, misses the bitmap.
+  [[gnu::always_inline]] bool Misses(int64_t x0, int64_t y0, int64_t x, int64_t y) const {
+    const int64_t xMin = x0 < x ? x0 : x;
+    const int64_t xMax = x0 < x ? x : x0;
+    const int64_t yMin = y0 < y ? y0 : y;
+    const int64_t yMax = y0 < y ? y : y0;
+    return xMax + brushHi_ < 0 || xMin + brushLo_ >= bitmap_.Width || yMax + brushHi_ < 0 ||
+           yMin + brushLo_ >= bitmap_.Height;
+  }
+
+  // The joined lines of a trace along column `at` (Column) or row `at`
+  // (Row) with centres lo .. hi, painted as one.
+  enum class Stretch { None, Column, Row };
+  [[gnu::noinline]] void PaintStretch(Stretch stretch, int64_t at, int64_t lo, int64_t hi);
 
   // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `pixel`; gathered
   // columns are painted first, as for any painting call.

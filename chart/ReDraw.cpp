@@ -28,7 +28,7 @@ void ReDraw(RunState& state, Canvas& canvas, const ViewSettings& view, int32_t O
   DrawTimeGrid(canvas);
 
   // The kilometre grid has divided by the scale, so it is not 0 here.
-  const ChartContext ctx{state, canvas, ChartMapping(Offset, state.Scale), shifts.Aux, shifts.Step};
+  const ChartContext ctx{state, canvas, ChartMapping(Offset, state.Scale), shifts.Aux, shifts.Step, kSpeedPenWidth};
   DrawSpeedTrace(ctx);
   DrawAuxTrace(ctx);
   DrawSawtooth(ctx);

@@ -41,7 +41,7 @@ void DrawJoinedTrace(const ChartContext& ctx, int64_t shift, Row row) {
 }  // namespace
 
 void DrawSpeedTrace(const ChartContext& ctx) {
-  ctx.Target.SetPenWidth(2);
+  ctx.Target.SetPenWidth(kSpeedPenWidth);
   ctx.Target.SetPenColor(clBlack);
   DrawJoinedTrace(ctx, 0, SpeedRow{});
 }

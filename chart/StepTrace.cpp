@@ -40,6 +40,9 @@ constexpr std::array<BarStyle, kLastColourCode + 1> kBarStyles = [] {
   return styles;
 }();
 
+constexpr int32_t kStepPenWidth = 2;
+constexpr int32_t kBarPenWidth = 2;
+
 // Three lines of the 2-pixel pen, 2 pixels apart, make a 6-pixel band.
 constexpr int32_t kBarLines = 3;
 constexpr int32_t kBarGap = 2;
@@ -47,11 +50,13 @@ constexpr int32_t kBarGap = 2;
 }  // namespace
 
 // The pen starts at the origin record's column, at sample 1's level, and
-// follows every sample from there; the canvas clips.
+// follows every sample from there; the canvas clips. The rule reads the
+// predecessor's value from the table and carries nothing else, so the walk
+// may pass over blocks left of the chart.
 void DrawStepTrace(const ChartContext& ctx) {
   Canvas& canvas = ctx.Target;
   const int64_t H = canvas.Height();
-  canvas.SetPenWidth(2);
+  canvas.SetPenWidth(kStepPenWidth);
   canvas.SetPenColor(clBlack);
   const TraceColumns columns{ctx.Map, ctx.StepShift, 0};
   const TraceWalk walk(ctx, columns);
@@ -62,7 +67,7 @@ void DrawStepTrace(const ChartContext& ctx) {
       const uint16_t v = step.Sample.StepValue;
       if (v != step.Prev.StepValue) out.LineTo(step.XPrev, StepEdgeEnd(H, v));
       out.LineTo(step.X, StepLevel(H, v));
-    });
+    }, UntouchedLimit(kStepPenWidth));
   });
 }
 
@@ -72,24 +77,61 @@ void DrawStepTrace(const ChartContext& ctx) {
 void DrawIndicationBars(const ChartContext& ctx) {
   Canvas& canvas = ctx.Target;
   const int64_t H = canvas.Height();
-  canvas.SetPenWidth(2);
+  canvas.SetPenWidth(kBarPenWidth);
   canvas.SetPenColor(clWhite);
   const TraceColumns columns{ctx.Map, 0, 0};
   const TraceWalk walk(ctx, columns);
   auto issue = [&canvas](const TBar* bars, size_t count) { canvas.DrawBars(bars, count, kBarLines, kBarGap); };
   Gathered<TBar, ItemOut<TBar>, 256, 1, decltype(issue)> bars(issue);
+  // The bar row of each code up to kLastColourCode on this canvas.
+  std::array<int32_t, kLastColourCode + 1> rowY{};
+  for (int code = 0; code <= kLastColourCode; ++code) rowY[code] = Wrap32(H - 520 - 6 * kBarStyles[code].Row);
   Gathering(bars, [&] {
-    int row = 0;  // none until the first code with a bar
-    walk.EverySample(walk.Start(), bars, [&](const TraceStep& step, ItemOut<TBar>& out) {
+    bool inRow = false;  // none until the first code with a bar
+    int32_t y = 0;
+    // After samples passed over, the code of the last of them that had a
+    // bar, whose colour the pen would have: the next bar sets it.
+    int32_t recolour = -1;
+    const auto draw = [&](const TraceStep& step, ItemOut<TBar>& out) {
       const uint16_t code = step.Sample.IndicationCode;
       TColor color = clWhite;
-      const bool setsColor = code <= kLastColourCode;
+      bool setsColor = code <= kLastColourCode;
       if (setsColor) {
         color = kBarStyles[code].Color;
-        row = kBarStyles[code].Row;
+        y = rowY[code];
+        inRow = true;
+      } else if (recolour >= 0) {
+        color = kBarStyles[recolour].Color;
+        setsColor = true;
       }
-      if (row != 0) out.Add({Wrap32(step.XPrev), Wrap32(step.X), Wrap32(H - 520 - 6 * row), color, setsColor});
-    });
+      recolour = -1;
+      if (inRow) out.Add({Wrap32(step.XPrev), Wrap32(step.X), y, color, setsColor});
+    };
+    // Samples first + 1 .. last - 1 were passed over: their bars painted
+    // nothing, and of what they carried only the row and the pen's colour
+    // of the last code with a bar among them remain. One at `last` itself
+    // sets its bar anyway, so the last one up to `last` will do. The
+    // summary names the last such sample of each block; in the block of
+    // `last`, where that one may lie beyond it, the samples are read.
+    const auto carried = [&](int32_t first, int32_t last) {
+      const SampleBlock* blocks = ctx.State.Blocks.Blocks.data();
+      const TSample* samples = ctx.State.Samples.data();
+      const int32_t lastBlock = last / kSampleBlock;
+      int32_t at = blocks[lastBlock].LastColourSample;
+      if (at > last) {
+        at = -1;
+        for (int32_t k = last; k > first && k >= lastBlock * kSampleBlock && at < 0; --k) {
+          if (samples[k].IndicationCode <= kLastColourCode) at = k;
+        }
+      }
+      for (int32_t b = lastBlock - 1; b >= first / kSampleBlock && at < 0; --b) at = blocks[b].LastColourSample;
+      if (at <= first) return;
+      const uint16_t code = ctx.State.Samples[static_cast<size_t>(at)].IndicationCode;
+      y = rowY[code];
+      inRow = true;
+      recolour = code;
+    };
+    walk.EverySample(walk.Start(), bars, draw, UntouchedLimit(kBarPenWidth), carried);
   });
 }
 

@@ -33,7 +33,9 @@ constexpr int64_t kHourStepLead = 20;  // pixels left of the sample's column
 }  // namespace
 
 // The pen follows every sample, also left of the image; only the drop to
-// the baseline at a half hour is tested for visibility.
+// the baseline at a half hour is tested for visibility. The rule carries
+// nothing but the predecessor's column, so with the pen's width known the
+// walk may pass over blocks left of the chart.
 void DrawSawtooth(const ChartContext& ctx) {
   const int64_t W = ctx.Target.Width();
   const int64_t baseline = int64_t{ctx.Target.Height()} - 340;
@@ -46,7 +48,7 @@ void DrawSawtooth(const ChartContext& ctx) {
       const uint32_t r = HalfHourSeconds(step.Sample);
       if (step.X > 0 && step.XPrev < W && r == 0) out.LineTo(step.XPrev, baseline);
       out.LineTo(step.X, baseline - SawtoothLevel(r));
-    });
+    }, UntouchedLimit(ctx.FoundPenWidth));
   });
 }
 

@@ -8,12 +8,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "chart/Canvas.h"
 #include "chart/ChartMapping.h"
 #include "chart/ChartStages.h"
 #include "data/Arith.h"
 #include "data/RunState.h"
+#include "data/SampleBlocks.h"
 
 namespace lenta {
 
@@ -85,6 +87,22 @@ void Gathering(G& gathered, Draw&& draw) {
   gathered.Flush();
 }
 
+// What a trace rule does when the walk passes over samples: nothing.
+struct NothingCarried {
+  void operator()(int32_t, int32_t) const {}
+};
+
+// The column at or left of which the lines of a pen of width `penWidth`
+// leave every column of the bitmap untouched: a line covers the columns of
+// its ends widened by the brush, which reaches w - 1 - floor(w / 2) columns
+// right of a centre (0 for widths 1 and 2). A width of 0 stands for a pen
+// not known to the stage, whose lines may reach anywhere.
+inline int64_t UntouchedLimit(int32_t penWidth) {
+  if (penWidth <= 0) return std::numeric_limits<int64_t>::min();
+  const int64_t reach = penWidth > 1 ? penWidth - 1 - penWidth / 2 : 0;
+  return -1 - reach;
+}
+
 class TraceWalk {
  public:
   TraceWalk(const ChartContext& ctx, const TraceColumns& columns)
@@ -92,7 +110,8 @@ class TraceWalk {
         count_(ctx.Count()),
         width_(ctx.Target.Width()),
         origin_(ctx.Origin()),
-        columns_(columns) {}
+        columns_(columns),
+        blocks_(UsableBlocks(ctx)) {}
 
   // Sample 1, with the origin record as its predecessor.
   WalkPosition Start() const { return {1, columns_(origin_.Distance)}; }
@@ -100,37 +119,107 @@ class TraceWalk {
   // Calls rule(step, out) for every sample from `at` on, up to the first
   // at or beyond the right edge; the rule writes what it draws to `out`,
   // an Out of `sink`.
-  template <typename Sink, typename Rule>
-  void EverySample(WalkPosition at, Sink& sink, Rule&& rule) const {
-    Walk<false>(at, sink, rule);
+  //
+  // Where the run is summarised in blocks, a stretch of samples that the
+  // summary shows to lie at or left of column `untouched` (at most -1, see
+  // UntouchedLimit for the pen that draws; see PassedOver for the stretch)
+  // is walked at its first and its last sample only: the rule runs for the
+  // first as always, then carried(first, last)
+  // tells it that the samples between were passed over, then the walk goes
+  // on at the last with its true predecessor's column. Whatever the rule
+  // draws from the first sample's last point to the last sample's first
+  // point lies at or left of `untouched`, as did everything the samples in
+  // between would have drawn, so neither touches the bitmap; from the last
+  // sample on the walk is the full one again. What the rule itself carries
+  // from sample to sample (beyond the predecessor, which it reads from the
+  // table) it restores in `carried`.
+  template <typename Sink, typename Rule, typename Carried = NothingCarried>
+  void EverySample(WalkPosition at, Sink& sink, Rule&& rule, int64_t untouched = kNoLimit,
+                   Carried&& carried = Carried{}) const {
+    Walk<false>(at, sink, rule, untouched, carried);
   }
 
   // As EverySample, but calls the rule only where the segment from the
   // predecessor can show: the sample right of column 0 and its predecessor
   // left of column W. The samples left of the chart are passed over without
   // their columns.
+  //
+  // Stretches that the summary shows to lie at or left of that column are
+  // passed over in the same way; their samples draw nothing here anyway.
   template <typename Sink, typename Rule>
   void VisibleSegments(WalkPosition at, Sink& sink, Rule&& rule) const {
-    Walk<true>(at, sink, rule);
+    NothingCarried carried;
+    Walk<true>(at, sink, rule, kNoLimit, carried);
   }
 
+  static constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::min();
+
  private:
-  template <bool kVisibleOnly, typename Sink, typename Rule>
-  void Walk(WalkPosition at, Sink& sink, Rule& rule) const {
+  // The run's summary when it describes the samples being drawn: made for
+  // this table, with every stored sample counted.
+  static const SampleBlock* UsableBlocks(const ChartContext& ctx) {
+    const SampleBlocks& blocks = ctx.State.Blocks;
+    const auto stored = static_cast<int64_t>(ctx.State.Samples.size());
+    if (blocks.Samples != ctx.State.Samples.data() || blocks.Count != stored || ctx.Count() != stored) return nullptr;
+    if (static_cast<int64_t>(blocks.Blocks.size()) * kSampleBlock < stored) return nullptr;
+    return blocks.Blocks.data();
+  }
+
+  // Whether every distance of the block lies in the interval that `skip`
+  // passes over. The interval is one range of floats in their numeric
+  // order, and -0 and +0, which min and max do not tell apart, have the
+  // same column and so lie both in it or both outside.
+  static bool BlockSkips(const SampleBlock& block, const LeftSkip& skip) {
+    return !block.HasNan && skip.Skips(block.MinDistance) && skip.Skips(block.MaxDistance);
+  }
+
+  // The last sample of the longest stretch from sample i (within the
+  // count) whose distances all lie in `skip`'s interval, as far as the
+  // summary tells: whole blocks that lie in it, and then, in a block whose
+  // distances never fall, the samples up to the first one outside it. In
+  // such a block, once a distance lies in the interval, the later ones lie
+  // in it as long as they do not pass its upper end, so that bisection
+  // finds that first one. i itself when the summary tells nothing.
+  int32_t PassedOver(int32_t i, const LeftSkip& skip) const {
+    const int32_t count = count_;
+    int64_t at = i;  // the first sample not known to lie in the interval
+    if (BlockSkips(blocks_[at / kSampleBlock], skip)) {
+      at = (at / kSampleBlock + 1) * kSampleBlock;
+      while (at < count && BlockSkips(blocks_[at / kSampleBlock], skip)) at += kSampleBlock;
+    }
+    if (at < count && blocks_[at / kSampleBlock].Ordered && skip.Skips(samples_[at].Distance)) {
+      int64_t lo = at + 1;
+      int64_t hi = std::min<int64_t>((at / kSampleBlock + 1) * kSampleBlock, count);
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (skip.Skips(samples_[mid].Distance)) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      at = lo;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(at, count) - 1 > i ? std::min<int64_t>(at, count) - 1 : i);
+  }
+
+  template <bool kVisibleOnly, typename Sink, typename Rule, typename Carried>
+  void Walk(WalkPosition at, Sink& sink, Rule& rule, int64_t untouched, Carried& carried) const {
     // Most traces shift nothing before the rounding; their loop is built
     // without that shift.
     const ChartMapping map = columns_.Map;
     const int64_t after = columns_.After;
     if (columns_.Before == 0) {
-      Walk<kVisibleOnly>(at, sink, rule, [&](float d) { return WrapAdd(map.X(d), after); });
+      Walk<kVisibleOnly>(at, sink, rule, untouched, carried, [&](float d) { return WrapAdd(map.X(d), after); });
     } else {
       const TraceColumns columns{map, columns_.Before, after};
-      Walk<kVisibleOnly>(at, sink, rule, columns);
+      Walk<kVisibleOnly>(at, sink, rule, untouched, carried, columns);
     }
   }
 
-  template <bool kVisibleOnly, typename Sink, typename Rule, typename Column>
-  void Walk(WalkPosition at, Sink& sink, Rule& rule, const Column& column) const {
+  template <bool kVisibleOnly, typename Sink, typename Rule, typename Carried, typename Column>
+  void Walk(WalkPosition at, Sink& sink, Rule& rule, int64_t untouched, Carried& carried,
+            const Column& column) const {
     const TSample* const samples = samples_;
     const int32_t count = count_;
     const int64_t W = width_;
@@ -139,11 +228,39 @@ class TraceWalk {
     const int64_t leftLimit = std::min<int64_t>(0, W - 1);
     LeftSkip skip;
     if constexpr (kVisibleOnly) skip = LeftSkip(columns_, leftLimit);
+    // The blocks passed over: only where no sample in them can end the walk
+    // at the right edge.
+    const SampleBlock* blocks = nullptr;
+    LeftSkip blockSkip;
+    if constexpr (kVisibleOnly) {
+      blocks = blocks_;
+      blockSkip = skip;
+    } else {
+      untouched = std::min<int64_t>(untouched, -1);
+      if (untouched != kNoLimit && untouched < W && blocks_ != nullptr) {
+        blocks = blocks_;
+        blockSkip = LeftSkip(columns_, untouched);
+      }
+    }
     int64_t xPrev = at.XPrev;
     int32_t i = at.Next;
+    // Where the walk next looks for a stretch to pass over: where it starts
+    // and at each block's first sample.
+    int32_t nextBlock = blocks == nullptr ? count : i;
+    bool passing = false;  // the stretch walks the first sample of those passed over
+    int32_t blockLast = 0;
     while (i < count) {
+      int32_t end = count - i > Sink::kSteps ? i + Sink::kSteps : count;
+      if (i == nextBlock) {
+        blockLast = PassedOver(i, blockSkip);
+        passing = blockLast - i >= 2;
+        const int32_t from = passing ? blockLast : i;
+        const int64_t nextStart = (int64_t{from} / kSampleBlock + 1) * kSampleBlock;
+        nextBlock = nextStart < count ? static_cast<int32_t>(nextStart) : count;
+        if (passing) end = i + 1;
+      }
+      if (end > nextBlock) end = nextBlock;
       auto out = sink.Open();
-      const int32_t end = count - i > Sink::kSteps ? i + Sink::kSteps : count;
       try {
         for (; i < end; ++i) {
           const TSample& s = samples[i];
@@ -162,6 +279,12 @@ class TraceWalk {
       }
       sink.Close(out);
       if (i < end) return;
+      if (passing) {
+        passing = false;
+        carried(i, blockLast);
+        xPrev = column(samples[blockLast - 1].Distance);
+        i = blockLast;
+      }
     }
   }
 
@@ -170,6 +293,7 @@ class TraceWalk {
   int32_t width_;
   const TSample& origin_;
   TraceColumns columns_;
+  const SampleBlock* blocks_;
 };
 
 // Where a walk writes the items of a step.

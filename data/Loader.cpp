@@ -285,6 +285,7 @@ void InstallRun(RunState& state, LoadedRun&& run) {
   state.Samples = std::move(run.Samples);
   state.SampleCount = static_cast<int32_t>(state.Samples.size());
   state.DistancesNonDecreasing = run.DistancesNonDecreasing;
+  state.Blocks = SummariseSamples(state.Samples);
 }
 
 }  // namespace lenta

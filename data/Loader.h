@@ -33,7 +33,8 @@ LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
 LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples);
 
 // Replaces the run of `state` with a decoded one: Samples, SampleCount and
-// DistancesNonDecreasing. Nothing else of the state changes.
+// DistancesNonDecreasing, and Blocks summarises the new samples. Nothing
+// else of the state changes.
 void InstallRun(RunState& state, LoadedRun&& run);
 
 }  // namespace lenta

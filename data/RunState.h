@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/SampleBlocks.h"
 #include "data/TSample.h"
 
 namespace lenta {
@@ -27,6 +28,9 @@ struct RunState {
   // True when no sample's distance is below the one before it (set by the
   // load), which lets a lookup by distance use binary search.
   bool DistancesNonDecreasing = true;
+  // The samples in blocks, as InstallRun leaves it; code that changes the
+  // samples in place afterwards summarises them again or clears it.
+  SampleBlocks Blocks;
 
   // The Distance of the last stored sample, 0 while none is stored.
   float LastDistance() const { return SampleCount > 1 ? Samples[SampleCount - 1].Distance : 0.0f; }

@@ -118,6 +118,17 @@ TEST(CanvasOperations, RasterTraceToPaintsThePlainCalls) {
          c.SetPenWidth(2);
          Trace(c, {Move(kMin, kMin), Line(kMax, kMax), Line(kMax, kMax), Line(5, kMin), Line(kMin, 7), Line(6, 6)});
        }},
+      {"joined lines along a column and a row, broken by moves and bends",
+       [&](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(5);
+         Trace(c, {Move(6, 4), Line(6, 9), Line(6, 7), Line(6, 12), Line(6, 12), Move(6, 20), Line(6, 18),
+                   Line(9, 18), Line(14, 18), Line(11, 18), Line(11, 3), Line(11, 3), Line(17, 9), Line(11, 9),
+                   Line(11, 16)});
+         c.SetPenWidth(2);
+         c.SetPenColor(clRed);
+         Trace(c, {Line(20, 16), Line(20, 2), Line(20, 22), Line(-6, 22), Line(-9, 22), Line(-9, 1), Line(3, 1),
+                   Line(-4, 1), Line(-4, 30), Line(2, 30), Line(2, 22)});
+       }},
       {"empty run keeps the pen", [&](Canvas& c, RasterCanvas&) {
          c.MoveTo(2, 20);
          Trace(c, {});
@@ -187,6 +198,16 @@ TEST(CanvasOperations, RasterDrawBarsPaintsThePlainCalls) {
                   {3, 8, kMin + 2, clYellow, true},
                   {20, 40, 25, clWhite, true},
                   {5, 9, kMax, clRed, true}});
+       }},
+      {"bars left of the bitmap among pending blocks",
+       [](Canvas& c, RasterCanvas&) {
+         c.SetPenWidth(2);
+         Bars(c, {{-9, -3, 12, clRed, true},
+                  {-3, 4, 12, clRed, false},
+                  {-40, -2, 14, clGreen, true},
+                  {4, 9, 12, clRed, true},
+                  {-1, -20, 12, clYellow, true},
+                  {9, 0, 12, clWhite, false}});
        }},
       {"other pens and spacings",
        [](Canvas& c, RasterCanvas&) {

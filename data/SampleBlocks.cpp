@@ -1,0 +1,32 @@
+#include "data/SampleBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lenta {
+
+SampleBlocks SummariseSamples(const std::vector<TSample>& samples) {
+  SampleBlocks summary;
+  summary.Samples = samples.data();
+  summary.Count = static_cast<int64_t>(samples.size());
+  const size_t blocks = (samples.size() + kSampleBlock - 1) / kSampleBlock;
+  summary.Blocks.resize(blocks);
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t from = b * kSampleBlock;
+    const size_t to = std::min(samples.size(), from + kSampleBlock);
+    SampleBlock& block = summary.Blocks[b];
+    block.MinDistance = samples[from].Distance;
+    block.MaxDistance = samples[from].Distance;
+    for (size_t i = from; i < to; ++i) {
+      const float d = samples[i].Distance;
+      block.HasNan = block.HasNan || std::isnan(d);
+      block.Ordered = block.Ordered && !std::isnan(d) && (i == from || !(d < samples[i - 1].Distance));
+      block.MinDistance = std::min(block.MinDistance, d);
+      block.MaxDistance = std::max(block.MaxDistance, d);
+      if (samples[i].IndicationCode <= kLastColourCode) block.LastColourSample = static_cast<int32_t>(i);
+    }
+  }
+  return summary;
+}
+
+}  // namespace lenta

@@ -1,0 +1,36 @@
+#pragma once
+// A summary of the samples in blocks of kSampleBlock, built once when a run
+// is installed, so that a redraw can pass over whole blocks that cannot
+// reach the chart without reading their samples.
+#include <cstdint>
+#include <vector>
+
+#include "data/IndicationColour.h"
+#include "data/TSample.h"
+
+namespace lenta {
+
+inline constexpr int32_t kSampleBlock = 4096;
+
+// Block b holds the samples b * kSampleBlock .. (b + 1) * kSampleBlock - 1
+// that are stored (sample 0, the origin record, included).
+struct SampleBlock {
+  float MinDistance = 0;
+  float MaxDistance = 0;
+  bool HasNan = false;  // some distance is NaN; min and max then say nothing
+  bool Ordered = true;  // no distance is below the one before it, none NaN
+  // The last sample of the block whose code is at most kLastColourCode, or -1.
+  int32_t LastColourSample = -1;
+};
+
+struct SampleBlocks {
+  // The table the summary was made for: its first sample and its size. A
+  // summary whose table has since changed size or moved is not used.
+  const TSample* Samples = nullptr;
+  int64_t Count = 0;
+  std::vector<SampleBlock> Blocks;
+};
+
+SampleBlocks SummariseSamples(const std::vector<TSample>& samples);
+
+}  // namespace lenta

@@ -1,0 +1,134 @@
+// The redraw with the run summarised in blocks, which passes over blocks
+// left of the chart, against the redraw that walks every sample: random
+// runs, ordered and stepping back, with codes without a bar of their own
+// and hour steps before the view, at random views. Same pixels, and the
+// same pen afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "chart/RasterCanvas.h"
+#include "chart/ReDraw.h"
+#include "data/SampleBlocks.h"
+
+namespace lenta {
+namespace {
+
+constexpr int32_t kWidth = 160;
+constexpr int32_t kHeight = 601;
+
+// A run of `count` samples: one a second, 5 to 35 m apart with stops, codes
+// held for a while (a quarter of them above kLastColourCode), and, when
+// `backward`, now and then a step back by up to `reach` metres.
+RunState RandomRun(std::mt19937& rng, int32_t count, bool backward, float reach) {
+  RunState state;
+  state.Samples.assign(static_cast<size_t>(count), TSample{});
+  state.SampleCount = count;
+  std::uniform_int_distribution<int32_t> pick(0, 999);
+  float distance = static_cast<float>(pick(rng));
+  int32_t clock = pick(rng) * 60 + pick(rng) % 60;
+  uint16_t code = 0;
+  uint16_t step = 0;
+  for (int32_t k = 1; k < count; ++k) {
+    TSample& s = state.Samples[static_cast<size_t>(k)];
+    if (pick(rng) < 20) code = static_cast<uint16_t>(pick(rng) < 250 ? 8 + pick(rng) % 8 : pick(rng) % 8);
+    if (pick(rng) < 30) step = static_cast<uint16_t>(pick(rng) % 5);
+    const bool stopped = (k / 700) % 5 == 4;
+    distance += stopped ? 0.0f : 5.0f + static_cast<float>(pick(rng) % 300) / 10.0f;
+    if (backward && pick(rng) < 2) distance -= reach * static_cast<float>(pick(rng)) / 1000.0f;
+    clock = (clock + 1) % 86400;
+    s.Distance = distance;
+    s.Speed = stopped ? 0.0f : static_cast<float>(40 + pick(rng) % 80);
+    s.AuxValue = static_cast<float>(pick(rng) % 700) / 10.0f;
+    s.IndicationCode = code;
+    s.StepValue = step;
+    s.Minutes = static_cast<uint16_t>(clock / 60);
+    s.Seconds = static_cast<uint16_t>(clock % 60);
+  }
+  return state;
+}
+
+// Forwards the plain calls to a raster canvas, counting the lines.
+class CountingCanvas final : public Canvas {
+ public:
+  explicit CountingCanvas(RasterCanvas& target) : target_(target) {}
+  void SetPenColor(TColor color) override { target_.SetPenColor(color); }
+  void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
+  void SetBrushColor(TColor color) override { target_.SetBrushColor(color); }
+  void SetBrushStyle(TBrushStyle style) override { target_.SetBrushStyle(style); }
+  void SetFontColor(TColor color) override { target_.SetFontColor(color); }
+  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
+  void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override {
+    ++lines_;
+    target_.LineTo(x, y);
+  }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override { target_.TextOut(x, y, text); }
+  int32_t Width() const override { return target_.Width(); }
+  int32_t Height() const override { return target_.Height(); }
+  int64_t Lines() const { return lines_; }
+
+ private:
+  RasterCanvas& target_;
+  int64_t lines_ = 0;
+};
+
+struct Drawn {
+  Bitmap Image{kWidth, kHeight};
+  int64_t Lines = 0;  // through the plain calls; 0 on the raster canvas's own
+};
+
+// Draws the view, on the raster canvas itself or through its plain calls,
+// and then a line from where the pen was left, with the pen as it was left.
+Drawn Draw(RunState& state, const ViewSettings& view, int32_t offset, bool plain) {
+  Drawn drawn;
+  RasterCanvas canvas(drawn.Image);
+  if (plain) {
+    CountingCanvas counting(canvas);
+    ReDraw(state, counting, view, offset);
+    drawn.Lines = counting.Lines();
+  } else {
+    ReDraw(state, canvas, view, offset);
+  }
+  canvas.LineTo(kWidth / 2, kHeight / 2);
+  return drawn;
+}
+
+TEST(SkippingWalk, PaintsAsTheFullWalk) {
+  constexpr int kRounds = 20;
+  constexpr int kViews = 6;
+  std::mt19937 rng(4409);
+  std::uniform_int_distribution<int32_t> pick(0, 999);
+  const char* const scales[] = {"1", "3", "25", "100", "1000", "-7"};
+  int32_t fewer = 0;  // views drawn with fewer lines than the full walk draws
+  for (int round = 0; round < kRounds; ++round) {
+    const bool backward = round % 2 == 1;
+    const int32_t count = 9000 + pick(rng) * 30;
+    RunState run = RandomRun(rng, count, backward, 2000.0f + static_cast<float>(pick(rng)) * 200.0f);
+    RunState full = run;
+    run.Blocks = SummariseSamples(run.Samples);
+    for (int v = 0; v < kViews; ++v) {
+      const char* scale = scales[pick(rng) % 6];
+      const auto s = static_cast<float>(std::stoi(scale));
+      const float at = run.Samples[std::uniform_int_distribution<size_t>(1, static_cast<size_t>(count) - 1)(rng)].Distance;
+      const int32_t offset = static_cast<int32_t>(-at / s) + pick(rng) % kWidth - kWidth / 2;
+      const ViewSettings view{scale, pick(rng) < 300, pick(rng) < 500};
+      const std::string where = "round " + std::to_string(round) + " view " + std::to_string(v) + " scale " +
+                                scale + " offset " + std::to_string(offset);
+      EXPECT_EQ(Draw(run, view, offset, false).Image.Pixels, Draw(full, view, offset, false).Image.Pixels) << where;
+      const Drawn skipping = Draw(run, view, offset, true);
+      const Drawn walked = Draw(full, view, offset, true);
+      EXPECT_EQ(skipping.Image.Pixels, walked.Image.Pixels) << where;
+      EXPECT_LE(skipping.Lines, walked.Lines) << where;
+      fewer += skipping.Lines < walked.Lines;
+    }
+  }
+  // Views beyond the first blocks of their run pass over some of them.
+  EXPECT_GT(fewer, kRounds * kViews / 5);
+}
+
+}  // namespace
+}  // namespace lenta
