@@ -137,6 +137,19 @@ void VectorCanvas::LineTo(int32_t x, int32_t y) {
     return;
   }
   const double centre = (penWidth_ % 2) / 2.0;
+  if (dx == 0 && dy == 0 && penWidth_ <= kMaxSquareBrush) {
+    // A line of no length is its brush alone; a page description paints
+    // square ends only on a line of some length, so the square is a box.
+    const double half = penWidth_ / 2.0;
+    VectorBox brush{x + centre - half, y + centre - half, x + centre + half, y + centre + half};
+    if (ClipBox(brush)) {
+      FlushLines();
+      boxes_.assign(1, brush);
+      sink_.FillBoxes(boxes_, penColor_);
+    }
+    lastEndsAtPen_ = false;
+    return;
+  }
   AddSegment({static_cast<double>(x0) + centre, static_cast<double>(y0) + centre},
              {static_cast<double>(x) + centre, static_cast<double>(y) + centre}, true);
 }

@@ -19,7 +19,8 @@
 //   y - 1 and y of a horizontal line. Its ends are those of the raster's
 //   brush: square for widths 2 and 3, whose brush is the whole w x w
 //   square, so that a bar ends where the raster's does; round, a disc w
-//   pixels across, for wider pens. A line of length 0 leaves one brush.
+//   pixels across, for wider pens. A line of length 0 leaves one brush:
+//   a box for the square ones.
 //   Where the chart's pixels are not square the pen takes the pixel's
 //   shape: the disc becomes an ellipse w pixels across each way.
 // - TextOut paints the text's cell, kFontAdvance pixels a character and

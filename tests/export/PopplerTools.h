@@ -18,12 +18,16 @@ extern char** environ;
 
 namespace lenta::test {
 
-// Runs a program found on PATH with its standard output to `outPath`; the
+// Runs a program (found on PATH unless the name holds a '/') with its
+// standard output to `outPath` and its standard error to `errPath`; the
 // exit status, or -1 when it cannot start.
-inline int RunTool(const std::vector<std::string>& args, const std::string& outPath = "/dev/null") {
+inline int RunTool(const std::vector<std::string>& args, const std::string& outPath = "/dev/null",
+                   const std::string& errPath = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> text = args;
   std::vector<char*> argv;
   for (std::string& a : text) argv.push_back(a.data());

@@ -67,7 +67,7 @@ const LineCase kLines[] = {
     {"Diagonal1", 1, 0, 0, 4, 2, {{0, 0.25}, {4, 2.25}}},
     {"Point1", 1, 3, 3, 3, 3, {}},
     {"Horizontal2", 2, 2, 5, 9, 5, {{2, 5}, {9, 5}}},
-    {"Point2", 2, 3, 3, 3, 3, {{3, 3}, {3, 3}}},
+    {"Point4", 4, 3, 3, 3, 3, {{3, 3}, {3, 3}}},
     {"Odd3", 3, 1, 1, 6, 8, {{1.5, 1.5}, {6.5, 8.5}}},
     {"Even4", 4, 1, 1, 6, 1, {{1, 1}, {6, 1}}},
     {"FarOff", 2, -100000, 5000, -90000, 6000, {}},
@@ -121,6 +121,25 @@ TEST(VectorCanvas, JoinsOnePensLinesAndKeepsTheOrderOfColours) {
   EXPECT_EQ(sink.Strokes[0].Path.Starts, (std::vector<uint32_t>{0, 3}));
   EXPECT_EQ(sink.Strokes[0].Path.Points.size(), 5u);
   EXPECT_EQ(sink.Strokes[1].Color, clGreen);
+}
+
+TEST(VectorCanvas, ASquareBrushOfNoLengthIsABox) {
+  SinkLog sink;
+  VectorCanvas canvas(sink, 100, 100);
+  canvas.SetPenColor(clYellow);
+  canvas.SetPenWidth(2);
+  canvas.MoveTo(7, 9);
+  canvas.LineTo(7, 9);
+  canvas.SetPenWidth(3);
+  canvas.LineTo(7, 9);
+  canvas.Finish();
+  ASSERT_EQ(sink.Order, (std::vector<char>{'F', 'F'}));
+  const VectorBox two = sink.Fills[0].Boxes.at(0);
+  const VectorBox three = sink.Fills[1].Boxes.at(0);
+  EXPECT_EQ(sink.Fills[0].Color, clYellow);
+  EXPECT_EQ((std::vector<double>{two.Left, two.Top, two.Right, two.Bottom}), (std::vector<double>{6, 8, 8, 10}));
+  EXPECT_EQ((std::vector<double>{three.Left, three.Top, three.Right, three.Bottom}),
+            (std::vector<double>{6, 8, 9, 11}));
 }
 
 TEST(VectorCanvas, TextIsTheGlyphCellPixelForPixel) {
