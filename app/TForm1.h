@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "app/ChartImage.h"
 #include "app/TOpenDialog.h"
@@ -17,6 +20,8 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
+class QPrintPreviewDialog;
+class QPrinter;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -39,6 +44,8 @@ class TForm1 final : public QWidget {
   QPushButton* Button2;
   QPushButton* Button3;
   QPushButton* Button4;
+  // "Печать...": the run on paper at a true scale, with a preview.
+  QPushButton* Button5;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -89,6 +96,25 @@ class TForm1 final : public QWidget {
   // draw at 0. A dropped file is opened through it too.
   void OpenRecording(const QString& fileName);
 
+  // "Печать...": the print preview of the run's pages at
+  // PrintHundredthsPerKm hundredths of a millimetre per kilometre, which the
+  // preview's field changes.
+  void Button5Click();
+  int32_t PrintHundredthsPerKm = 1000;
+  // Paints the pages on the printer, at its paper, as lenta-cli print
+  // lays them out; returns the number of pages.
+  int64_t PaintPages(QPrinter& printer);
+  // Replaces the dialog's exec, so that tests look at it without a window.
+  std::function<void(QPrintPreviewDialog& dialog)> PreviewRunner;
+
+  // Ctrl+S: the view as the last complete redraw left it, without the
+  // crosshair, as PNG, PDF or SVG by the file's extension (PNG for any
+  // other).
+  void SaveViewClick();
+  void SaveView(const QString& fileName);
+  // Replaces the save dialog: returns the chosen file, empty to cancel.
+  std::function<QString(QWidget* parent)> SaveDialogRunner;
+
   // The values that the readout shows, and showing others.
   TReadout ShownReadout() const;
   void ShowReadout(const TReadout& readout);
@@ -127,6 +153,14 @@ class TForm1 final : public QWidget {
   bool crosshairRedraw_ = false;
   // The counting direction of the labels in KmPosts, from the last KmInit.
   bool labelsCountUp_ = true;
+  // The settings and offset of the last redraw that completed.
+  struct TDrawnView {
+    std::string ScaleText;
+    bool RealTape = false;
+    bool CountUp = true;
+    int32_t Offset = 0;
+  };
+  std::optional<TDrawnView> drawnView_;
   std::exception_ptr nestedError_;
 };
 
