@@ -172,7 +172,7 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
   }
   layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
   layout.OverlapColumns = static_cast<int32_t>(
-      std::min<double>(std::llround(kPageOverlapMm / layout.PixelWidthMm), layout.PageColumns - 1));
+      std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
 
   // The run's columns, from the origin record on.
   const ChartMapping map(0, state.Scale);
