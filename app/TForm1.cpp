@@ -3,9 +3,19 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QShortcut>
+#include <QToolBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,6 +30,7 @@
 
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/PainterSink.h"
 #include "app/WindowFont.h"
 #include "chart/Colors.h"
 #include "chart/ReDraw.h"
@@ -27,6 +38,9 @@
 #include "data/Loader.h"
 #include "data/NumberReading.h"
 #include "data/ScrollRange.h"
+#include "export/OutputFile.h"
+#include "export/PrintLayout.h"
+#include "export/VectorFile.h"
 #include "scale/KmInit.h"
 
 namespace lenta {
@@ -63,6 +77,12 @@ constexpr TPlace kButton4{440, 632, 33, 25};
 constexpr TPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
 constexpr TPlace kButton5{520, 664, 77, 25};
+constexpr TPlace kButton6{603, 664, 77, 25};
+
+// The points of a page in a printer's or preview's device units.
+constexpr double kPointsPerInch = 72;
+// The save dialog's choices, PNG first.
+const char* const kSaveFilter = "PNG (*.png);;PDF (*.pdf);;SVG (*.svg)";
 
 // The readout: two columns of captions and values in the free band right of
 // the check box, on the rows of the labels left of it.
@@ -144,6 +164,7 @@ void TForm1::CreateControls() {
   Button4 = new QPushButton(QStringLiteral(">"), this);
   CheckBox1 = new QCheckBox(QStringLiteral("Реальная лента"), this);
   Button5 = new QPushButton(QStringLiteral("События..."), this);
+  Button6 = new QPushButton(QStringLiteral("Печать..."), this);
 
   Place(Image1, kImage1);
   Place(ScrollBar1, kScrollBar1);
@@ -161,6 +182,7 @@ void TForm1::CreateControls() {
   Place(Button4, kButton4);
   Place(CheckBox1, kCheckBox1);
   Place(Button5, kButton5);
+  Place(Button6, kButton6);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CreateReadout();
@@ -169,7 +191,7 @@ void TForm1::CreateControls() {
   setAcceptDrops(true);
   Edit1->setAcceptDrops(false);
   Edit2->setAcceptDrops(false);
-  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5}) button->setAutoDefault(false);
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
 
   ScrollBar1->setRange(0, kScrollCreatedMaximum);
   ScrollBar1->setValue(0);
@@ -179,7 +201,7 @@ void TForm1::CreateControls() {
   Image1->setFocusPolicy(Qt::NoFocus);
 
   QWidget* const tabOrder[] = {Button1, Button2, Button3, Button4, Edit2, RadioButton1,
-                               RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5};
+                               RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5, Button6};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
@@ -222,6 +244,9 @@ void TForm1::WireEvents() {
   // A click of the check box, by mouse or keyboard, runs Refresh with the
   // new state already in place.
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { Handle([this] { Button2Click(); }); });
+  connect(Button6, &QPushButton::clicked, this, [this] { Handle([this] { Button6Click(); }); });
+  auto* save = new QShortcut(QKeySequence::Save, this);
+  connect(save, &QShortcut::activated, this, [this] { Handle([this] { SaveViewClick(); }); });
   // Runs on every change of the position, also when setting the maximum
   // moves it, and then inside that call.
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Handle([this] { ScrollBar1Change(); }); });
@@ -253,9 +278,9 @@ void TForm1::ReDraw(int32_t Offset) {
   if (!crosshairRedraw_) ShowReadout(EmptyReadout());
   // Whatever the redraw paints is shown, even when it stops with an error.
   Image1->PictureChanged();
-  const std::string scaleText = Edit1->text().toStdString();
-  lenta::ReDraw(State, Image1->Canvas(),
-                ViewSettings{scaleText, CheckBox1->isChecked(), RadioButton1->isChecked()}, Offset);
+  TDrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
+  lenta::ReDraw(State, Image1->Canvas(), ViewSettings{view.ScaleText, view.RealTape, view.CountUp}, Offset);
+  drawnView_ = std::move(view);
   emit ChartDrawn(Offset);
 }
 
@@ -437,6 +462,100 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::ScrollBar1Change() {
   State.ScrollOffset = -ScrollBar1->value();
   _ReDraw();
+}
+
+void TForm1::SaveViewClick() {
+  QString fileName;
+  if (SaveDialogRunner) {
+    fileName = SaveDialogRunner(this);
+  } else {
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(QString::fromUtf8(kSaveFilter).split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) fileName = dialog.selectedFiles().front();
+  }
+  if (fileName.isEmpty()) return;
+  SaveView(fileName);
+}
+
+void TForm1::SaveView(const QString& fileName) {
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  const PictureFormat format = PictureFormatOfPath(path).value_or(PictureFormat::Png);
+  // The chart as the last complete redraw left it, drawn again on a canvas
+  // of its own, so that neither the crosshair nor the shared state changes;
+  // before any redraw, the white bitmap the window shows.
+  RunState state = State;
+  const std::optional<TDrawnView> view = drawnView_;
+  OutputFile out(path, QFile::encodeName(OpenDialog1.FileName).toStdString());
+  WriteChart(format, Image1->width(), Image1->height(),
+             [&](Canvas& canvas) {
+               if (view) {
+                 lenta::ReDraw(state, canvas, ViewSettings{view->ScaleText, view->RealTape, view->CountUp},
+                               view->Offset);
+               }
+             },
+             out);
+}
+
+int64_t TForm1::PaintPages(QPrinter& printer) {
+  const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+  const PrintSheet sheet{paper.width(), paper.height()};
+  // The pages are laid out on a copy of the run with its own kilometre
+  // table at the print's scale, from the start and direction the controls
+  // show, as Refresh would read them.
+  RunState state = State;
+  state.Scale = PrintScale(PrintHundredthsPerKm, sheet);
+  const bool countUp = RadioButton1->isChecked();
+  lenta::KmInit(state, Edit2->text().toStdString(), countUp);
+  const PrintLayout layout = LayoutPrint(state, sheet, PrintHundredthsPerKm, {}, countUp);
+  if (layout.PageCount > kMaxPrintPages) {
+    throw Error(ErrorKind::Limit, "The print would take " + std::to_string(layout.PageCount) + " pages, more than " +
+                                      std::to_string(kMaxPrintPages) + "; choose fewer millimetres per kilometre");
+  }
+  const std::string fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
+  QPainter painter(&printer);
+  PainterSink sink(painter, printer.resolution() / kPointsPerInch);
+  for (int64_t k = 0; k < layout.PageCount; ++k) {
+    if (k > 0) printer.newPage();
+    DrawPrintPage(sink, state, layout, k, CheckBox1->isChecked(), fileName);
+  }
+  return layout.PageCount;
+}
+
+void TForm1::Button6Click() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setDocName(QFileInfo(OpenDialog1.FileName).fileName());
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* target) { Handle([this, target] { PaintPages(*target); }); });
+  // The scale of the print, in millimetres of paper per kilometre, in the
+  // preview's tool bar.
+  if (auto* tools = dialog.findChild<QToolBar*>()) {
+    auto* field = new QDoubleSpinBox(tools);
+    field->setObjectName(QStringLiteral("mmPerKm"));
+    field->setDecimals(2);
+    field->setRange(kMinHundredthsPerKm / 100.0, kMaxHundredthsPerKm / 100.0);
+    field->setValue(PrintHundredthsPerKm / 100.0);
+    field->setSuffix(QStringLiteral(" мм/км"));
+    field->setKeyboardTracking(false);
+    tools->addSeparator();
+    tools->addWidget(field);
+    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    connect(field, &QDoubleSpinBox::valueChanged, &dialog, [this, preview](double mm) {
+      PrintHundredthsPerKm = static_cast<int32_t>(std::lround(mm * 100));
+      if (preview) preview->updatePreview();
+    });
+  }
+  if (PreviewRunner) {
+    PreviewRunner(dialog);
+  } else {
+    dialog.exec();
+  }
 }
 
 }  // namespace lenta

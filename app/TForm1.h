@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "analysis/Events.h"
 #include "app/ChartImage.h"
@@ -18,6 +21,8 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
+class QPrintPreviewDialog;
+class QPrinter;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,6 +49,8 @@ class TForm1 final : public QWidget {
   QPushButton* Button4;
   // "События...": opens the events window.
   QPushButton* Button5;
+  // "Печать...": the run on paper at a true scale, with a preview.
+  QPushButton* Button6;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -102,6 +109,25 @@ class TForm1 final : public QWidget {
   // draw at 0. A dropped file is opened through it too.
   void OpenRecording(const QString& fileName);
 
+  // "Печать...": the print preview of the run's pages at
+  // PrintHundredthsPerKm hundredths of a millimetre per kilometre, which the
+  // preview's field changes.
+  void Button6Click();
+  int32_t PrintHundredthsPerKm = 1000;
+  // Paints the pages on the printer, at its paper, as lenta-cli print
+  // lays them out; returns the number of pages.
+  int64_t PaintPages(QPrinter& printer);
+  // Replaces the dialog's exec, so that tests look at it without a window.
+  std::function<void(QPrintPreviewDialog& dialog)> PreviewRunner;
+
+  // Ctrl+S: the view as the last complete redraw left it, without the
+  // crosshair, as PNG, PDF or SVG by the file's extension (PNG for any
+  // other).
+  void SaveViewClick();
+  void SaveView(const QString& fileName);
+  // Replaces the save dialog: returns the chosen file, empty to cancel.
+  std::function<QString(QWidget* parent)> SaveDialogRunner;
+
   // The values that the readout shows, and showing others.
   TReadout ShownReadout() const;
   void ShowReadout(const TReadout& readout);
@@ -149,6 +175,14 @@ class TForm1 final : public QWidget {
   KmCounting labelsKm_;
   // Lists the events of the loaded run, where the events window exists.
   void RefreshEvents();
+  // The settings and offset of the last redraw that completed.
+  struct TDrawnView {
+    std::string ScaleText;
+    bool RealTape = false;
+    bool CountUp = true;
+    int32_t Offset = 0;
+  };
+  std::optional<TDrawnView> drawnView_;
   std::exception_ptr nestedError_;
 };
 

@@ -105,7 +105,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
                                         {"--offset", "", true},
                                         {"--grid-shift", "", true},
                                         {"--size", "", true},
-                                        {"--whole", "", false}});
+                                        {"--whole", "", false},
+                                        {"--format", "", true}});
   RenderRequest request;
   if (options.Help) {
     request.Help = true;
@@ -116,6 +117,13 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   if (!output || output->empty()) throw UsageError("render needs -o OUT.png");
   request.Recording = options.Positionals[0];
   request.Output = *output;
+  if (const std::string* format = options.Value("--format")) {
+    const std::optional<PictureFormat> named = PictureFormatOfName(*format);
+    if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
+    request.Format = *named;
+  } else {
+    request.Format = PictureFormatOfPath(request.Output).value_or(PictureFormat::Png);
+  }
 
   RenderSettings& settings = request.Settings;
   settings.Scale = IntOption(options, "--scale", settings.Scale);
@@ -141,6 +149,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
     throw UsageError("--size is larger than the " + std::to_string(kMaxPixels) + " pixels a render may have");
   }
   // What the picture format allows is known before anything is drawn.
+  if (request.Format != PictureFormat::Png) return request;
   if (const auto problem = PngSizeProblem(request.Whole ? 1 : settings.Width, settings.Height)) {
     throw UsageError("--size " + std::to_string(settings.Width) + "x" + std::to_string(settings.Height) +
                      " cannot be written: " + *problem);
@@ -168,6 +177,39 @@ bool FitWhole(const std::string& path, const std::vector<TSample>& samples, Rend
   return true;
 }
 
+// The view as PDF or SVG. The document is written as it is drawn, so the
+// chart's errors are those of the recording and the rest the output's.
+int WriteVectorView(RenderRequest& request, LoadedRun run, OutputFile& file) {
+  const std::string& path = request.Recording;
+  RenderSettings& settings = request.Settings;
+  std::optional<RunState> state;
+  try {
+    state.emplace(ViewState(std::move(run), settings));
+    if (request.Whole && !FitWhole(path, state->Samples, settings)) return 1;
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  bool drawing = false;
+  try {
+    const std::string scaleText = std::to_string(settings.Scale);
+    WriteChart(request.Format, settings.Width, settings.Height,
+               [&](Canvas& canvas) {
+                 drawing = true;
+                 ReDraw(*state, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown},
+                        settings.Offset);
+                 drawing = false;
+               },
+               file);
+  } catch (const Error& e) {
+    return ReportError(drawing ? path : OutputName(request.Output), e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RenderCommand(const std::vector<std::string_view>& args) {
@@ -186,6 +228,7 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   }
   std::optional<LoadedRun> run = LoadOrReport(path);
   if (!run) return 1;
+  if (request.Format != PictureFormat::Png) return WriteVectorView(request, std::move(*run), *file);
   Bitmap bitmap;
   try {
     // The view is set up as the window sets it, so that its errors come in

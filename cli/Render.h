@@ -6,6 +6,7 @@
 
 #include "chart/Bitmap.h"
 #include "data/Loader.h"
+#include "export/VectorFile.h"
 
 namespace lenta::cli {
 
@@ -55,6 +56,8 @@ struct RenderRequest {
   std::string Output;
   RenderSettings Settings;
   bool Whole = false;
+  // By --format, else by the output's extension; PNG when neither names one.
+  PictureFormat Format = PictureFormat::Png;
 };
 // Reads and checks the options of a render; throws UsageError.
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);

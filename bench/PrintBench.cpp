@@ -1,0 +1,28 @@
+// The printed tape of a 200 km run (10,000 synthetic samples, the
+// counters show its length and pages) as a PDF on A4 in landscape at 10 mm per km: the layout,
+// every page's redraw through the vector canvas and cairo's PDF, written to
+// /dev/null.
+#include <benchmark/benchmark.h>
+
+#include "export/OutputFile.h"
+#include "export/PrintLayout.h"
+#include "tests/chart/SyntheticRun.h"
+
+namespace {
+
+void BM_PrintPdf200Km(benchmark::State& bench) {
+  const lenta::PrintSheet sheet = lenta::SheetOf(lenta::kPapers[0], false);
+  lenta::RunState state = lenta::test::SyntheticRun(10'000);
+  state.Scale = lenta::PrintScale(lenta::kDefaultHundredthsPerKm, sheet);
+  lenta::KmInit(state, "0", true);
+  for (auto _ : bench) {
+    const lenta::PrintLayout layout = lenta::LayoutPrint(state, sheet, lenta::kDefaultHundredthsPerKm, {}, true);
+    lenta::OutputFile out("/dev/null");
+    lenta::WritePrintPdf(state, layout, false, "run.txt", out);
+    bench.counters["pages"] = static_cast<double>(layout.PageCount);
+    bench.counters["km"] = state.LastDistance() / 1000.0;
+  }
+}
+BENCHMARK(BM_PrintPdf200Km)->Unit(benchmark::kMillisecond);
+
+}  // namespace

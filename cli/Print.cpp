@@ -1,0 +1,153 @@
+#include "cli/Print.h"
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+
+#include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
+#include "cli/Options.h"
+#include "cli/Render.h"
+#include "data/Error.h"
+#include "export/OutputFile.h"
+
+namespace lenta::cli {
+namespace {
+
+std::optional<double> KmOption(const Options& options, std::string_view name) {
+  const std::string* text = options.Value(name);
+  if (!text) return std::nullopt;
+  if (!IsRealNumber(*text)) throw UsageError(std::string(name) + " needs a number of kilometres, not '" + *text + "'");
+  return std::strtod(text->c_str(), nullptr);
+}
+
+// The name of the recording in the page headers: its file name.
+std::string_view FileNameOf(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool ReadHundredths(std::string_view text, int32_t& hundredths) {
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  if (whole.size() > 7 || fraction.size() > 2) return false;
+  int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  int64_t cents = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    const char c = i < fraction.size() ? fraction[i] : '0';
+    if (c < '0' || c > '9') return false;
+    cents = cents * 10 + (c - '0');
+  }
+  hundredths = static_cast<int32_t>(value * 100 + cents);
+  return true;
+}
+
+PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
+  Options options = ParseOptions(args, {{"--output", "-o", true},
+                                        {"--mm-per-km", "", true},
+                                        {"--paper", "", true},
+                                        {"--portrait", "", false},
+                                        {"--start-km", "", true},
+                                        {"--down", "", false},
+                                        {"--real-tape", "", false},
+                                        {"--from", "", true},
+                                        {"--to", "", true}});
+  PrintRequest request;
+  if (options.Help) {
+    request.Help = true;
+    return request;
+  }
+  if (options.Positionals.size() != 1) throw UsageError("print needs exactly one recording");
+  const std::string* output = options.Value("--output");
+  if (!output || output->empty()) throw UsageError("print needs -o OUT.pdf");
+  request.Recording = options.Positionals[0];
+  request.Output = *output;
+  if (const std::string* mm = options.Value("--mm-per-km")) {
+    if (!ReadHundredths(*mm, request.HundredthsPerKm) || request.HundredthsPerKm < kMinHundredthsPerKm ||
+        request.HundredthsPerKm > kMaxHundredthsPerKm) {
+      throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
+                       MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
+    }
+  }
+  if (const std::string* paper = options.Value("--paper")) {
+    const std::optional<PaperSize> named = PaperOfName(*paper);
+    if (!named) throw UsageError("--paper needs A4, A3 or LETTER, not '" + *paper + "'");
+    request.Paper = *named;
+  }
+  if (const std::string* start = options.Value("--start-km")) {
+    if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
+    request.StartKm = *start;
+  }
+  request.Portrait = options.Has("--portrait");
+  request.CountDown = options.Has("--down");
+  request.RealTape = options.Has("--real-tape");
+  request.Range.FromKm = KmOption(options, "--from");
+  request.Range.ToKm = KmOption(options, "--to");
+  if (request.Range.FromKm && request.Range.ToKm) {
+    const double from = *request.Range.FromKm;
+    const double to = *request.Range.ToKm;
+    if (request.CountDown ? from < to : from > to) {
+      throw UsageError(std::string("--from lies after --to while kilometres count ") +
+                       (request.CountDown ? "down" : "up"));
+    }
+  }
+  return request;
+}
+
+int PrintCommand(const std::vector<std::string_view>& args) {
+  const PrintRequest request = ParsePrintOptions(args);
+  if (request.Help) return PrintUsage();
+  const std::string& path = request.Recording;
+  const std::string shown = OutputName(request.Output);
+
+  // The output is checked before the recording is read, so that a refused
+  // one costs no load.
+  std::optional<OutputFile> file;
+  try {
+    file.emplace(request.Output, path);
+  } catch (const Error& e) {
+    return ReportError(shown, e);
+  }
+  std::optional<LoadedRun> run = LoadOrReport(path);
+  if (!run) return 1;
+
+  const PrintSheet sheet = SheetOf(request.Paper, request.Portrait);
+  RenderSettings settings;
+  settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
+  settings.StartKm = request.StartKm;
+  settings.CountDown = request.CountDown;
+  std::optional<RunState> state;
+  PrintLayout layout;
+  try {
+    state.emplace(ViewState(std::move(*run), settings));
+    layout = LayoutPrint(*state, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  if (layout.PageCount > kMaxPrintPages) {
+    return ReportError(path, "the print would take " + std::to_string(layout.PageCount) + " pages, more than " +
+                                 std::to_string(kMaxPrintPages) + "; narrow it with --from and --to or choose " +
+                                 "fewer --mm-per-km");
+  }
+  try {
+    WritePrintPdf(*state, layout, request.RealTape, FileNameOf(path), *file);
+  } catch (const Error& e) {
+    // Only writing fails with an input/output error; the rest is the chart's.
+    return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  return 0;
+}
+
+}  // namespace lenta::cli

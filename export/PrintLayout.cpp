@@ -1,0 +1,304 @@
+#include "export/PrintLayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "chart/ChartMapping.h"
+#include "chart/ReDraw.h"
+#include "chart/Readout.h"
+#include "data/Error.h"
+#include "data/TimeText.h"
+#include "export/OutputFile.h"
+#include "export/VectorCanvas.h"
+#include "export/VectorFile.h"
+
+namespace lenta {
+namespace {
+
+// The chart's rows, as in the window.
+constexpr int32_t kChartRows = 601;
+// The scales a print may use: the whole divisors of 1000.
+constexpr int32_t kWholeScales[] = {1, 2, 4, 5, 8, 10, 20, 25, 40, 50, 100, 125, 200, 250, 500, 1000};
+// The header's type size in points, and its baseline below the page's top
+// margin.
+constexpr double kHeaderSizePt = 9;
+constexpr double kHeaderBaselineMm = 4.5;
+// A page's columns are the whole chart pixels that fit, with this allowance
+// for the rounding of the millimetres.
+constexpr double kFitAllowance = 1e-9;
+
+double ChartWidthMm(const PrintSheet& sheet) { return sheet.WidthMm - 2 * kPrintMarginMm; }
+double ChartHeightMm(const PrintSheet& sheet) { return sheet.HeightMm - 2 * kPrintMarginMm - kHeaderHeightMm; }
+double PixelWidthMm(int32_t hundredthsPerKm, int32_t scale) {
+  return static_cast<double>(hundredthsPerKm) * scale / 100'000.0;
+}
+
+// The kilometre grid as a print draws it: at offset 0, counting one way
+// for both the labels and the shift.
+TKmGridView PrintGrid(bool countUp) { return TKmGridView{0, countUp, countUp}; }
+
+// Reading the kilometres off the grid along the columns of the run. Between
+// two neighbouring lines the reading only grows (counting up) or only falls
+// (counting down); from one stretch to the next it may step back, where the
+// table repeats a label.
+class GridReading {
+ public:
+  GridReading(const RunState& state, bool countUp)
+      : state_(state), grid_(PrintGrid(countUp)), sign_(countUp ? 1 : -1),
+        perKm_(1000 / state.Scale),
+        shift_(static_cast<int64_t>(countUp ? -state.GridShift : state.GridShift)) {}
+
+  // The first column in [lo, hi] whose reading has reached `metres` in the
+  // counting direction, or nothing.
+  std::optional<int64_t> FirstReaching(double metres, int64_t lo, int64_t hi) const {
+    for (int32_t i = 0; i < kKmPostCount; ++i) {
+      const int64_t from = std::max(lo, Line(i));
+      const int64_t to = std::min(hi, i + 1 < kKmPostCount ? Line(i + 1) - 1 : Line(i));
+      if (from > to || !Reached(to, metres)) continue;
+      int64_t a = from;
+      int64_t b = to;
+      while (a < b) {
+        const int64_t mid = a + (b - a) / 2;
+        if (Reached(mid, metres)) {
+          b = mid;
+        } else {
+          a = mid + 1;
+        }
+      }
+      return a;
+    }
+    return std::nullopt;
+  }
+
+  // The last column in [lo, hi] whose reading has not passed `metres`.
+  std::optional<int64_t> LastWithin(double metres, int64_t lo, int64_t hi) const {
+    for (int32_t i = kKmPostCount - 1; i >= 0; --i) {
+      const int64_t from = std::max(lo, Line(i));
+      const int64_t to = std::min(hi, i + 1 < kKmPostCount ? Line(i + 1) - 1 : Line(i));
+      if (from > to || !Within(from, metres)) continue;
+      int64_t a = from;
+      int64_t b = to;
+      while (a < b) {
+        const int64_t mid = b - (b - a) / 2;
+        if (Within(mid, metres)) {
+          a = mid;
+        } else {
+          b = mid - 1;
+        }
+      }
+      return a;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Line i lies at i x 1000 / Scale -+ GridShift, a whole number of pixels
+  // as the scale divides 1000.
+  int64_t Line(int32_t i) const { return int64_t{i} * perKm_ + shift_; }
+  bool Reached(int64_t x, double metres) const {
+    const std::optional<int64_t> m = KmMetresAt(state_, grid_, x);
+    return m && sign_ * (static_cast<double>(*m) - metres) >= 0;
+  }
+  bool Within(int64_t x, double metres) const {
+    const std::optional<int64_t> m = KmMetresAt(state_, grid_, x);
+    return m && sign_ * (static_cast<double>(*m) - metres) <= 0;
+  }
+
+  const RunState& state_;
+  TKmGridView grid_;
+  int sign_;
+  int64_t perKm_;
+  int64_t shift_;
+};
+
+std::string KmAt(const RunState& state, bool countUp, int64_t x) {
+  const std::optional<int64_t> metres = KmMetresAt(state, PrintGrid(countUp), x);
+  return metres ? KmText(*metres) : std::string(kNoValue);
+}
+
+}  // namespace
+
+std::optional<PaperSize> PaperOfName(std::string_view name) {
+  for (const PaperSize& paper : kPapers) {
+    if (paper.Name.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size(); ++i) {
+      same = same && std::toupper(static_cast<unsigned char>(name[i])) == paper.Name[i];
+    }
+    if (same) return paper;
+  }
+  return std::nullopt;
+}
+
+PrintSheet SheetOf(const PaperSize& paper, bool portrait) {
+  const PrintSheet upright = paper.Upright;
+  return portrait ? upright : PrintSheet{upright.HeightMm, upright.WidthMm};
+}
+
+int32_t PrintScale(int32_t hundredthsPerKm, const PrintSheet& sheet) {
+  const double pixelHeight = ChartHeightMm(sheet) / kChartRows;
+  int32_t best = kWholeScales[0];
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (int32_t scale : kWholeScales) {
+    const double distance = std::fabs(std::log(PixelWidthMm(hundredthsPerKm, scale) / pixelHeight));
+    if (distance < bestDistance) {
+      best = scale;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+ChartPlacement PrintLayout::Placement() const {
+  return {kPrintMarginMm * kPointsPerMm, (kPrintMarginMm + kHeaderHeightMm) * kPointsPerMm,
+          PixelWidthMm * kPointsPerMm, PixelHeightMm * kPointsPerMm};
+}
+
+PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t hundredthsPerKm,
+                        const PrintRange& range, bool countUp) {
+  PrintLayout layout;
+  layout.Sheet = sheet;
+  layout.HundredthsPerKm = hundredthsPerKm;
+  layout.Scale = state.Scale;
+  layout.CountUp = countUp;
+  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, state.Scale);
+  layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
+  const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
+  if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
+    throw Error(ErrorKind::Limit, "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) +
+                                      " mm per km");
+  }
+  layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
+  layout.OverlapColumns = static_cast<int32_t>(
+      std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
+
+  // The run's columns, from the origin record on.
+  const ChartMapping map(0, state.Scale);
+  int64_t runFirst = 0;
+  int64_t runLast = 0;
+  for (int32_t i = 1; i < state.SampleCount; ++i) {
+    const int64_t x = map.X(state.Samples[static_cast<size_t>(i)].Distance);
+    runFirst = std::min(runFirst, x);
+    runLast = std::max(runLast, x);
+  }
+  layout.FirstColumn = runFirst;
+  layout.LastColumn = runLast;
+  if (range.FromKm || range.ToKm) {
+    const GridReading reading(state, countUp);
+    const std::string asked = std::string("km ") + (range.FromKm ? KmText(std::llround(*range.FromKm * 1000)) : "") +
+                              " to " + (range.ToKm ? KmText(std::llround(*range.ToKm * 1000)) : "");
+    std::optional<int64_t> first = runFirst;
+    std::optional<int64_t> last = runLast;
+    if (range.FromKm) first = reading.FirstReaching(*range.FromKm * 1000, runFirst, runLast);
+    if (range.ToKm) last = reading.LastWithin(*range.ToKm * 1000, runFirst, runLast);
+    if (!first || !last || *first > *last) {
+      throw Error(ErrorKind::Limit, "the range " + asked + " lies outside the run, which spans km " +
+                                        KmAt(state, countUp, runFirst) + " to " + KmAt(state, countUp, runLast));
+    }
+    layout.FirstColumn = *first;
+    layout.LastColumn = *last;
+  }
+  const int64_t span = layout.LastColumn - layout.FirstColumn + 1;
+  const int64_t step = layout.PageColumns - layout.OverlapColumns;
+  layout.PageCount = 1 + (std::max<int64_t>(span - layout.PageColumns, 0) + step - 1) / step;
+  // Every page's offset and columns are 32-bit for the chart.
+  constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+  if (layout.FirstColumn < -kLimit || layout.LastColumn + layout.PageColumns > kLimit) {
+    throw Error(ErrorKind::Limit, "the run is too long to print at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+  }
+  return layout;
+}
+
+std::string MmPerKmText(int32_t hundredthsPerKm) {
+  std::string text = std::to_string(hundredthsPerKm / 100);
+  const int32_t rest = hundredthsPerKm % 100;
+  if (rest != 0) {
+    text += '.';
+    text += static_cast<char>('0' + rest / 10);
+    if (rest % 10 != 0) text += static_cast<char>('0' + rest % 10);
+  }
+  return text;
+}
+
+std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t k, std::string_view fileName) {
+  const int64_t from = layout.PageStart(k);
+  const int64_t to = std::min(from + layout.PageColumns - 1, layout.LastColumn);
+  // The first and last sample in the page's columns, in the run's order.
+  const ChartMapping map(0, layout.Scale);
+  int32_t firstSample = 0;
+  int32_t lastSample = 0;
+  auto inside = [&](int32_t i) {
+    const int64_t x = map.X(state.Samples[static_cast<size_t>(i)].Distance);
+    return x >= from && x <= to;
+  };
+  if (state.DistancesNonDecreasing && layout.Scale > 0) {
+    int32_t lo = 1;
+    int32_t hi = std::max(state.SampleCount, 1);
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (map.X(state.Samples[static_cast<size_t>(mid)].Distance) >= from) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo < state.SampleCount && inside(lo)) {
+      firstSample = lo;
+      int32_t a = lo;
+      int32_t b = state.SampleCount - 1;
+      while (a < b) {
+        const int32_t mid = b - (b - a) / 2;
+        if (map.X(state.Samples[static_cast<size_t>(mid)].Distance) <= to) {
+          a = mid;
+        } else {
+          b = mid - 1;
+        }
+      }
+      lastSample = a;
+    }
+  } else {
+    for (int32_t i = 1; i < state.SampleCount; ++i) {
+      if (!inside(i)) continue;
+      if (firstSample == 0) firstSample = i;
+      lastSample = i;
+    }
+  }
+  const std::string none(kNoValue);
+  const std::string times =
+      firstSample == 0 ? none
+                       : TimeText(state.Samples[static_cast<size_t>(firstSample)]) + " \u2013 " +
+                             TimeText(state.Samples[static_cast<size_t>(lastSample)]);
+  const std::string km = KmAt(state, layout.CountUp, from) + " \u2013 " + KmAt(state, layout.CountUp, to);
+  return std::string(fileName) + "    " + times + "    км " + km + "    " + MmPerKmText(layout.HundredthsPerKm) +
+         " мм/км, " + std::to_string(layout.Scale) + " м/пикс    " + std::to_string(k + 1) + "/" +
+         std::to_string(layout.PageCount);
+}
+
+void DrawPrintPage(VectorSink& sink, RunState& state, const PrintLayout& layout, int64_t k, bool realTape,
+                   std::string_view fileName) {
+  sink.PageText(kPrintMarginMm * kPointsPerMm, (kPrintMarginMm + kHeaderBaselineMm) * kPointsPerMm, kHeaderSizePt,
+                PageHeader(state, layout, k, fileName), clBlack);
+  sink.BeginChart(layout.Placement(), layout.PageColumns, kChartRows);
+  VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
+  const std::string scaleText = std::to_string(layout.Scale);
+  ReDraw(state, canvas, ViewSettings{scaleText, realTape, layout.CountUp}, static_cast<int32_t>(-layout.PageStart(k)));
+  canvas.Finish();
+  sink.EndChart();
+}
+
+void WritePrintPdf(RunState& state, const PrintLayout& layout, bool realTape, std::string_view fileName,
+                   OutputFile& out) {
+  const double width = layout.Sheet.WidthMm * kPointsPerMm;
+  const double height = layout.Sheet.HeightMm * kPointsPerMm;
+  VectorDocument document(PictureFormat::Pdf, out, width, height);
+  for (int64_t k = 0; k < layout.PageCount; ++k) {
+    if (k > 0) document.NextPage(width, height);
+    DrawPrintPage(document.Page(), state, layout, k, realTape, fileName);
+  }
+  document.Finish();
+  out.Commit();
+}
+
+}  // namespace lenta
