@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev fonts-dejavu-core
+           libbenchmark-dev fonts-dejavu-core qt6-translations-l10n
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -106,7 +106,7 @@ fuzz: fuzz-build
 
 # clang-tidy on the core with the checks of .clang-tidy, using the compile
 # database of the normal build; any finding fails.
-TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp chart/*.cpp)
+TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp chart/*.cpp analysis/*.cpp)
 
 tidy:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"

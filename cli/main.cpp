@@ -7,6 +7,7 @@
 
 #include "cli/Export.h"
 #include "cli/Info.h"
+#include "cli/Measure.h"
 #include "cli/Options.h"
 #include "cli/Render.h"
 #include "export/OutputFile.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     if (command == "export") return ExportCommand(args);
     if (command == "info") return InfoCommand(args);
     if (command == "render") return RenderCommand(args);
+    if (command == "measure") return MeasureCommand(args);
     throw UsageError("unknown command '" + std::string(command) + "'");
   } catch (const UsageError& e) {
     std::fprintf(stderr, "lenta-cli: %s\n%s", e.what(), UsageText().data());
