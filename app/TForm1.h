@@ -166,9 +166,13 @@ class TForm1 final : public QWidget {
   // The white cross through (X, Y) over the chart as it stands, and the
   // readout under it.
   void PaintCrosshair(int32_t X, int32_t Y);
-  // After a change of the view made at the pointer: when the change redrew
-  // the chart, which wiped the crosshair, paints the crosshair again.
-  void RestoreCrosshair(uint64_t redrawsBefore, int32_t X, int32_t Y);
+  // Runs a change of the view made at the pointer (X, Y). When the change
+  // redraws the chart, which wipes the crosshair, the crosshair and its
+  // readout are painted again over the new chart (the readout is not
+  // cleared first, as for the crosshair's own redraw). Returns whether the
+  // change redrew.
+  template <class Change>
+  bool AtPointer(int32_t X, int32_t Y, Change&& change);
   // How the kilometre grid stands for the readout and the go-to.
   TKmGridView GridView() const;
   // Sets the scroll bar's position, held to its range; its change handler

@@ -70,6 +70,29 @@ void TForm1::CreateMeasureBand() {
   }
 }
 
+template <class Change>
+bool TForm1::AtPointer(int32_t X, int32_t Y, Change&& change) {
+  const uint64_t before = redrawsStarted_;
+  crosshairRedraw_ = true;
+  try {
+    change();
+  } catch (...) {
+    crosshairRedraw_ = false;
+    if (redrawsStarted_ != before) ShowReadout(EmptyReadout());
+    throw;
+  }
+  crosshairRedraw_ = false;
+  if (redrawsStarted_ == before) return false;
+  // A redraw that failed inside the scroll bar's handler has been reported
+  // there; it leaves no chart to read out.
+  if (chartComplete_) {
+    PaintCrosshair(X, Y);
+  } else {
+    ShowReadout(EmptyReadout());
+  }
+  return true;
+}
+
 void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y) {
   if (Button != Qt::LeftButton) return;
   press_ = ChartPress{true, false, X, Y, ScrollBar1->value(), Shift};
@@ -79,17 +102,11 @@ void TForm1::Image1MouseDrag(int32_t X, int32_t Y) {
   if (press_.Held && !press_.Dragging) {
     press_.Dragging = std::abs(int64_t{X} - press_.X) > kClickSlop || std::abs(int64_t{Y} - press_.Y) > kClickSlop;
   }
-  if (!press_.Dragging) {
+  // The place under the press follows the mouse; where the run cannot
+  // follow, at the ends of the scroll range, only the crosshair moves.
+  if (!press_.Dragging ||
+      !AtPointer(X, Y, [&] { MoveScrollBarTo(int64_t{press_.Position} - (int64_t{X} - press_.X)); })) {
     Image1MouseMove(X, Y);
-    return;
-  }
-  // The place under the press follows the mouse.
-  const uint64_t before = redrawsStarted_;
-  MoveScrollBarTo(int64_t{press_.Position} - (int64_t{X} - press_.X));
-  if (redrawsStarted_ == before) {
-    Image1MouseMove(X, Y);
-  } else {
-    RestoreCrosshair(before, X, Y);
   }
 }
 
@@ -97,35 +114,31 @@ void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int32_
   if (Button != Qt::LeftButton || !press_.Held) return;
   const ChartPress press = std::exchange(press_, ChartPress{});
   if (press.Dragging) return;
-  const uint64_t before = redrawsStarted_;
   const Marker marker = (press.Modifiers & Qt::ShiftModifier) ? Marker::B : Marker::A;
-  SetMarker(marker, DistanceAtColumn(press.X, State.ScrollOffset, State.Scale));
-  RestoreCrosshair(before, X, Y);
+  AtPointer(X, Y, [&] { SetMarker(marker, DistanceAtColumn(press.X, State.ScrollOffset, State.Scale)); });
 }
 
 void TForm1::Image1MouseWheel(QPoint Angle, QPoint Pixels, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y) {
-  const uint64_t before = redrawsStarted_;
   if (Shift & Qt::ControlModifier) {
     // Away from the user zooms in.
     wheelZoom_ += Angle.y();
     const int steps = wheelZoom_ / kWheelNotch;
     wheelZoom_ -= steps * kWheelNotch;
-    if (steps != 0) ZoomAt(X, steps);
-  } else {
-    // Towards the user, or a horizontal wheel to the right, moves on along
-    // the run.
-    auto along = [](QPoint turn) { return -(turn.y() != 0 ? turn.y() : turn.x()); };
-    int64_t pixels = 0;
-    if (!Pixels.isNull()) {
-      pixels = along(Pixels);
-    } else {
-      wheelScroll_ += along(Angle) * kWheelNotchPixels;
-      pixels = wheelScroll_ / kWheelNotch;
-      wheelScroll_ -= static_cast<int>(pixels) * kWheelNotch;
-    }
-    if (pixels != 0) MoveScrollBarTo(int64_t{ScrollBar1->value()} + pixels);
+    if (steps != 0) AtPointer(X, Y, [&] { ZoomAt(X, steps); });
+    return;
   }
-  RestoreCrosshair(before, X, Y);
+  // Towards the user, or a horizontal wheel to the right, moves on along
+  // the run.
+  auto along = [](QPoint turn) { return -(turn.y() != 0 ? turn.y() : turn.x()); };
+  int64_t pixels = 0;
+  if (!Pixels.isNull()) {
+    pixels = along(Pixels);
+  } else {
+    wheelScroll_ += along(Angle) * kWheelNotchPixels;
+    pixels = wheelScroll_ / kWheelNotch;
+    wheelScroll_ -= static_cast<int>(pixels) * kWheelNotch;
+  }
+  if (pixels != 0) AtPointer(X, Y, [&] { MoveScrollBarTo(int64_t{ScrollBar1->value()} + pixels); });
 }
 
 bool TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers) {
@@ -198,10 +211,6 @@ void TForm1::ZoomAt(int32_t X, int steps) {
 
 void TForm1::MoveScrollBarTo(int64_t position) {
   ScrollBar1->setValue(static_cast<int>(std::clamp<int64_t>(position, ScrollBar1->minimum(), ScrollBar1->maximum())));
-}
-
-void TForm1::RestoreCrosshair(uint64_t redrawsBefore, int32_t X, int32_t Y) {
-  if (redrawsStarted_ != redrawsBefore && chartComplete_) PaintCrosshair(X, Y);
 }
 
 void TForm1::SetMarker(Marker marker, Extended place) {
