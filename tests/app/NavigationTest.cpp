@@ -252,20 +252,26 @@ TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
   Click(30, Qt::ShiftModifier);
   EXPECT_EQ(Form.MarkerB(), 750);
   EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.750", "0:00:45", "60.0", "45.0", "46.8"}));
-  // A new click moves A; the labels follow.
-  Click(31);
-  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "90.0", "46.8", "48.6"}));
 
   // The markers are painted over the chart, the crosshair over them.
   Form.Image1MouseMove(600, 400);
-  EXPECT_EQ(Pixel(31, kPlainRow), kBlue);
+  EXPECT_EQ(Pixel(0, kPlainRow), kBlue);
   EXPECT_EQ(Pixel(30, kPlainRow), kMagenta);
-  EXPECT_EQ(Pixel(31, 400), kWhite);
-  // Their letters stand at the top, right of the lines; B's is painted
-  // last, over the part of A's it meets.
-  EXPECT_EQ(Pixel(32, 3), kMagenta);
-  EXPECT_EQ(Pixel(37, 3), kBlue);
-  EXPECT_NE(Pixel(37, 12), kBlue);
+  EXPECT_EQ(Pixel(0, 400), kWhite);
+  // Their letters stand at the top right of the lines, in a cell of the
+  // chart's background: the A's apex, the B's top bar.
+  EXPECT_EQ(Pixel(3, 2), kBlue);
+  EXPECT_EQ(Pixel(2, 2), 0xFF000000u | clSilver);
+  EXPECT_EQ(Pixel(32, 2), kMagenta);
+  EXPECT_EQ(Pixel(36, 2), 0xFF000000u | clSilver);
+
+  // A new click moves A; the labels follow.
+  Click(31);
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "90.0", "46.8", "48.6"}));
+  EXPECT_EQ(Pixel(31, kPlainRow), kWhite);  // the crosshair at the click
+  Form.Image1MouseMove(600, 400);
+  EXPECT_EQ(Pixel(31, kPlainRow), kBlue);
+  EXPECT_NE(Pixel(0, kPlainRow), kBlue);
 
   // Escape clears both.
   Drawn.clear();
