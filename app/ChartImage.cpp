@@ -56,6 +56,7 @@ void ChartImage::paintEvent(QPaintEvent* event) {
 
 void ChartImage::mouseMoveEvent(QMouseEvent* event) {
   pendingMove_ = event->position().toPoint();
+  moveButtons_ = event->buttons();
   if (!movePending_) {
     movePending_ = true;
     QMetaObject::invokeMethod(this, &ChartImage::DeliverMove, Qt::QueuedConnection);

@@ -34,6 +34,9 @@ class ChartImage final : public QWidget {
   // image's bottom row.
   void PictureChanged();
 
+  // The buttons held at the latest mouse movement over the image.
+  Qt::MouseButtons MoveButtons() const { return moveButtons_; }
+
   // Called for a key pressed while the image has the focus; returns whether
   // the chart took the key. Keys it leaves go to the window.
   std::function<bool(int key, Qt::KeyboardModifiers modifiers)> KeyDown;
@@ -67,6 +70,7 @@ class ChartImage final : public QWidget {
   std::unique_ptr<RasterCanvas> canvas_;
   QImage image_;  // shares bitmap_'s pixels
   QPoint pendingMove_;
+  Qt::MouseButtons moveButtons_;
   bool movePending_ = false;
 };
 

@@ -99,6 +99,9 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift
 }
 
 void TForm1::Image1MouseDrag(int32_t X, int32_t Y) {
+  // A release that never reached the image, taken by a message box that
+  // opened during the drag, ends the press all the same.
+  if (press_.Held && !(Image1->MoveButtons() & Qt::LeftButton)) press_ = ChartPress{};
   if (press_.Held && !press_.Dragging) {
     press_.Dragging = std::abs(int64_t{X} - press_.X) > kClickSlop || std::abs(int64_t{Y} - press_.Y) > kClickSlop;
   }

@@ -205,6 +205,21 @@ TEST_F(NavigationTest, DraggingPullsTheRunAlongWithTheMouse) {
   EXPECT_EQ(Form.ScrollBar1->value(), 1020);
   ASSERT_TRUE(Form.MarkerA());
   EXPECT_EQ(*Form.MarkerA(), DistanceAt(400));
+  // A release lost to another window ends the drag: the next move without
+  // the button only moves the crosshair.
+  Mouse(QEvent::MouseButtonPress, 400, kPlainRow);
+  Mouse(QEvent::MouseMove, 450, kPlainRow);
+  ASSERT_EQ(Form.ScrollBar1->value(), 970);
+  {
+    const QPointF at(300, kPlainRow);
+    QMouseEvent move(QEvent::MouseMove, at, Form.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form.Image1, &move);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(Form.ScrollBar1->value(), 970);
+  Mouse(QEvent::MouseButtonRelease, 300, kPlainRow);
+  EXPECT_EQ(*Form.MarkerA(), DistanceAt(400) + 50 * 25);
+  Form.ScrollBar1->setValue(1020);
   // The right button neither drags nor marks.
   Mouse(QEvent::MouseButtonPress, 100, kPlainRow, Qt::RightButton);
   Mouse(QEvent::MouseMove, 200, kPlainRow);
