@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "analysis/Place.h"
 #include "chart/Readout.h"
@@ -25,10 +26,10 @@ std::string TenthsText(int64_t tenths) { return std::to_string(tenths / 10) + ".
 int64_t SecondsOfDay(const TSample& sample) { return int64_t{sample.Minutes} * 60 + sample.Seconds; }
 
 std::string DurationText(int64_t seconds) {
-  const int64_t minutes = seconds / 60 % 60;
-  const int64_t rest = seconds % 60;
-  auto twoDigits = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  return std::to_string(seconds / 3600) + ":" + twoDigits(minutes) + ":" + twoDigits(rest);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
 }
 
 Measurement MeasureBetween(const RunState& state, Extended a, Extended b) {

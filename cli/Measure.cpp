@@ -20,7 +20,7 @@ namespace {
 // A kilometre option read in full, in metres.
 Extended KmOption(const Options& options, std::string_view name) {
   const std::string* text = options.Value(name);
-  if (!text) throw UsageError("measure needs " + std::string(name) + " KM");
+  if (!text) throw UsageError(std::string("measure needs ").append(name).append(" KM"));
   const std::optional<Extended> metres = ReadKm(*text);
   if (!metres) throw UsageError(std::string(name) + " needs a kilometre such as 123.4, not '" + *text + "'");
   return *metres;
@@ -31,7 +31,7 @@ Extended KmOption(const Options& options, std::string_view name) {
 std::string MeasurementReport(const MeasurementText& text) {
   auto line = [](std::string_view caption, const std::string& value, std::string_view unit) {
     std::string result = std::string(caption) + value;
-    if (value != kNoValue && !unit.empty()) result += " " + std::string(unit);
+    if (value != kNoValue && !unit.empty()) result.append(" ").append(unit);
     return result + "\n";
   };
   return line("distance:       ", text.Distance, "km") + line("time:           ", text.Time, "") +
