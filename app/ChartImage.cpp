@@ -1,8 +1,10 @@
 #include "app/ChartImage.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "chart/RasterCanvas.h"
 
@@ -54,6 +56,7 @@ void ChartImage::paintEvent(QPaintEvent* event) {
 
 void ChartImage::mouseMoveEvent(QMouseEvent* event) {
   pendingMove_ = event->position().toPoint();
+  moveButtons_ = event->buttons();
   if (!movePending_) {
     movePending_ = true;
     QMetaObject::invokeMethod(this, &ChartImage::DeliverMove, Qt::QueuedConnection);
@@ -67,11 +70,30 @@ void ChartImage::mouseMoveEvent(QMouseEvent* event) {
 void ChartImage::mousePressEvent(QMouseEvent* event) {
   DeliverMove();
   event->accept();
+  const QPoint p = event->position().toPoint();
+  emit MousePressed(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void ChartImage::mouseReleaseEvent(QMouseEvent* event) {
   DeliverMove();
   event->accept();
+  const QPoint p = event->position().toPoint();
+  emit MouseReleased(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void ChartImage::wheelEvent(QWheelEvent* event) {
+  DeliverMove();
+  event->accept();
+  const QPoint p = event->position().toPoint();
+  emit WheelTurned(event->angleDelta(), event->pixelDelta(), event->modifiers(), p.x(), p.y());
+}
+
+void ChartImage::keyPressEvent(QKeyEvent* event) {
+  if (KeyDown && KeyDown(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ChartImage::leaveEvent(QEvent* event) {

@@ -1,7 +1,10 @@
 #include "app/TApplication.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "app/ErrorReporter.h"
 #include "app/WindowFont.h"
@@ -12,6 +15,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   setPalette(style()->standardPalette());
   setFont(WindowFont());
+  // The toolkit's own texts (the file dialog, the buttons of the message
+  // box) in Russian, like the window's, whatever the system's language.
+  auto* translator = new QTranslator(this);
+  if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(translator);
+  }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

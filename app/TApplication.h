@@ -5,7 +5,8 @@ namespace lenta {
 
 // The application object of the viewer: Fusion style with its own palette
 // and the window font, so that the window looks the same on every desktop,
-// and the last line of the default error handling.
+// the toolkit's texts in Russian, and the last line of the default error
+// handling.
 class TApplication final : public QApplication {
  public:
   TApplication(int& argc, char** argv);

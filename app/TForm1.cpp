@@ -28,6 +28,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
 #include "app/PainterSink.h"
@@ -186,11 +187,13 @@ void TForm1::CreateControls() {
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CreateReadout();
+  CreateMeasureBand();
   // A file dropped anywhere on the window opens it, the edits included,
   // which would otherwise take the file's name as text.
   setAcceptDrops(true);
   Edit1->setAcceptDrops(false);
   Edit2->setAcceptDrops(false);
+  Edit3->setAcceptDrops(false);
   for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
 
   ScrollBar1->setRange(0, kScrollCreatedMaximum);
@@ -198,7 +201,10 @@ void TForm1::CreateControls() {
   ScrollBar1->setSingleStep(1);
   ScrollBar1->setPageStep(1);
   ScrollBar1->setFocusPolicy(Qt::StrongFocus);
-  Image1->setFocusPolicy(Qt::NoFocus);
+  // A click gives the chart the focus for its keys; the Tab key passes it
+  // by, and the go-to edit too, so that Tab keeps the layout's order.
+  Image1->setFocusPolicy(Qt::ClickFocus);
+  Edit3->setFocusPolicy(Qt::ClickFocus);
 
   QWidget* const tabOrder[] = {Button1, Button2, Button3, Button4, Edit2, RadioButton1,
                                RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5, Button6};
@@ -251,7 +257,26 @@ void TForm1::WireEvents() {
   // moves it, and then inside that call.
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Handle([this] { ScrollBar1Change(); }); });
   connect(Image1, &ChartImage::MouseMoved, this,
-          [this](int32_t x, int32_t y) { Handle([this, x, y] { Image1MouseMove(x, y); }); });
+          [this](int32_t x, int32_t y) { Handle([this, x, y] { Image1MouseDrag(x, y); }); });
+  connect(Image1, &ChartImage::MousePressed, this,
+          [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+            Handle([&] { Image1MouseDown(button, shift, x, y); });
+          });
+  connect(Image1, &ChartImage::MouseReleased, this,
+          [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+            Handle([&] { Image1MouseUp(button, shift, x, y); });
+          });
+  connect(Image1, &ChartImage::WheelTurned, this,
+          [this](QPoint angle, QPoint pixels, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+            Handle([&] { Image1MouseWheel(angle, pixels, shift, x, y); });
+          });
+  Image1->KeyDown = [this](int key, Qt::KeyboardModifiers shift) {
+    // A key the chart takes stays taken even when its command fails.
+    bool taken = true;
+    Handle([&] { taken = Image1KeyDown(key, shift); });
+    return taken;
+  };
+  connect(Edit3, &QLineEdit::returnPressed, this, [this] { Handle([this] { Edit3Enter(); }); });
   connect(RadioButton1, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
   connect(RadioButton2, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
 }
@@ -278,9 +303,15 @@ void TForm1::ReDraw(int32_t Offset) {
   if (!crosshairRedraw_) ShowReadout(EmptyReadout());
   // Whatever the redraw paints is shown, even when it stops with an error.
   Image1->PictureChanged();
+  ++redrawsStarted_;
+  chartComplete_ = false;
   TDrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
   lenta::ReDraw(State, Image1->Canvas(), ViewSettings{view.ScaleText, view.RealTape, view.CountUp}, Offset);
   drawnView_ = std::move(view);
+  chartComplete_ = true;
+  PaintMarkers(Offset);
+  // The sample under a marker depends on the scale just read.
+  ShowMeasurement();
   emit ChartDrawn(Offset);
 }
 
@@ -320,6 +351,10 @@ void TForm1::OpenRecording(const QString& fileName) {
   }
   InstallRun(State, std::move(run));
   RefreshEvents();
+  ++runsLoaded_;
+  markerA_.reset();
+  markerB_.reset();
+  ShowMeasurement();
   SetScrollBarMax(ScrollRangeMax(State.LastDistance(), State.Scale, Image1->width()));
   ReDraw(0);
 }
@@ -359,13 +394,21 @@ void TForm1::RefreshEvents() {
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
+  // The markers measure the event: A at its start, B at its end.
+  markerA_ = startMetres;
+  markerB_ = endMetres;
+  ShowMeasurement();
   // The column of a distance is Offset + Round(d / Scale), and the offset
   // is minus the scroll position: the middle column takes the start.
+  const int before = ScrollBar1->value();
   if (State.Scale != 0) {
     const int64_t column = Round(Divide(startMetres, State.Scale));
     const int64_t position = column - Image1->width() / 2;
-    ScrollBar1->setValue(static_cast<int>(std::clamp<int64_t>(position, ScrollBar1->minimum(), ScrollBar1->maximum())));
+    MoveScrollBarTo(position);
   }
+  // A move of the scroll bar has drawn the markers; without one they are
+  // drawn here.
+  if (ScrollBar1->value() == before) _ReDraw();
   emit EventChosen(startMetres, endMetres);
 }
 
@@ -380,6 +423,10 @@ void TForm1::Image1MouseMove(int32_t X, int32_t Y) {
     throw;
   }
   crosshairRedraw_ = false;
+  PaintCrosshair(X, Y);
+}
+
+void TForm1::PaintCrosshair(int32_t X, int32_t Y) {
   Canvas& canvas = Image1->Canvas();
   canvas.SetPenWidth(1);
   canvas.SetPenColor(clWhite);
@@ -397,8 +444,10 @@ void TForm1::ShowReadoutAt(int32_t X) {
     ShowReadout(EmptyReadout());
     return;
   }
-  ShowReadout(ReadoutAt(State, TKmGridView{State.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_}, X));
+  ShowReadout(ReadoutAt(State, GridView(), X));
 }
+
+TKmGridView TForm1::GridView() const { return {State.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_}; }
 
 void TForm1::ShowReadout(const TReadout& readout) {
   const std::pair<QLabel*, const std::string*> fields[] = {
@@ -448,12 +497,16 @@ void TForm1::dropEvent(QDropEvent* event) {
   event->accept();
   // The file opens once the drop has ended, so that the source of the drag
   // does not wait for the load or for a message box about it.
+  OpenLater(path);
+}
+
+void TForm1::OpenLater(const QString& fileName) {
   QMetaObject::invokeMethod(
       this,
-      [this, path] {
-        Handle([this, &path] {
-          OpenDialog1.FileName = path;
-          OpenRecording(path);
+      [this, fileName] {
+        Handle([this, &fileName] {
+          OpenDialog1.FileName = fileName;
+          OpenRecording(fileName);
         });
       },
       Qt::QueuedConnection);

@@ -9,10 +9,13 @@
 #include <string>
 
 #include "analysis/Events.h"
+#include "analysis/Measure.h"
 #include "app/ChartImage.h"
+#include "app/MarkerOverlay.h"
 #include "app/TOpenDialog.h"
 #include "app/TScrollBar.h"
 #include "chart/Readout.h"
+#include "data/Arith.h"
 #include "data/RunState.h"
 
 class QCheckBox;
@@ -78,6 +81,22 @@ class TForm1 final : public QWidget {
   QLabel* Label16;
   // The events of the loaded run, a window of its own; made on first use.
   EventsWindow* Events = nullptr;
+  // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
+  // and what lies between the markers, captions Label18 to Label22 over
+  // their values Label23 to Label27, in the order distance, time, average,
+  // lowest and highest speed.
+  QLabel* Label17;
+  QLineEdit* Edit3;
+  QLabel* Label18;
+  QLabel* Label19;
+  QLabel* Label20;
+  QLabel* Label21;
+  QLabel* Label22;
+  QLabel* Label23;
+  QLabel* Label24;
+  QLabel* Label25;
+  QLabel* Label26;
+  QLabel* Label27;
 
   // The start values; runs once the controls exist, before the window shows.
   void FormCreate();
@@ -99,7 +118,8 @@ class TForm1 final : public QWidget {
   void Button5Click();
   // Scrolls the chart so that the distance startMetres stands at the
   // middle of the image, through the scroll bar as every other move, then
-  // announces the event with EventChosen.
+  // announces the event with EventChosen; markers A and B are set to its
+  // start and end.
   void ShowEvent(float startMetres, float endMetres);
   // The crosshair: the chart at the scroll offset with a white cross
   // through (X, Y).
@@ -108,6 +128,38 @@ class TForm1 final : public QWidget {
   // The part of Open after its dialog: load the file, set the scroll range,
   // draw at 0. A dropped file is opened through it too.
   void OpenRecording(const QString& fileName);
+  // Opens a file once the event loop runs, as Open does after its dialog:
+  // for a dropped file and for one named on the command line.
+  void OpenLater(const QString& fileName);
+
+  // The mouse and the keys on the chart. A press and a release of the left
+  // button within kClickSlop pixels is a click: it sets marker A, with Shift
+  // marker B. Moved further with the button held, the run follows the mouse.
+  void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y);
+  void Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y);
+  // A mouse movement: a drag step while the left button drags the run,
+  // otherwise the crosshair.
+  void Image1MouseDrag(int32_t X, int32_t Y);
+  // The wheel scrolls 100 pixels a notch; with Ctrl it zooms at X.
+  void Image1MouseWheel(QPoint Angle, QPoint Pixels, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y);
+  // Arrows, Page Up and Down, Home, End, + and -, Escape. Returns whether
+  // the key is one of them.
+  bool Image1KeyDown(int Key, Qt::KeyboardModifiers Shift);
+  // Go to: Enter in Edit3.
+  void Edit3Enter();
+
+  // Zooms by `steps` steps of the scale (positive: finer), keeping the
+  // place of the run under column X; nothing beyond the last step.
+  void ZoomAt(int32_t X, int steps);
+  void SetMarker(Marker marker, Extended place);
+  void ClearMarkers();
+  // The markers' places along the run, in metres.
+  std::optional<Extended> MarkerA() const { return markerA_; }
+  std::optional<Extended> MarkerB() const { return markerB_; }
+  // The texts of the measurement labels.
+  MeasurementText ShownMeasurement() const;
+
+  static constexpr int kClickSlop = 3;
 
   // "Печать...": the print preview of the run's pages at
   // PrintHundredthsPerKm hundredths of a millimetre per kilometre, which the
@@ -151,8 +203,28 @@ class TForm1 final : public QWidget {
  private:
   void CreateControls();
   void CreateReadout();
+  void CreateMeasureBand();
   // The readout for column X of the image, after the crosshair's redraw.
   void ShowReadoutAt(int32_t X);
+  // The white cross through (X, Y) over the chart as it stands, and the
+  // readout under it.
+  void PaintCrosshair(int32_t X, int32_t Y);
+  // Runs a change of the view made at the pointer (X, Y). When the change
+  // redraws the chart, which wipes the crosshair, the crosshair and its
+  // readout are painted again over the new chart (the readout is not
+  // cleared first, as for the crosshair's own redraw). Returns whether the
+  // change redrew.
+  template <class Change>
+  bool AtPointer(int32_t X, int32_t Y, Change&& change);
+  // How the kilometre grid stands for the readout and the go-to.
+  TKmGridView GridView() const;
+  // Sets the scroll bar's position, held to its range; its change handler
+  // redraws when the position changes.
+  void MoveScrollBarTo(int64_t position);
+  // The place that the go-to text names; throws Error when there is none.
+  Extended GoToPlace(const std::string& text) const;
+  void PaintMarkers(int32_t Offset);
+  void ShowMeasurement();
   void WireEvents();
   // Only the checked radio button is a tab stop.
   void UpdateRadioTabStops();
@@ -184,6 +256,38 @@ class TForm1 final : public QWidget {
   };
   std::optional<TDrawnView> drawnView_;
   std::exception_ptr nestedError_;
+  // Redraws begun so far, and whether the last one completed.
+  uint64_t redrawsStarted_ = 0;
+  bool chartComplete_ = false;
+  // The left button's press on the chart, while it is held.
+  struct ChartPress {
+    bool Held = false;
+    bool Dragging = false;  // moved beyond kClickSlop: no click
+    int32_t X = 0;
+    int32_t Y = 0;
+    int Position = 0;  // of the scroll bar at the press
+    Qt::KeyboardModifiers Modifiers;
+  };
+  ChartPress press_;
+  // What the wheel has turned that has not yet moved or zoomed the view, so
+  // that the small turns of high-resolution wheels add up: for scrolling
+  // the angle times the pixels a notch moves, for zooming the angle.
+  int wheelScroll_ = 0;
+  int wheelZoom_ = 0;
+  std::optional<Extended> markerA_;
+  std::optional<Extended> markerB_;
+  // The last measurement, kept until the markers, the scale or the run
+  // change: a long run takes a while to scan.
+  struct MeasuredFor {
+    Extended A = 0;
+    Extended B = 0;
+    int32_t Scale = 0;
+    uint64_t Run = 0;
+    bool operator==(const MeasuredFor&) const = default;
+  };
+  std::optional<MeasuredFor> measuredFor_;
+  MeasurementText measured_;
+  uint64_t runsLoaded_ = 0;
 };
 
 }  // namespace lenta

@@ -8,6 +8,7 @@
 #include "cli/Events.h"
 #include "cli/Export.h"
 #include "cli/Info.h"
+#include "cli/Measure.h"
 #include "cli/Options.h"
 #include "cli/Print.h"
 #include "cli/Render.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     if (command == "info") return InfoCommand(args);
     if (command == "render") return RenderCommand(args);
     if (command == "print") return PrintCommand(args);
+    if (command == "measure") return MeasureCommand(args);
     throw UsageError("unknown command '" + std::string(command) + "'");
   } catch (const UsageError& e) {
     std::fprintf(stderr, "lenta-cli: %s\n%s", e.what(), UsageText().data());

@@ -1,11 +1,14 @@
 // The cost of one mouse movement over the chart: the complete redraw, the
 // crosshair, the readout and the repaint of the image widget, on a run of
-// 18,000 samples, drawn offscreen; and the readout's share on a run of
-// 10,000,000 samples.
+// 18,000 samples, drawn offscreen; the same for a wheel step, a Ctrl+wheel
+// zoom, a drag step and a click that sets a marker; and the readout's share
+// on a run of 10,000,000 samples.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtGlobal>
 
@@ -67,6 +70,95 @@ void BM_RepaintOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
+
+// The window of SetUp with the scroll range of its scale and the view in
+// the middle of the run.
+void SetUpScrolled(lenta::TForm1& form, int64_t scale) {
+  SetUp(form, scale);
+  form.Button2Click();
+  form.ScrollBar1->setValue(form.ScrollBar1->maximum() / 2);
+  form.Image1MouseMove(300, 300);
+}
+
+// The events of the gestures, as the toolkit delivers them to the image.
+void SendWheel(lenta::TForm1& form, int x, int angle, Qt::KeyboardModifiers modifiers) {
+  const QPointF at(x, 300);
+  QWheelEvent event(at, form.Image1->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(form.Image1, &event);
+}
+
+void SendMouse(lenta::TForm1& form, QEvent::Type type, int x, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF at(x, 300);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, form.Image1->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    held, modifiers);
+  QCoreApplication::sendEvent(form.Image1, &event);
+  // A move reaches the window through the queue that merges moves.
+  QCoreApplication::sendPostedEvents(form.Image1, QEvent::MetaCall);
+}
+
+void Repaint() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
+// Arg: the scale, as for BM_MouseMove. One notch on and one back in turn.
+void BM_WheelStep(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpScrolled(form, state.range(0));
+  int angle = -120;
+  for (auto _ : state) {
+    SendWheel(form, 300, angle, Qt::NoModifier);
+    Repaint();
+    angle = -angle;
+  }
+}
+BENCHMARK(BM_WheelStep)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// Arg: the coarser of the two scales zoomed between, one step in and one
+// out in turn (25 and 10, 500 and 200).
+void BM_CtrlWheelZoom(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpScrolled(form, state.range(0));
+  int angle = 120;
+  for (auto _ : state) {
+    SendWheel(form, 300, angle, Qt::ControlModifier);
+    Repaint();
+    angle = -angle;
+  }
+}
+BENCHMARK(BM_CtrlWheelZoom)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// One mouse movement of a drag, 7 pixels on and back in turn.
+void BM_DragStep(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpScrolled(form, state.range(0));
+  SendMouse(form, QEvent::MouseButtonPress, 300);
+  int x = 300;
+  for (auto _ : state) {
+    x = x == 300 ? 307 : 300;
+    SendMouse(form, QEvent::MouseMove, x);
+    Repaint();
+  }
+  SendMouse(form, QEvent::MouseButtonRelease, x);
+}
+BENCHMARK(BM_DragStep)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// A click that sets a marker, A and B in turn at different columns, with
+// the measurement between them.
+void BM_MarkerClick(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpScrolled(form, state.range(0));
+  int x = 200;
+  bool shift = false;
+  for (auto _ : state) {
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    SendMouse(form, QEvent::MouseButtonPress, x, modifiers);
+    SendMouse(form, QEvent::MouseButtonRelease, x, modifiers);
+    Repaint();
+    x = (x + 37) % form.Image1->width();
+    shift = !shift;
+  }
+}
+BENCHMARK(BM_MarkerClick)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 constexpr int32_t kLongRun = 10'000'000;
 

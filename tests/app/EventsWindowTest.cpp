@@ -138,7 +138,7 @@ TEST_F(EventsWindowTest, ALimitsFileAddsOverspeedsAndABadOneIsReportedByItsLine)
   EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("limits.csv")));
 }
 
-TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddle) {
+TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheMarkers) {
   Open(kExampleRun);
   EventsWindow& window = OpenEvents();
   std::vector<std::pair<float, float>> chosen;
@@ -158,6 +158,10 @@ TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddle) {
   EXPECT_EQ(Drawn.back(), -expected);
   const std::vector<std::pair<float, float>> expectedChoice = {{e.StartMetres, e.EndMetres}};
   EXPECT_EQ(chosen, expectedChoice);
+  // The markers measure the event.
+  EXPECT_EQ(Form.MarkerA(), std::optional<Extended>(e.StartMetres));
+  EXPECT_EQ(Form.MarkerB(), std::optional<Extended>(e.EndMetres));
+  EXPECT_EQ(Form.ShownMeasurement(), MeasurementTexts(MeasureBetween(Form.State, e.StartMetres, e.EndMetres)));
 
   // The first stop begins at the start of the run: the scroll bar stops at
   // its minimum.

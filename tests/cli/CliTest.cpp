@@ -418,5 +418,66 @@ TEST_F(Cli, WholeRefusesARunTooWideAndNamesTheScaleThatFits) {
   EXPECT_TRUE(LeftFiles().empty());
 }
 
+// The worked example's samples stand at columns 0, 30 and 31 at scale 25:
+// 10:30:15 at 45 km/h, 10:31:00 at 46.8 and 10:31:01 at 48.6.
+TEST_F(Cli, MeasurePrintsWhatLiesBetweenTwoKilometres) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const std::string first =
+      "distance:       0.750 km\n"
+      "time:           0:00:45\n"
+      "average speed:  60.0 km/h\n"
+      "lowest speed:   45.0 km/h\n"
+      "highest speed:  46.8 km/h\n";
+  const std::vector<Case> cases = {
+      {{"--from", "0", "--to", "0.75"}, first},
+      {{"--to", "0", "--from=0.75"}, first},
+      // Counting down from 1: the grid reads 1 at the start and 0.25 at 750 m.
+      {{"--from", "1", "--to", "0.25", "--start-km", "1", "--down"}, first},
+      {{"--from", "0", "--to", "0.77"},
+       "distance:       0.770 km\n"
+       "time:           0:00:46\n"
+       "average speed:  60.3 km/h\n"
+       "lowest speed:   45.0 km/h\n"
+       "highest speed:  48.6 km/h\n"},
+      // One sample under both places: no time, so no average.
+      {{"--from", "0.74", "--to", "0.75"},
+       "distance:       0.010 km\n"
+       "time:           0:00:00\n"
+       "average speed:  \u2014\n"
+       "lowest speed:   46.8 km/h\n"
+       "highest speed:  46.8 km/h\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"measure", run};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CliResult r = Run(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, c.out) << c.options[1];
+    EXPECT_EQ(r.Err, "");
+  }
+}
+
+TEST_F(Cli, MeasureRefusesPlacesOutsideTheRunAndBadKilometres) {
+  const std::string run = Write("run.txt", kWorkedExample);
+  CliResult r = Run({"measure", run, "--from", "0", "--to", "5"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, run + ": kilometre 5 (--to) lies outside the run.\n");
+  r = Run({"measure", run, "--from", "0", "--to", "0.5", "--scale", "0"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, run + ": Floating point division by zero.\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"measure", run, "--to", "1"}, {"measure", run, "--from", "1,5", "--to", "1"},
+        {"measure", "--from", "0", "--to", "1"}, {"measure", run, "--from", "0", "--to", "1", "--start-km", "x"}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Status, 2) << args.back();
+    EXPECT_NE(r.Err.find("Usage:"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace lenta

@@ -1,0 +1,101 @@
+#include "analysis/GoTo.h"
+
+#include <algorithm>
+
+#include "analysis/Measure.h"
+#include "analysis/Place.h"
+#include "data/NumberReading.h"
+
+namespace lenta {
+
+namespace {
+
+constexpr Extended kMetresPerKm = 1000;
+constexpr int32_t kHalfDay = kSecondsPerDay / 2;
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One to `most` digits at the start of text, taken off it.
+std::optional<int32_t> TakeNumber(std::string_view& text, size_t least, size_t most) {
+  size_t n = 0;
+  int32_t value = 0;
+  while (n < text.size() && n < most && IsDigit(text[n])) value = value * 10 + (text[n++] - '0');
+  if (n < least || (n < text.size() && IsDigit(text[n]))) return std::nullopt;
+  text.remove_prefix(n);
+  return value;
+}
+
+bool TakeColon(std::string_view& text) {
+  if (text.empty() || text.front() != ':') return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Extended> ReadKm(std::string_view text) {
+  text = Trimmed(text);
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  auto skipDigits = [&] {
+    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  };
+  skipDigits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    skipDigits();
+  }
+  if (digits == 0 || i != text.size()) return std::nullopt;
+  // The lenient reading gives the value of a text that reads in full.
+  return LenientReal(text) * kMetresPerKm;
+}
+
+std::optional<int32_t> ReadTimeOfDay(std::string_view text) {
+  text = Trimmed(text);
+  const std::optional<int32_t> hours = TakeNumber(text, 1, 2);
+  if (!hours || *hours > 23 || !TakeColon(text)) return std::nullopt;
+  const std::optional<int32_t> minutes = TakeNumber(text, 2, 2);
+  if (!minutes || *minutes > 59) return std::nullopt;
+  int32_t seconds = 0;
+  if (!text.empty()) {
+    if (!TakeColon(text)) return std::nullopt;
+    const std::optional<int32_t> s = TakeNumber(text, 2, 2);
+    if (!s || *s > 59 || !text.empty()) return std::nullopt;
+    seconds = *s;
+  }
+  return (*hours * 60 + *minutes) * 60 + seconds;
+}
+
+std::optional<Extended> PlaceOfKm(const RunState& state, const TKmGridView& grid, Extended metres) {
+  const std::optional<Extended> place = DistanceOfKm(state, grid, metres);
+  if (!place || SampleUnder(state, *place) == 0) return std::nullopt;
+  return place;
+}
+
+int32_t SampleAtTime(const RunState& state, int32_t secondsOfDay) {
+  const int32_t last = std::min<int32_t>(state.SampleCount, static_cast<int32_t>(state.Samples.size())) - 1;
+  if (last < 1) return 0;
+  const int64_t start = SecondsOfDay(state.Samples[1]);
+  const int64_t goal = secondsOfDay >= start ? secondsOfDay : int64_t{secondsOfDay} + kSecondsPerDay;
+  int64_t day = 0;
+  int64_t previous = start;
+  for (int32_t i = 1; i <= last; ++i) {
+    const int64_t t = SecondsOfDay(state.Samples[static_cast<size_t>(i)]);
+    if (t < previous - kHalfDay) {
+      if (day == 1) return 0;
+      day = 1;
+    }
+    if (t + day * kSecondsPerDay >= goal) return i;
+    previous = t;
+  }
+  return 0;
+}
+
+}  // namespace lenta

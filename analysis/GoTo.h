@@ -1,0 +1,31 @@
+#pragma once
+// Going to a place named by a kilometre of the grid or by a time of day.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "chart/Readout.h"
+#include "data/Arith.h"
+#include "data/RunState.h"
+
+namespace lenta {
+
+// A kilometre written in full: optional sign, digits with an optional "."
+// ("123.4", "-0.5", "12."); blanks around it are allowed. Gives metres.
+std::optional<Extended> ReadKm(std::string_view text);
+
+// A time of day "H:MM" or "H:MM:SS" (hours 0 to 23, one or two digits);
+// blanks around it are allowed. Gives seconds since midnight.
+std::optional<int32_t> ReadTimeOfDay(std::string_view text);
+
+// The place at which the grid reads `metres`, when a sample lies under it.
+std::optional<Extended> PlaceOfKm(const RunState& state, const TKmGridView& grid, Extended metres);
+
+// The first sample at or after a time of day, searched from the start of
+// the run: a time before the first sample's means that time after
+// midnight. The run's clock passes midnight where a sample's time lies more
+// than half a day before the one of the sample before it; the search ends
+// at the second such place. 0 when no sample reaches the time.
+int32_t SampleAtTime(const RunState& state, int32_t secondsOfDay);
+
+}  // namespace lenta

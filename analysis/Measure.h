@@ -1,0 +1,57 @@
+#pragma once
+// What lies between two places of the run: the distance between them, the
+// time between the samples under them, the average speed over that time,
+// and the lowest and highest speed of the samples from the one to the other.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "data/Arith.h"
+#include "data/RunState.h"
+
+namespace lenta {
+
+inline constexpr int32_t kSecondsPerDay = 86'400;
+
+struct Measurement {
+  Extended Metres = 0;  // between the two places, never negative
+  // The samples under the two places in the order of the run (First <=
+  // Last), or both 0 when a place has none under it.
+  int32_t First = 0;
+  int32_t Last = 0;
+  // From the time of day of First to that of Last; across midnight the
+  // clock wraps, so it is below a day.
+  std::optional<int32_t> Seconds;
+  // Metres over Seconds in tenths of a km/h; none for zero time.
+  std::optional<int64_t> AverageTenths;
+  std::optional<float> Lowest;   // of the samples First to Last, km/h
+  std::optional<float> Highest;
+};
+
+// Measures between places a and b (metres), in either order. The sample
+// under a place is the readout's at the scale of the last redraw.
+Measurement MeasureBetween(const RunState& state, Extended a, Extended b);
+
+// The measurement as the window and the CLI show it; kNoValue stands for a
+// value that is not there.
+struct MeasurementText {
+  std::string Distance;  // km to the metre, "1.234"
+  std::string Time;      // "H:MM:SS", "0:05:07"
+  std::string Average;   // km/h, one decimal
+  std::string Lowest;
+  std::string Highest;
+
+  bool operator==(const MeasurementText&) const = default;
+};
+
+MeasurementText MeasurementTexts(const Measurement& m);
+// Every field kNoValue.
+MeasurementText EmptyMeasurementText();
+
+// The time of day of a sample in seconds: Minutes * 60 + Seconds.
+int64_t SecondsOfDay(const TSample& sample);
+// A span of seconds as hours without leading zero, minutes and seconds:
+// 307 gives "0:05:07".
+std::string DurationText(int64_t seconds);
+
+}  // namespace lenta

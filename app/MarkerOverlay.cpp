@@ -1,0 +1,51 @@
+#include "app/MarkerOverlay.h"
+
+#include <array>
+#include <string_view>
+
+namespace lenta {
+
+namespace {
+
+// The letters, five pixels wide and seven high, row by row.
+using Letter = std::array<std::string_view, 7>;
+constexpr Letter kLetterA = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
+constexpr Letter kLetterB = {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."};
+
+// The letter's top-left corner from the top of the line: right of it and
+// above the kilometre labels, whose cells begin at row 10. It stands in a
+// cell of the chart's background, as the chart's own labels do, with a
+// pixel of room on each side.
+constexpr int32_t kLetterLeft = 2;
+constexpr int32_t kLetterTop = 2;
+constexpr int32_t kCellMargin = 1;
+
+}  // namespace
+
+void PaintMarker(Canvas& canvas, int32_t x, Marker marker) {
+  if (x < 0 || x >= canvas.Width()) return;
+  const TColor color = marker == Marker::A ? kMarkerAColor : kMarkerBColor;
+  canvas.SetPenWidth(1);
+  canvas.SetPenColor(color);
+  canvas.MoveTo(x, 0);
+  canvas.LineTo(x, canvas.Height());
+
+  const Letter& letter = marker == Marker::A ? kLetterA : kLetterB;
+  const auto letterWidth = static_cast<int32_t>(letter[0].size());
+  const auto letterHeight = static_cast<int32_t>(letter.size());
+  canvas.SetBrushStyle(TBrushStyle::bsSolid);
+  canvas.SetBrushColor(clSilver);
+  canvas.FillRect(x + kLetterLeft - kCellMargin, kLetterTop - kCellMargin, x + kLetterLeft + letterWidth + kCellMargin,
+                  kLetterTop + letterHeight + kCellMargin);
+  canvas.SetBrushColor(color);
+  for (size_t row = 0; row < letter.size(); ++row) {
+    const auto y = static_cast<int32_t>(kLetterTop + row);
+    for (size_t column = 0; column < letter[row].size(); ++column) {
+      if (letter[row][column] != '#') continue;
+      const auto left = static_cast<int32_t>(x + kLetterLeft + column);
+      canvas.FillRect(left, y, left + 1, y + 1);
+    }
+  }
+}
+
+}  // namespace lenta

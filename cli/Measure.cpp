@@ -1,0 +1,83 @@
+#include "cli/Measure.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "analysis/GoTo.h"
+#include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
+#include "cli/Options.h"
+#include "cli/Render.h"
+#include "chart/Readout.h"
+#include "data/Error.h"
+#include "export/OutputFile.h"
+
+namespace lenta::cli {
+
+namespace {
+
+// A kilometre option read in full, in metres.
+Extended KmOption(const Options& options, std::string_view name) {
+  const std::string* text = options.Value(name);
+  if (!text) throw UsageError(std::string("measure needs ").append(name).append(" KM"));
+  const std::optional<Extended> metres = ReadKm(*text);
+  if (!metres) throw UsageError(std::string(name) + " needs a kilometre such as 123.4, not '" + *text + "'");
+  return *metres;
+}
+
+}  // namespace
+
+std::string MeasurementReport(const MeasurementText& text) {
+  auto line = [](std::string_view caption, const std::string& value, std::string_view unit) {
+    std::string result = std::string(caption) + value;
+    if (value != kNoValue && !unit.empty()) result.append(" ").append(unit);
+    return result + "\n";
+  };
+  return line("distance:       ", text.Distance, "km") + line("time:           ", text.Time, "") +
+         line("average speed:  ", text.Average, "km/h") + line("lowest speed:   ", text.Lowest, "km/h") +
+         line("highest speed:  ", text.Highest, "km/h");
+}
+
+int MeasureCommand(const std::vector<std::string_view>& args) {
+  const Options options = ParseOptions(
+      args, {{"--from", "", true}, {"--to", "", true}, {"--start-km", "", true}, {"--down", "", false}, {"--scale", "", true}});
+  if (options.Help) return PrintUsage();
+  if (options.Positionals.size() != 1) throw UsageError("measure needs exactly one recording");
+  const Extended from = KmOption(options, "--from");
+  const Extended to = KmOption(options, "--to");
+  RenderSettings settings;
+  settings.Scale = IntOption(options, "--scale", settings.Scale);
+  if (const std::string* start = options.Value("--start-km")) {
+    if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
+    settings.StartKm = *start;
+  }
+  settings.CountDown = options.Has("--down");
+
+  const std::string& path = options.Positionals[0];
+  auto run = LoadOrReport(path);
+  if (!run) return 1;
+  std::string report;
+  try {
+    const RunState state = ViewState(std::move(*run), settings);
+    const TKmGridView grid{0, !settings.CountDown, !settings.CountDown};
+    const std::optional<Extended> a = PlaceOfKm(state, grid, from);
+    const std::optional<Extended> b = PlaceOfKm(state, grid, to);
+    for (const auto& [place, name] : {std::pair{a, "--from"}, std::pair{b, "--to"}}) {
+      if (!place) {
+        return ReportError(path, "kilometre " + *options.Value(name) + " (" + name + ") lies outside the run");
+      }
+    }
+    report = MeasurementReport(MeasurementTexts(MeasureBetween(state, *a, *b)));
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  }
+  try {
+    WriteAll(STDOUT_FILENO, report);
+  } catch (const Error& e) {
+    return ReportError(OutputName(kStandardOutputPath), e);
+  }
+  return 0;
+}
+
+}  // namespace lenta::cli

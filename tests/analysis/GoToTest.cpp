@@ -1,0 +1,67 @@
+#include "analysis/GoTo.h"
+
+#include <gtest/gtest.h>
+
+#include "RunFixture.h"
+#include "scale/KmInit.h"
+
+namespace lenta {
+namespace {
+
+TEST(ReadKm, TakesAKilometreWrittenInFull) {
+  const std::pair<const char*, std::optional<Extended>> cases[] = {
+      {"123.4", 123'400}, {" -0.5 ", -500}, {"+2", 2000}, {"12.", 12'000}, {".25", 250},
+      {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"1,5", std::nullopt},
+      {"1e3", std::nullopt}, {"1.2.3", std::nullopt}, {"12 km", std::nullopt}, {"10:35", std::nullopt},
+  };
+  for (const auto& [text, metres] : cases) EXPECT_EQ(ReadKm(text), metres) << '"' << text << '"';
+}
+
+TEST(ReadTimeOfDay, TakesHoursMinutesAndOptionalSeconds) {
+  const std::pair<const char*, std::optional<int32_t>> cases[] = {
+      {"10:35", 38'100},     {"10:35:20", 38'120},    {" 9:05 ", 32'700},      {"0:00", 0},
+      {"23:59:59", 86'399},  {"24:00", std::nullopt}, {"10:60", std::nullopt}, {"10:35:60", std::nullopt},
+      {"10:5", std::nullopt}, {"10:35:", std::nullopt}, {"10:35:2", std::nullopt}, {"123:00", std::nullopt},
+      {"1035", std::nullopt}, {":35", std::nullopt},   {"10:35:20:1", std::nullopt}, {"-1:00", std::nullopt},
+  };
+  for (const auto& [text, seconds] : cases) EXPECT_EQ(ReadTimeOfDay(text), seconds) << '"' << text << '"';
+}
+
+TEST(SampleAtTime, FindsTheFirstSampleAtOrAfterTheTimeAcrossMidnightOnce) {
+  const RunState run = test::RunOf({{10, 1, 23, 59, 58}, {20, 1, 23, 59, 59}, {30, 1, 0, 0, 1}, {40, 1, 0, 0, 2}});
+  struct Case {
+    int h, m, s;
+    int32_t sample;
+  };
+  const Case cases[] = {
+      {23, 59, 58, 1}, {23, 59, 59, 2}, {0, 0, 0, 3}, {0, 0, 2, 4},
+      // Not reached: after the end, and before the start (the next day's).
+      {0, 0, 3, 0}, {23, 59, 57, 0}, {12, 0, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SampleAtTime(run, (c.h * 60 + c.m) * 60 + c.s), c.sample) << c.h << ":" << c.m;
+
+  // A clock that steps back a little has not passed midnight.
+  const RunState back = test::RunOf({{10, 1, 10, 0, 0}, {20, 1, 10, 0, 10}, {30, 1, 10, 0, 5}, {40, 1, 10, 0, 20}});
+  EXPECT_EQ(SampleAtTime(back, 36'015), 4);
+  // After a second midnight the search ends: 21:30 there is not the 21:00
+  // of the day after the start.
+  const RunState twice =
+      test::RunOf({{10, 1, 22, 0, 0}, {20, 1, 1, 0, 0}, {30, 1, 20, 0, 0}, {40, 1, 2, 0, 0}, {50, 1, 21, 30, 0}});
+  EXPECT_EQ(SampleAtTime(twice, 19 * 3600), 3);
+  EXPECT_EQ(SampleAtTime(twice, 21 * 3600), 0);
+  EXPECT_EQ(SampleAtTime(RunState{}, 0), 0);
+}
+
+TEST(PlaceOfKm, IsThePlaceOfTheKilometreWhenASampleLiesUnderIt) {
+  RunState run = test::RunOf({{500, 1, 0, 0, 1}, {1000, 1, 0, 0, 2}, {1500, 1, 0, 0, 3}}, 25);
+  KmInit(run, "12.5", true);  // line 0 at -20 px labelled 12: the start reads 12.500
+  const TKmGridView up{0, true, true};
+  EXPECT_EQ(PlaceOfKm(run, up, 12'500), 0);
+  EXPECT_EQ(PlaceOfKm(run, up, 13'000), 500);
+  EXPECT_EQ(PlaceOfKm(run, up, 14'000), 1500);
+  EXPECT_EQ(PlaceOfKm(run, up, 14'100), std::nullopt);  // past the end
+  EXPECT_EQ(PlaceOfKm(run, up, 12'000), std::nullopt);  // before the start
+}
+
+}  // namespace
+}  // namespace lenta

@@ -1,0 +1,108 @@
+#include "analysis/Place.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+
+#include "RunFixture.h"
+#include "scale/KmInit.h"
+
+namespace lenta {
+namespace {
+
+TEST(ColumnOf, RoundsAsTheChartPlacesASample) {
+  EXPECT_EQ(ColumnOf(100, 25), 4);
+  EXPECT_EQ(ColumnOf(37.5L, 25), 2);  // 1.5 to the even neighbour
+  EXPECT_EQ(ColumnOf(62.5L, 25), 2);  // 2.5 likewise
+  EXPECT_EQ(ColumnOf(-62.5L, 25), -2);
+  EXPECT_EQ(ColumnOf(100, -25), -4);
+  EXPECT_EQ(ColumnOf(100, 0), std::nullopt);
+  EXPECT_EQ(ColumnOf(std::numeric_limits<float>::max(), 1), std::nullopt);
+  EXPECT_EQ(ColumnOf(std::numeric_limits<Extended>::infinity(), 25), std::nullopt);
+  EXPECT_EQ(ColumnOf(std::numeric_limits<Extended>::quiet_NaN(), 25), std::nullopt);
+}
+
+TEST(SampleUnder, IsTheSampleTheReadoutShowsAtThePlacesColumn) {
+  // Columns 4, 8 and 12 at 25 m/px; sample 1's bar starts at column 0.
+  const RunState state = test::RunOf({{100, 1, 0, 0, 1}, {200, 2, 0, 0, 2}, {300, 3, 0, 0, 3}}, 25);
+  struct Case {
+    Extended place;
+    int32_t sample;
+  };
+  // Columns 4.5 and 12.5 round to the even neighbour, 5.5 and 13.5 up.
+  const Case cases[] = {{0, 1},   {112.4L, 1}, {112.5L, 1}, {137.5L, 2}, {200, 2},   {212.5L, 2},
+                        {300, 3}, {312.5L, 3}, {337.5L, 0}, {-12.5L, 1}, {-13, 0}};
+  for (const Case& c : cases) EXPECT_EQ(SampleUnder(state, c.place), c.sample) << static_cast<double>(c.place);
+}
+
+struct GridCase {
+  const char* name;
+  int32_t scale;
+  const char* start;
+  bool countUp;
+  float extraShift;  // as "<" and ">" add to GridShift
+};
+void PrintTo(const GridCase& c, std::ostream* out) { *out << c.name; }
+
+class DistanceOfKmTest : public ::testing::TestWithParam<GridCase> {
+ protected:
+  RunState Grid() const {
+    const GridCase& c = GetParam();
+    RunState state;
+    state.Scale = c.scale;
+    KmInit(state, c.start, c.countUp);
+    state.GridShift += c.extraShift;
+    return state;
+  }
+  TKmGridView View() const { return {0, GetParam().countUp, GetParam().countUp}; }
+};
+
+// What the readout shows at a column leads to a place whose column reads
+// the same: that column itself, or an earlier one where the labels repeat
+// (counting down across 0, two lines are labelled 0).
+TEST_P(DistanceOfKmTest, LeadsToTheFirstColumnThatReadsTheKilometre) {
+  const RunState state = Grid();
+  int same = 0;
+  int checked = 0;
+  for (int64_t x = 0; x < 985; ++x) {
+    const std::optional<int64_t> metres = KmMetresAt(state, View(), x);
+    if (!metres) continue;
+    const std::optional<Extended> place = DistanceOfKm(state, View(), static_cast<Extended>(*metres));
+    ASSERT_TRUE(place) << "x " << x;
+    const std::optional<int64_t> column = ColumnOf(*place, state.Scale);
+    ASSERT_TRUE(column);
+    EXPECT_LE(*column, x);
+    EXPECT_EQ(KmMetresAt(state, View(), *column), metres) << "x " << x;
+    same += *column == x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 900);
+  EXPECT_GT(same, checked - 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, DistanceOfKmTest,
+                         ::testing::Values(GridCase{"0 up at 25", 25, "0", true, 0},
+                                           GridCase{"12.5 up at 25", 25, "12.5", true, 0},
+                                           GridCase{"12.5 down at 25", 25, "12.5", false, 0},
+                                           GridCase{"3 x < at 16", 16, "0", true, -3},
+                                           GridCase{"-2.3 down at 5", 5, "-2.3", false, 2},
+                                           GridCase{"7 up at 1", 1, "7", true, 0}));
+
+TEST(DistanceOfKm, TakesTheFirstPlaceWhereTheGridReadsTheValue) {
+  RunState state;
+  state.Scale = 25;
+  KmInit(state, "12.5", false);  // lines at 40i + 20 px labelled 12, 11, ..., 1, 0, 0, -1
+  const TKmGridView down{0, false, false};
+  EXPECT_EQ(DistanceOfKm(state, down, 11'750), 750);  // a quarter from line 0 at 20 px to 60 px
+  EXPECT_EQ(DistanceOfKm(state, down, 12'000), 500);
+  // -0.3 is read after both lines labelled 0; the first is at 500 px.
+  EXPECT_EQ(DistanceOfKm(state, down, -300), 512 * 25);
+  // Before line 0 the grid reads nothing, so 12.2 has no place.
+  EXPECT_EQ(DistanceOfKm(state, down, 12'200), std::nullopt);
+  state.Scale = 0;
+  EXPECT_EQ(DistanceOfKm(state, down, 11'750), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lenta

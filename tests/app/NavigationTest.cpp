@@ -1,0 +1,383 @@
+// Moving along the run with the mouse, the wheel and the keys, the two
+// markers with what lies between them, and the go-to edit.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <ostream>
+
+#include "FormFixture.h"
+#include "analysis/Place.h"
+#include "data/ScrollRange.h"
+
+namespace lenta {
+void PrintTo(const MeasurementText& t, std::ostream* out) {
+  *out << t.Distance << " | " << t.Time << " | " << t.Average << " | " << t.Lowest << " | " << t.Highest;
+}
+}  // namespace lenta
+
+namespace lenta::testing {
+namespace {
+
+constexpr uint32_t kWhite = 0xFF000000u | clWhite;
+constexpr uint32_t kBlue = 0xFF000000u | kMarkerAColor;
+constexpr uint32_t kMagenta = 0xFF000000u | kMarkerBColor;
+// A row that no trace crosses on the steady runs below.
+constexpr int kPlainRow = 300;
+
+// Three samples at columns 0, 30 and 31 (25 m/px): 10:30:15 at 45 km/h,
+// 10:31:00 at 46.8 and 10:31:01 at 48.6.
+const QByteArray kShortRecording = "0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n13.5#10#31#1#5#1#4.25\n";
+
+class NavigationTest : public FormTest {
+ protected:
+  // 2000 s at 180 km/h from 10:00:00: 64.83 m a second, 129.6 km.
+  void OpenLongRun() { Open(WriteFile("long.txt", SteadyRun(2000, 50))); }
+
+  void Wheel(int x, QPoint angle, QPoint pixels = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(x, 200);
+    QWheelEvent event(at, Form.Image1->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(Form.Image1, &event);
+  }
+  void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(x, y);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, Form.Image1->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      modifiers);
+    QCoreApplication::sendEvent(Form.Image1, &event);
+    // Moves reach the window once the events waiting before them are done.
+    QCoreApplication::processEvents();
+  }
+  void Click(int x, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonPress, x, kPlainRow, Qt::LeftButton, modifiers);
+    Mouse(QEvent::MouseButtonRelease, x, kPlainRow, Qt::LeftButton, modifiers);
+  }
+  // The distance that column x shows at the moment.
+  Extended DistanceAt(int x) const { return DistanceAtColumn(x, Form.State.ScrollOffset, Form.State.Scale); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(Form.Image1, key, modifiers); }
+  void GoTo(const char* text) {
+    Form.Edit3->setText(QString::fromUtf8(text));
+    QTest::keyClick(Form.Edit3, Qt::Key_Return);
+  }
+};
+
+TEST_F(NavigationTest, TheBandHoldsTheGoToEditAndTheMeasurement) {
+  EXPECT_EQ(Form.Label17->text(), QStringLiteral("Перейти:"));
+  QWidget* const band[] = {Form.Label17, Form.Edit3,   Form.Label18, Form.Label19, Form.Label20, Form.Label21,
+                           Form.Label22, Form.Label23, Form.Label24, Form.Label25, Form.Label26, Form.Label27};
+  for (QWidget* widget : band) {
+    SCOPED_TRACE(widget->property("text").toString().toStdString());
+    const QRect place = widget->geometry();
+    EXPECT_GE(place.left(), 288);
+    EXPECT_LE(place.right(), 680);
+    EXPECT_GE(place.top(), 664);
+    EXPECT_LE(place.bottom(), 720);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    for (QWidget* other : band) {
+      if (other == widget) continue;
+      EXPECT_FALSE(place.intersects(other->geometry())) << other->property("text").toString().toStdString();
+    }
+  }
+  EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
+  // The chart and the go-to edit take the focus by a click only, outside
+  // the Tab order.
+  EXPECT_EQ(Form.Image1->focusPolicy(), Qt::ClickFocus);
+  EXPECT_EQ(Form.Edit3->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST_F(NavigationTest, TheWheelScrollsAHundredPixelsANotchThroughTheScrollBar) {
+  OpenLongRun();
+  Form.ScrollBar1->setValue(1000);
+  struct Turn {
+    QPoint angle, pixels;
+    int position;
+  };
+  const Turn turns[] = {
+      {{0, -120}, {}, 1100},  // towards the user: on along the run
+      {{0, 120}, {}, 1000},   {{0, -240}, {}, 1200},
+      // A high-resolution wheel moves in proportion, and its turns add up.
+      {{0, -60}, {}, 1250},   {{0, -30}, {}, 1275}, {{0, -1}, {}, 1275}, {{0, -1}, {}, 1276},
+      // Touchpads give pixels, taken as they come.
+      {{0, -120}, {0, -7}, 1283}, {{0, 0}, {13, 0}, 1270},
+  };
+  for (const Turn& turn : turns) {
+    Drawn.clear();
+    Wheel(300, turn.angle, turn.pixels);
+    EXPECT_EQ(Form.ScrollBar1->value(), turn.position);
+    EXPECT_EQ(Form.State.ScrollOffset, -turn.position);
+  }
+  EXPECT_EQ(Drawn, std::vector<int32_t>{-1270});
+  // The crosshair stays at the pointer over the scrolled chart.
+  EXPECT_EQ(Pixel(300, 5), kWhite);
+  EXPECT_EQ(Pixel(5, 200), kWhite);
+  EXPECT_NE(Form.ShownReadout(), EmptyReadout());
+  // At the ends the scroll bar holds the position.
+  Form.ScrollBar1->setValue(-5);
+  Wheel(300, {0, 120});
+  EXPECT_EQ(Form.ScrollBar1->value(), -10);
+  Wheel(300, {0, 120});
+  EXPECT_EQ(Form.ScrollBar1->value(), -10);
+}
+
+TEST_F(NavigationTest, CtrlWheelZoomsThroughTheStepsKeepingThePlaceUnderTheMouse) {
+  OpenLongRun();
+  Form.Edit2->setText("12.3");
+  Form.Button2->click();
+  Form.ScrollBar1->setValue(1000);
+  struct Zoom {
+    int notches;  // away from the user: in
+    int32_t scale;
+  };
+  const Zoom zooms[] = {{1, 10}, {1, 5}, {-1, 10}, {-2, 50}, {-1, 100}, {3, 10}};
+  for (const Zoom& zoom : zooms) {
+    SCOPED_TRACE(zoom.scale);
+    const int x = 300;
+    const Extended before = DistanceAt(x);
+    Drawn.clear();
+    Wheel(x, {0, 120 * zoom.notches}, {}, Qt::ControlModifier);
+    EXPECT_EQ(Form.Edit1->text(), QString::number(zoom.scale));
+    EXPECT_EQ(Form.State.Scale, zoom.scale);
+    EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(x) - before)), zoom.scale / 2.0);
+    EXPECT_EQ(Form.ScrollBar1->maximum(), ScrollRangeMax(Form.State.LastDistance(), zoom.scale, 985));
+    EXPECT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Pixel(x, 5), kWhite);
+  }
+  // The grid phase of the new scale is the one a second Refresh gives.
+  const float phase = Form.State.GridShift;
+  Form.Button2->click();
+  EXPECT_EQ(Form.State.GridShift, phase);
+  EXPECT_EQ(phase, 30.0f);  // 12.3 km at 10 m/px: 1230 mod 100
+}
+
+TEST_F(NavigationTest, ZoomStopsAtTheEndsAndHoldsTheOffsetToTheScrollRange) {
+  OpenLongRun();
+  // From a typed scale between the steps to the next step.
+  Form.Edit1->setText("30");
+  Form.Image1MouseMove(10, 10);
+  Wheel(100, {0, 120}, {}, Qt::ControlModifier);
+  EXPECT_EQ(Form.State.Scale, 25);
+  // Near the start of the run, zooming out would put the start beyond 10
+  // pixels in: the scroll bar holds it at its minimum.
+  Form.ScrollBar1->setValue(-10);
+  Wheel(900, {0, -120}, {}, Qt::ControlModifier);
+  EXPECT_EQ(Form.State.Scale, 50);
+  EXPECT_EQ(Form.ScrollBar1->value(), -10);
+  for (int i = 0; i < 10; ++i) Wheel(500, {0, -120}, {}, Qt::ControlModifier);
+  EXPECT_EQ(Form.State.Scale, 1000);
+  Drawn.clear();
+  Wheel(500, {0, -120}, {}, Qt::ControlModifier);
+  EXPECT_EQ(Form.State.Scale, 1000);
+  EXPECT_TRUE(Drawn.empty());
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+TEST_F(NavigationTest, DraggingPullsTheRunAlongWithTheMouse) {
+  OpenLongRun();
+  Form.ScrollBar1->setValue(1000);
+  Mouse(QEvent::MouseButtonPress, 400, kPlainRow);
+  Drawn.clear();
+  Mouse(QEvent::MouseMove, 440, kPlainRow);
+  EXPECT_EQ(Form.State.ScrollOffset, -1000 + 40);
+  EXPECT_EQ(Drawn.size(), 1u);
+  EXPECT_EQ(Pixel(440, 5), kWhite);  // the crosshair follows the mouse
+  Mouse(QEvent::MouseMove, 380, 250);
+  EXPECT_EQ(Form.State.ScrollOffset, -1000 - 20);
+  Mouse(QEvent::MouseButtonRelease, 380, 250);
+  EXPECT_EQ(Form.ScrollBar1->value(), 1020);
+  EXPECT_FALSE(Form.MarkerA());
+  // With the button up the mouse only moves the crosshair.
+  Mouse(QEvent::MouseMove, 500, 250);
+  EXPECT_EQ(Form.ScrollBar1->value(), 1020);
+  // A press that moves no more than 3 pixels is a click.
+  Mouse(QEvent::MouseButtonPress, 400, kPlainRow);
+  Mouse(QEvent::MouseMove, 403, kPlainRow + 3);
+  Mouse(QEvent::MouseButtonRelease, 403, kPlainRow + 3);
+  EXPECT_EQ(Form.ScrollBar1->value(), 1020);
+  ASSERT_TRUE(Form.MarkerA());
+  EXPECT_EQ(*Form.MarkerA(), DistanceAt(400));
+  // A release lost to another window ends the drag: the next move without
+  // the button only moves the crosshair.
+  Mouse(QEvent::MouseButtonPress, 400, kPlainRow);
+  Mouse(QEvent::MouseMove, 450, kPlainRow);
+  ASSERT_EQ(Form.ScrollBar1->value(), 970);
+  {
+    const QPointF at(300, kPlainRow);
+    QMouseEvent move(QEvent::MouseMove, at, Form.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form.Image1, &move);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(Form.ScrollBar1->value(), 970);
+  Mouse(QEvent::MouseButtonRelease, 300, kPlainRow);
+  EXPECT_EQ(*Form.MarkerA(), DistanceAt(400) + 50 * 25);
+  Form.ScrollBar1->setValue(1020);
+  // The right button neither drags nor marks.
+  Mouse(QEvent::MouseButtonPress, 100, kPlainRow, Qt::RightButton);
+  Mouse(QEvent::MouseMove, 200, kPlainRow);
+  Mouse(QEvent::MouseButtonRelease, 200, kPlainRow, Qt::RightButton);
+  EXPECT_EQ(Form.ScrollBar1->value(), 1020);
+  EXPECT_EQ(*Form.MarkerA(), DistanceAt(400));
+}
+
+TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
+  OpenLongRun();
+  Form.ScrollBar1->setValue(1000);
+  struct Step {
+    Qt::Key key;
+    int position;
+  };
+  const Step steps[] = {{Qt::Key_Right, 1001}, {Qt::Key_Left, 1000},   {Qt::Key_PageDown, 1886},
+                        {Qt::Key_PageUp, 1000}, {Qt::Key_Home, -10},   {Qt::Key_PageUp, -10},
+                        {Qt::Key_End, Form.ScrollBar1->maximum()}};
+  for (const Step& step : steps) {
+    Key(step.key);
+    EXPECT_EQ(Form.ScrollBar1->value(), step.position) << QTest::toString(step.key);
+  }
+  // + and - zoom around the middle column.
+  Form.ScrollBar1->setValue(1000);
+  const Extended middle = DistanceAt(492);
+  Key(Qt::Key_Plus);
+  EXPECT_EQ(Form.State.Scale, 10);
+  EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(492) - middle)), 5.0);
+  Key(Qt::Key_Minus);
+  Key(Qt::Key_Minus);
+  EXPECT_EQ(Form.Edit1->text(), QStringLiteral("50"));
+  EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(492) - middle)), 25.0);
+  // Keys the chart does not use go on to the window.
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(Form.Image1, &tab);
+  EXPECT_FALSE(tab.isAccepted());
+}
+
+TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
+  Open(WriteFile("run.txt", kShortRecording));
+  Click(0);
+  EXPECT_EQ(Form.MarkerA(), 0);
+  EXPECT_FALSE(Form.MarkerB());
+  EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
+  Click(30, Qt::ShiftModifier);
+  EXPECT_EQ(Form.MarkerB(), 750);
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.750", "0:00:45", "60.0", "45.0", "46.8"}));
+
+  // The markers are painted over the chart, the crosshair over them.
+  Form.Image1MouseMove(600, 400);
+  EXPECT_EQ(Pixel(0, kPlainRow), kBlue);
+  EXPECT_EQ(Pixel(30, kPlainRow), kMagenta);
+  EXPECT_EQ(Pixel(0, 400), kWhite);
+  // Their letters stand at the top right of the lines, in a cell of the
+  // chart's background: the A's apex, the B's top bar.
+  EXPECT_EQ(Pixel(3, 2), kBlue);
+  EXPECT_EQ(Pixel(2, 2), 0xFF000000u | clSilver);
+  EXPECT_EQ(Pixel(32, 2), kMagenta);
+  EXPECT_EQ(Pixel(36, 2), 0xFF000000u | clSilver);
+
+  // A new click moves A; the labels follow.
+  Click(31);
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "90.0", "46.8", "48.6"}));
+  EXPECT_EQ(Pixel(31, kPlainRow), kWhite);  // the crosshair at the click
+  Form.Image1MouseMove(600, 400);
+  EXPECT_EQ(Pixel(31, kPlainRow), kBlue);
+  EXPECT_NE(Pixel(0, kPlainRow), kBlue);
+
+  // Escape clears both.
+  Drawn.clear();
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(Form.MarkerA());
+  EXPECT_FALSE(Form.MarkerB());
+  EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
+  EXPECT_EQ(Drawn.size(), 1u);
+  EXPECT_NE(Pixel(31, kPlainRow), kBlue);
+  EXPECT_NE(Pixel(30, kPlainRow), kMagenta);
+}
+
+TEST_F(NavigationTest, MarkersKeepTheirPlaceWhileTheViewMovesAndGoWithTheRun) {
+  OpenLongRun();
+  Form.ScrollBar1->setValue(1000);
+  Click(400);
+  Click(600, Qt::ShiftModifier);
+  const Extended a = *Form.MarkerA();
+  const Extended b = *Form.MarkerB();
+  EXPECT_EQ(Form.ShownMeasurement().Distance, "5.000");  // 200 px at 25 m/px
+  Form.ScrollBar1->setValue(1100);
+  EXPECT_EQ(Pixel(300, kPlainRow), kBlue);
+  EXPECT_EQ(Pixel(500, kPlainRow), kMagenta);
+  Key(Qt::Key_Plus);
+  EXPECT_EQ(*Form.MarkerA(), a);
+  EXPECT_EQ(*Form.MarkerB(), b);
+  // At 10 m/px around the middle column A stands at 12, B at 512.
+  EXPECT_EQ(Form.State.ScrollOffset + *ColumnOf(a, 10), 12);
+  EXPECT_EQ(Pixel(12, kPlainRow), kBlue);
+  EXPECT_EQ(Pixel(512, kPlainRow), kMagenta);
+  EXPECT_EQ(Form.ShownMeasurement().Distance, "5.000");
+  // A load that fails leaves them; a new run clears them.
+  Open(WriteFile("bad.txt", "0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n"));
+  EXPECT_EQ(Form.MarkerA(), a);
+  Open(WriteFile("run.txt", kShortRecording));
+  EXPECT_FALSE(Form.MarkerA());
+  EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
+}
+
+TEST_F(NavigationTest, GoToPutsAKilometreOrATimeAtTheMiddleAndSetsMarkerA) {
+  OpenLongRun();
+  GoTo("50");
+  EXPECT_TRUE(Recorder.Reports.empty());
+  // Kilometre 50 is 2000 px from the start at 25 m/px.
+  EXPECT_EQ(Form.MarkerA(), 50'000);
+  EXPECT_EQ(Form.ScrollBar1->value(), 2000 - 492);
+  EXPECT_EQ(Pixel(492, kPlainRow), kBlue);
+  Form.Image1MouseMove(492, 500);
+  EXPECT_EQ(Form.ShownReadout().Km, "50.000");
+
+  // Sample 1200 is the one at 10:20:00.
+  GoTo(" 10:20 ");
+  const float distance = Form.State.Samples[1200].Distance;
+  EXPECT_EQ(Form.MarkerA(), distance);
+  EXPECT_EQ(Form.ScrollBar1->value(), *ColumnOf(distance, 25) - 492);
+  GoTo("10:20:01");
+  EXPECT_EQ(Form.MarkerA(), Form.State.Samples[1201].Distance);
+
+  // Near the start the scroll bar holds the position at its minimum.
+  GoTo("0.1");
+  EXPECT_EQ(Form.ScrollBar1->value(), -10);
+  EXPECT_EQ(Form.MarkerA(), 100);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
+  OpenLongRun();
+  GoTo("50");
+  const int position = Form.ScrollBar1->value();
+  const std::vector<uint32_t> picture = Picture().Pixels;
+  Drawn.clear();
+  const std::pair<const char*, const char*> cases[] = {
+      {"500", "Километр 500 лежит вне записи."},
+      {"-1", "Километр -1 лежит вне записи."},
+      // The run starts at 10:00:01, so 9:00 is the next day's.
+      {"9:00", "Запись не доходит до времени 9:00."},
+      {"10:40", "Запись не доходит до времени 10:40."},
+      {"12,5", "«12,5» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20."},
+      {"25:00", "«25:00» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20."},
+  };
+  for (const auto& [text, message] : cases) {
+    GoTo(text);
+    ASSERT_FALSE(Recorder.Reports.empty()) << text;
+    EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(message));
+  }
+  EXPECT_EQ(Recorder.Reports.size(), std::size(cases));
+  EXPECT_EQ(Form.ScrollBar1->value(), position);
+  EXPECT_EQ(Form.MarkerA(), 50'000);
+  EXPECT_EQ(Picture().Pixels, picture);
+  EXPECT_TRUE(Drawn.empty());
+}
+
+}  // namespace
+}  // namespace lenta::testing

@@ -1,0 +1,111 @@
+// Starting the viewer: its command line, a file named there, and the
+// toolkit's own texts in Russian.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+#include "FormFixture.h"
+#include "app/CommandLine.h"
+
+namespace lenta::testing {
+namespace {
+
+TEST(CommandLine, ReadsOneFileHelpAndVersion) {
+  using Action = CommandLine::Action;
+  struct Case {
+    std::vector<std::string_view> args;
+    Action what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{}, Action::Start, ""},
+      {{"run.txt"}, Action::Start, "run.txt"},
+      {{"--", "-odd.txt"}, Action::Start, "-odd.txt"},
+      {{"-"}, Action::Start, "-"},
+      {{"--help"}, Action::Help, ""},
+      {{"run.txt", "-h"}, Action::Help, ""},
+      {{"--version"}, Action::Version, ""},
+      {{"--bogus"}, Action::Refuse, ""},
+      {{"run.txt", "-x"}, Action::Refuse, ""},
+      {{"a.txt", "b.txt"}, Action::Refuse, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ReadCommandLine(c.args);
+    EXPECT_EQ(line.What, c.what) << (c.args.empty() ? "(none)" : c.args.front());
+    EXPECT_EQ(line.File, c.file);
+    EXPECT_EQ(line.Problem.empty(), c.what != Action::Refuse);
+  }
+}
+
+struct ViewerRun {
+  int status;
+  QString out, err;
+};
+
+ViewerRun RunViewer(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(LENTA_VIEWER), args);
+  process.waitForFinished(30'000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(Viewer, AnswersHelpAndVersionAndRefusesUnknownOptions) {
+  const ViewerRun help = RunViewer({QStringLiteral("--help")});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: lenta [FILE]\n"))) << help.out.toStdString();
+  EXPECT_EQ(help.err, QString());
+  const ViewerRun version = RunViewer({QStringLiteral("--version")});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, QStringLiteral("lenta " LENTA_VERSION_TEXT "\n"));
+  for (const QStringList& args : {QStringList{QStringLiteral("--bogus")}, QStringList{"a.txt", "b.txt"}}) {
+    const ViewerRun refused = RunViewer(args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("lenta: "))) << refused.err.toStdString();
+  }
+}
+
+using StartTest = FormTest;
+
+TEST_F(StartTest, AFileNamedAtStartOpensOnceTheEventLoopRuns) {
+  const QString path = WriteFile("run.txt", "0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n");
+  Form.OpenLater(path);
+  EXPECT_EQ(Form.State.SampleCount, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form.State.SampleCount, 3);
+  EXPECT_EQ(Drawn, std::vector<int32_t>{0});
+  EXPECT_EQ(Form.OpenDialog1.FileName, path);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+TEST_F(StartTest, ABadFileNamedAtStartIsReportedInTheBox) {
+  const QString path = WriteFile("bad.txt", "0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n");
+  Form.OpenLater(path);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_TRUE(Drawn.empty());
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'z' is not a valid integer value."));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("File: ") + path + QStringLiteral("\nLine: 2"));
+}
+
+TEST(Toolkit, SpeaksRussian) {
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+  QFileDialog dialog;
+  SetUpFileDialog(dialog, TOpenDialog{});
+  auto* name = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("&Имя файла:"));
+  QStringList buttons;
+  for (const QPushButton* button : dialog.findChildren<QPushButton*>()) buttons << button->text();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("Отмена"))) << buttons.join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace lenta::testing
