@@ -17,6 +17,7 @@
 #include "app/TForm1.h"
 #include "chart/Readout.h"
 #include "data/Loader.h"
+#include "data/SampleBlocks.h"
 #include "examples/RunGenerator.h"
 #include "tests/chart/SyntheticRun.h"
 
@@ -169,6 +170,8 @@ constexpr int32_t kLongRun = 10'000'000;
 void SetUpLong(lenta::TForm1& form, const benchmark::State& state) {
   lenta::test::FillSyntheticRun(form.State, kLongRun);
   form.State.DistancesNonDecreasing = state.range(0) != 0;
+  // The block summary a load builds, which the redraw skips by.
+  form.State.Blocks = lenta::SummariseSamples(form.State.Samples);
   form.show();
   while (!form.windowHandle() || !form.windowHandle()->isExposed()) QCoreApplication::processEvents();
 }
@@ -218,6 +221,30 @@ void BM_LongRedrawOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LongRedrawOnly)->Arg(1)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
+
+// The mouse movement over the long run scrolled along it. Arg 0 as above;
+// arg 1: where the view stands, in per cent of the run. The redraw walks
+// only the samples it can see, so the cost is that of the view at the
+// start.
+void BM_ScrolledLongMouseMove(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpLong(form, state);
+  const int64_t scale = 25;
+  form.State.ScrollOffset =
+      -static_cast<int32_t>(static_cast<int64_t>(form.State.LastDistance()) * state.range(1) / 100 / scale);
+  int x = 300;
+  for (auto _ : state) {
+    x = (x + 7) % form.Image1->width();
+    form.Image1MouseMove(x, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
+}
+BENCHMARK(BM_ScrolledLongMouseMove)
+    ->Args({1, 50})
+    ->Args({1, 90})
+    ->Args({0, 50})
+    ->ArgNames({"ordered", "at"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
