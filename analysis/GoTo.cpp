@@ -73,7 +73,7 @@ std::optional<int32_t> ReadTimeOfDay(std::string_view text) {
   return (*hours * 60 + *minutes) * 60 + seconds;
 }
 
-std::optional<Extended> PlaceOfKm(const RunState& state, const TKmGridView& grid, Extended metres) {
+std::optional<Extended> PlaceOfKm(const RunState& state, const KmGridView& grid, Extended metres) {
   const std::optional<Extended> place = DistanceOfKm(state, grid, metres);
   if (!place || SampleUnder(state, *place) == 0) return std::nullopt;
   return place;

@@ -19,7 +19,7 @@ std::optional<Extended> ReadKm(std::string_view text);
 std::optional<int32_t> ReadTimeOfDay(std::string_view text);
 
 // The place at which the grid reads `metres`, when a sample lies under it.
-std::optional<Extended> PlaceOfKm(const RunState& state, const TKmGridView& grid, Extended metres);
+std::optional<Extended> PlaceOfKm(const RunState& state, const KmGridView& grid, Extended metres);
 
 // The first sample at or after a time of day, searched from the start of
 // the run: a time before the first sample's means that time after

@@ -27,7 +27,7 @@ int32_t SampleUnder(const RunState& state, Extended d) {
   return column ? SampleAt(state, 0, *column) : 0;
 }
 
-std::optional<Extended> DistanceOfKm(const RunState& state, const TKmGridView& grid, Extended metres) {
+std::optional<Extended> DistanceOfKm(const RunState& state, const KmGridView& grid, Extended metres) {
   if (state.Scale == 0 || !std::isfinite(metres)) return std::nullopt;
   const Extended scale = state.Scale;
   const Extended shift =

@@ -29,6 +29,6 @@ int32_t SampleUnder(const RunState& state, Extended d);
 // down) the share of the way, and the place is that share of the way
 // between the two lines' columns. None when the scale is 0 or no stretch
 // reads the value.
-std::optional<Extended> DistanceOfKm(const RunState& state, const TKmGridView& grid, Extended metres);
+std::optional<Extended> DistanceOfKm(const RunState& state, const KmGridView& grid, Extended metres);
 
 }  // namespace lenta

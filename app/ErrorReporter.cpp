@@ -13,8 +13,8 @@ namespace lenta {
 
 namespace {
 
-TErrorReporter& InstalledReporter() {
-  static TErrorReporter reporter;
+ErrorReporter& InstalledReporter() {
+  static ErrorReporter reporter;
   return reporter;
 }
 
@@ -35,12 +35,12 @@ namespace {
 QString MessageText(std::string_view message) { return QString::fromStdString(VisibleText(DisplayMessage(message))); }
 }  // namespace
 
-TErrorReport MakeErrorReport(const std::exception_ptr& error) {
-  TErrorReport report;
+ErrorReport MakeErrorReport(const std::exception_ptr& error) {
+  ErrorReport report;
   report.Caption = ApplicationTitle();
   try {
     std::rethrow_exception(error);
-  } catch (const TFileError& e) {
+  } catch (const FileError& e) {
     report.Message = MessageText(e.Message());
     report.Details = QStringLiteral("File: %1").arg(e.FileName());
     if (e.Line() > 0) report.Details += QStringLiteral("\nLine: %1").arg(e.Line());
@@ -56,12 +56,12 @@ TErrorReport MakeErrorReport(const std::exception_ptr& error) {
   return report;
 }
 
-TErrorReporter SetErrorReporter(TErrorReporter reporter) { return std::exchange(InstalledReporter(), std::move(reporter)); }
+ErrorReporter SetErrorReporter(ErrorReporter reporter) { return std::exchange(InstalledReporter(), std::move(reporter)); }
 
 void ReportCurrentException() noexcept {
   try {
-    const TErrorReport report = MakeErrorReport(std::current_exception());
-    if (const TErrorReporter& reporter = InstalledReporter()) {
+    const ErrorReport report = MakeErrorReport(std::current_exception());
+    if (const ErrorReporter& reporter = InstalledReporter()) {
       reporter(report);
     } else {
       ShowErrorBox(report);
@@ -71,7 +71,7 @@ void ReportCurrentException() noexcept {
   }
 }
 
-void ShowErrorBox(const TErrorReport& report) {
+void ShowErrorBox(const ErrorReport& report) {
   QMessageBox box(QMessageBox::Critical, report.Caption, report.Message, QMessageBox::Ok, QApplication::activeWindow());
   if (!report.Details.isEmpty()) box.setInformativeText(report.Details);
   box.exec();

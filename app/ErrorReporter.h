@@ -9,20 +9,20 @@
 namespace lenta {
 
 // What one reported error shows.
-struct TErrorReport {
+struct ErrorReport {
   QString Caption;  // the application's title
   QString Message;  // the error's message with the full stop rule applied and
                     // its control bytes escaped (VisibleText)
   QString Details;  // informative text under the message; empty for most errors
 };
 
-using TErrorReporter = std::function<void(const TErrorReport&)>;
+using ErrorReporter = std::function<void(const ErrorReport&)>;
 
 // A load error together with the file it came from, so that the report can
 // name the file and the failing line. The message stays the load's own.
-class TFileError : public Error {
+class FileError : public Error {
  public:
-  TFileError(const Error& error, QString fileName) : Error(error), fileName_(std::move(fileName)) {}
+  FileError(const Error& error, QString fileName) : Error(error), fileName_(std::move(fileName)) {}
   const QString& FileName() const { return fileName_; }
 
  private:
@@ -36,19 +36,19 @@ QString ApplicationTitle(const QString& executablePath);
 // The title of the running application.
 QString ApplicationTitle();
 
-// The report of an exception: message, caption and, for a TFileError, the
+// The report of an exception: message, caption and, for a FileError, the
 // file and line.
-TErrorReport MakeErrorReport(const std::exception_ptr& error);
+ErrorReport MakeErrorReport(const std::exception_ptr& error);
 
 // Installs the reporter that receives every report; an empty one restores
 // the message box. Returns the previous reporter.
-TErrorReporter SetErrorReporter(TErrorReporter reporter);
+ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
 // Reports the exception being handled; call from inside a catch block.
 // Never throws.
 void ReportCurrentException() noexcept;
 
 // The message box: stop icon, OK button, caption and message of the report.
-void ShowErrorBox(const TErrorReport& report);
+void ShowErrorBox(const ErrorReport& report);
 
 }  // namespace lenta

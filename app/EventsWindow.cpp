@@ -137,7 +137,7 @@ void EventsWindow::LoadLimits(const QString& fileName) {
   try {
     limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString());
   } catch (const Error& error) {
-    throw TFileError(error, fileName);
+    throw FileError(error, fileName);
   }
   LimitsLabel->setText(QStringLiteral("Ограничения: ") + QFileInfo(fileName).fileName());
   Refresh();

@@ -39,7 +39,7 @@ class EventsWindow final : public QWidget {
   // Chooses a limits file with LimitsDialog and lists the events again.
   void ChooseLimits();
   // Reads a limits file and lists the events again; a file that cannot be
-  // read throws TFileError and leaves the limits and the table as they were.
+  // read throws FileError and leaves the limits and the table as they were.
   void LoadLimits(const QString& fileName);
 
   // The kind of an event as the table names it.

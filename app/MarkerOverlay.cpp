@@ -24,7 +24,7 @@ constexpr int32_t kCellMargin = 1;
 
 void PaintMarker(Canvas& canvas, int32_t x, Marker marker) {
   if (x < 0 || x >= canvas.Width()) return;
-  const TColor color = marker == Marker::A ? kMarkerAColor : kMarkerBColor;
+  const RgbColor color = marker == Marker::A ? kMarkerAColor : kMarkerBColor;
   canvas.SetPenWidth(1);
   canvas.SetPenColor(color);
   canvas.MoveTo(x, 0);
@@ -33,7 +33,7 @@ void PaintMarker(Canvas& canvas, int32_t x, Marker marker) {
   const Letter& letter = marker == Marker::A ? kLetterA : kLetterB;
   const auto letterWidth = static_cast<int32_t>(letter[0].size());
   const auto letterHeight = static_cast<int32_t>(letter.size());
-  canvas.SetBrushStyle(TBrushStyle::bsSolid);
+  canvas.SetBrushStyle(BrushMode::bsSolid);
   canvas.SetBrushColor(clSilver);
   canvas.FillRect(x + kLetterLeft - kCellMargin, kLetterTop - kCellMargin, x + kLetterLeft + letterWidth + kCellMargin,
                   kLetterTop + letterHeight + kCellMargin);

@@ -9,8 +9,8 @@
 
 namespace lenta {
 
-inline constexpr TColor kMarkerAColor = Rgb(0, 0, 255);    // blue
-inline constexpr TColor kMarkerBColor = Rgb(255, 0, 255);  // magenta
+inline constexpr RgbColor kMarkerAColor = Rgb(0, 0, 255);    // blue
+inline constexpr RgbColor kMarkerBColor = Rgb(255, 0, 255);  // magenta
 
 enum class Marker { A, B };
 

@@ -12,7 +12,7 @@ namespace {
 // The face of the page texts, as in the PDF writer.
 const char* const kPageFontFace = "DejaVu Sans";
 
-QColor ToQColor(TColor color) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | color)); }
+QColor ToQColor(RgbColor color) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | color)); }
 
 }  // namespace
 
@@ -28,14 +28,14 @@ void PainterSink::BeginChart(const ChartPlacement& placement, int32_t width, int
 
 void PainterSink::EndChart() { painter_.restore(); }
 
-void PainterSink::FillBoxes(const std::vector<VectorBox>& boxes, TColor color) {
+void PainterSink::FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) {
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
   for (const VectorBox& b : boxes) path.addRect(QRectF(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top));
   painter_.fillPath(path, ToQColor(color));
 }
 
-void PainterSink::StrokePath(const VectorPath& path, double width, StrokeEnds ends, TColor color) {
+void PainterSink::StrokePath(const VectorPath& path, double width, StrokeEnds ends, RgbColor color) {
   QPen pen(ToQColor(color), width);
   pen.setCapStyle(ends == StrokeEnds::Round ? Qt::RoundCap : ends == StrokeEnds::Square ? Qt::SquareCap : Qt::FlatCap);
   pen.setJoinStyle(ends == StrokeEnds::Butt ? Qt::MiterJoin : Qt::RoundJoin);
@@ -60,7 +60,7 @@ void PainterSink::StrokePath(const VectorPath& path, double width, StrokeEnds en
   if (!dots.isEmpty()) painter_.fillPath(dots, ToQColor(color));
 }
 
-void PainterSink::PageText(double x, double baseline, double size, std::string_view utf8, TColor color) {
+void PainterSink::PageText(double x, double baseline, double size, std::string_view utf8, RgbColor color) {
   painter_.save();
   painter_.resetTransform();
   QFont font(QString::fromLatin1(kPageFontFace));

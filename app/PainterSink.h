@@ -14,9 +14,9 @@ class PainterSink final : public VectorSink {
 
   void BeginChart(const ChartPlacement& placement, int32_t width, int32_t height) override;
   void EndChart() override;
-  void FillBoxes(const std::vector<VectorBox>& boxes, TColor color) override;
-  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, TColor color) override;
-  void PageText(double x, double baseline, double size, std::string_view utf8, TColor color) override;
+  void FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) override;
+  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, RgbColor color) override;
+  void PageText(double x, double baseline, double size, std::string_view utf8, RgbColor color) override;
 
  private:
   QPainter& painter_;

@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "app/CommandLine.h"
-#include "app/TApplication.h"
+#include "app/Application.h"
 #include "app/TForm1.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   // The toolkit reads no options of its own from the command line.
   int toolkitArgc = 1;
-  lenta::TApplication application(toolkitArgc, argv);
+  lenta::Application application(toolkitArgc, argv);
   lenta::TForm1 Form1;
   Form1.show();
   if (!line.File.empty()) Form1.OpenLater(QFile::decodeName(line.File.c_str()));

@@ -57,28 +57,28 @@ constexpr int kScrollCreatedMaximum = 100;
 const char* const kOpenFilter = "Все файлы (*.*)|*.*|TXT Файлы|*.TXT";
 constexpr int kOpenFilterIndex = 2;
 
-struct TPlace {
+struct ControlPlace {
   int Left, Top, Width, Height;
 };
 
-constexpr TPlace kImage1{8, 8, 985, 601};
-constexpr TPlace kScrollBar1{8, 608, 985, 17};
-constexpr TPlace kButton1{8, 632, 75, 25};
-constexpr TPlace kButton2{8, 664, 75, 25};
-constexpr TPlace kLabel1{88, 634, 120, 13};
-constexpr TPlace kEdit1{216, 632, 57, 21};
-constexpr TPlace kLabel2{88, 666, 105, 13};
-constexpr TPlace kEdit2{216, 664, 57, 21};
-constexpr TPlace kLabel3{88, 698, 98, 13};
-constexpr TPlace kRadioButton1{192, 688, 81, 17};
-constexpr TPlace kRadioButton2{192, 704, 81, 17};
-constexpr TPlace kLabel4{288, 636, 65, 13};
-constexpr TPlace kButton3{400, 632, 33, 25};
-constexpr TPlace kButton4{440, 632, 33, 25};
-constexpr TPlace kCheckBox1{568, 634, 113, 17};
+constexpr ControlPlace kImage1{8, 8, 985, 601};
+constexpr ControlPlace kScrollBar1{8, 608, 985, 17};
+constexpr ControlPlace kButton1{8, 632, 75, 25};
+constexpr ControlPlace kButton2{8, 664, 75, 25};
+constexpr ControlPlace kLabel1{88, 634, 120, 13};
+constexpr ControlPlace kEdit1{216, 632, 57, 21};
+constexpr ControlPlace kLabel2{88, 666, 105, 13};
+constexpr ControlPlace kEdit2{216, 664, 57, 21};
+constexpr ControlPlace kLabel3{88, 698, 98, 13};
+constexpr ControlPlace kRadioButton1{192, 688, 81, 17};
+constexpr ControlPlace kRadioButton2{192, 704, 81, 17};
+constexpr ControlPlace kLabel4{288, 636, 65, 13};
+constexpr ControlPlace kButton3{400, 632, 33, 25};
+constexpr ControlPlace kButton4{440, 632, 33, 25};
+constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
-constexpr TPlace kButton5{520, 664, 77, 25};
-constexpr TPlace kButton6{603, 664, 77, 25};
+constexpr ControlPlace kButton5{520, 664, 77, 25};
+constexpr ControlPlace kButton6{603, 664, 77, 25};
 
 // The points of a page in a printer's or preview's device units.
 constexpr double kPointsPerInch = 72;
@@ -104,10 +104,10 @@ Qt::DropAction OpenAction(Qt::DropActions possible) {
   return Qt::IgnoreAction;
 }
 
-void Place(QWidget* widget, const TPlace& place) { widget->setGeometry(place.Left, place.Top, place.Width, place.Height); }
+void Place(QWidget* widget, const ControlPlace& place) { widget->setGeometry(place.Left, place.Top, place.Width, place.Height); }
 
 // A label is as wide as its caption needs, and at least as laid out.
-void PlaceLabel(QLabel* label, const TPlace& place) {
+void PlaceLabel(QLabel* label, const ControlPlace& place) {
   label->setGeometry(place.Left, place.Top, std::max(place.Width, label->sizeHint().width()), place.Height);
 }
 
@@ -150,7 +150,7 @@ void TForm1::CreateControls() {
   // Created in this order so that the scroll bar lies over the image's
   // bottom row, as laid out.
   Image1 = new ChartImage(this);
-  ScrollBar1 = new TScrollBar(Qt::Horizontal, this);
+  ScrollBar1 = new ScrollBar(Qt::Horizontal, this);
   Button1 = new QPushButton(QStringLiteral("Открыть..."), this);
   Button2 = new QPushButton(QStringLiteral("Обновить"), this);
   Label1 = new QLabel(QStringLiteral("Масштаб по X (м/пикс):"), this);
@@ -305,7 +305,7 @@ void TForm1::ReDraw(int32_t Offset) {
   Image1->PictureChanged();
   ++redrawsStarted_;
   chartComplete_ = false;
-  TDrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
+  DrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
   lenta::ReDraw(State, Image1->Canvas(), ViewSettings{view.ScaleText, view.RealTape, view.CountUp}, Offset);
   drawnView_ = std::move(view);
   chartComplete_ = true;
@@ -347,7 +347,7 @@ void TForm1::OpenRecording(const QString& fileName) {
   try {
     run = LoadRecordingFile(QFile::encodeName(fileName).toStdString());
   } catch (const Error& error) {
-    throw TFileError(error, fileName);
+    throw FileError(error, fileName);
   }
   InstallRun(State, std::move(run));
   RefreshEvents();
@@ -447,9 +447,9 @@ void TForm1::ShowReadoutAt(int32_t X) {
   ShowReadout(ReadoutAt(State, GridView(), X));
 }
 
-TKmGridView TForm1::GridView() const { return {State.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_}; }
+KmGridView TForm1::GridView() const { return {State.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_}; }
 
-void TForm1::ShowReadout(const TReadout& readout) {
+void TForm1::ShowReadout(const Readout& readout) {
   const std::pair<QLabel*, const std::string*> fields[] = {
       {Label11, &readout.Km},  {Label12, &readout.Time}, {Label13, &readout.Speed},
       {Label14, &readout.Aux}, {Label15, &readout.Code}, {Label16, &readout.Step}};
@@ -459,7 +459,7 @@ void TForm1::ShowReadout(const TReadout& readout) {
   }
 }
 
-TReadout TForm1::ShownReadout() const {
+Readout TForm1::ShownReadout() const {
   auto text = [](const QLabel* label) { return label->text().toStdString(); };
   return {text(Label11), text(Label12), text(Label13), text(Label14), text(Label15), text(Label16)};
 }
@@ -540,7 +540,7 @@ void TForm1::SaveView(const QString& fileName) {
   // of its own, so that neither the crosshair nor the shared state changes;
   // before any redraw, the white bitmap the window shows.
   RunState state = State;
-  const std::optional<TDrawnView> view = drawnView_;
+  const std::optional<DrawnView> view = drawnView_;
   OutputFile out(path, QFile::encodeName(OpenDialog1.FileName).toStdString());
   WriteChart(format, Image1->width(), Image1->height(),
              [&](Canvas& canvas) {

@@ -13,7 +13,7 @@
 #include "app/ChartImage.h"
 #include "app/MarkerOverlay.h"
 #include "app/TOpenDialog.h"
-#include "app/TScrollBar.h"
+#include "app/ScrollBar.h"
 #include "chart/Readout.h"
 #include "data/Arith.h"
 #include "data/RunState.h"
@@ -63,7 +63,7 @@ class TForm1 final : public QWidget {
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
   QCheckBox* CheckBox1;
-  TScrollBar* ScrollBar1;
+  ScrollBar* ScrollBar1;
   // The readout right of "Реальная лента": captions Label5 to Label10 and
   // their values Label11 to Label16, in the order kilometre, time, speed,
   // auxiliary value, indication code, step value.
@@ -181,8 +181,8 @@ class TForm1 final : public QWidget {
   std::function<QString(QWidget* parent)> SaveDialogRunner;
 
   // The values that the readout shows, and showing others.
-  TReadout ShownReadout() const;
-  void ShowReadout(const TReadout& readout);
+  Readout ShownReadout() const;
+  void ShowReadout(const Readout& readout);
   // The one local file that a drag carries, or an empty text when it
   // carries several, a folder or anything else.
   static QString DroppedFile(const QMimeData* data);
@@ -217,7 +217,7 @@ class TForm1 final : public QWidget {
   template <class Change>
   bool AtPointer(int32_t X, int32_t Y, Change&& change);
   // How the kilometre grid stands for the readout and the go-to.
-  TKmGridView GridView() const;
+  KmGridView GridView() const;
   // Sets the scroll bar's position, held to its range; its change handler
   // redraws when the position changes.
   void MoveScrollBarTo(int64_t position);
@@ -248,13 +248,13 @@ class TForm1 final : public QWidget {
   // Lists the events of the loaded run, where the events window exists.
   void RefreshEvents();
   // The settings and offset of the last redraw that completed.
-  struct TDrawnView {
+  struct DrawnView {
     std::string ScaleText;
     bool RealTape = false;
     bool CountUp = true;
     int32_t Offset = 0;
   };
-  std::optional<TDrawnView> drawnView_;
+  std::optional<DrawnView> drawnView_;
   std::exception_ptr nestedError_;
   // Redraws begun so far, and whether the last one completed.
   uint64_t redrawsStarted_ = 0;

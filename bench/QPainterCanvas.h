@@ -24,7 +24,7 @@ class QPainterCanvas final : public Canvas {
     ApplyPen();
   }
 
-  void SetPenColor(TColor color) override {
+  void SetPenColor(RgbColor color) override {
     penColor_ = color;
     ApplyPen();
   }
@@ -32,12 +32,12 @@ class QPainterCanvas final : public Canvas {
     penWidth_ = width;
     ApplyPen();
   }
-  void SetBrushColor(TColor color) override { brushColor_ = color; }
-  void SetBrushStyle(TBrushStyle style) override { brushStyle_ = style; }
-  void SetFontColor(TColor color) override { fontColor_ = color; }
+  void SetBrushColor(RgbColor color) override { brushColor_ = color; }
+  void SetBrushStyle(BrushMode style) override { brushStyle_ = style; }
+  void SetFontColor(RgbColor color) override { fontColor_ = color; }
 
   void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
-    if (brushStyle_ == TBrushStyle::bsSolid)
+    if (brushStyle_ == BrushMode::bsSolid)
       painter_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ToQColor(brushColor_));
   }
   void MoveTo(int32_t x, int32_t y) override { x_ = x, y_ = y; }
@@ -47,7 +47,7 @@ class QPainterCanvas final : public Canvas {
   }
   void TextOut(int32_t x, int32_t y, std::string_view text) override {
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (brushStyle_ == TBrushStyle::bsSolid) {
+    if (brushStyle_ == BrushMode::bsSolid) {
       painter_.fillRect(x, y, painter_.fontMetrics().horizontalAdvance(s), height_, ToQColor(brushColor_));
     }
     painter_.setPen(ToQColor(fontColor_));
@@ -59,7 +59,7 @@ class QPainterCanvas final : public Canvas {
   int32_t Height() const override { return image_.height(); }
 
  private:
-  static QColor ToQColor(TColor c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
+  static QColor ToQColor(RgbColor c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
   void ApplyPen() {
     QPen pen(ToQColor(penColor_));
     pen.setWidth(penWidth_);
@@ -70,11 +70,11 @@ class QPainterCanvas final : public Canvas {
   QPainter painter_;
   int ascent_ = 0;
   int height_ = 0;
-  TColor penColor_ = clBlack;
+  RgbColor penColor_ = clBlack;
   int32_t penWidth_ = 1;
-  TColor brushColor_ = clWhite;
-  TBrushStyle brushStyle_ = TBrushStyle::bsSolid;
-  TColor fontColor_ = clWindowText;
+  RgbColor brushColor_ = clWhite;
+  BrushMode brushStyle_ = BrushMode::bsSolid;
+  RgbColor fontColor_ = clWindowText;
   int32_t x_ = 0;
   int32_t y_ = 0;
 };

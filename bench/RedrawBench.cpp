@@ -99,11 +99,11 @@ BENCHMARK(BM_ReDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // included, apart from the rasterising.
 class NullCanvas final : public Canvas {
  public:
-  void SetPenColor(TColor) override {}
+  void SetPenColor(RgbColor) override {}
   void SetPenWidth(int32_t) override {}
-  void SetBrushColor(TColor) override {}
-  void SetBrushStyle(TBrushStyle) override {}
-  void SetFontColor(TColor) override {}
+  void SetBrushColor(RgbColor) override {}
+  void SetBrushStyle(BrushMode) override {}
+  void SetFontColor(RgbColor) override {}
   void FillRect(int32_t, int32_t, int32_t, int32_t) override {}
   void MoveTo(int32_t, int32_t) override {}
   void LineTo(int32_t, int32_t) override {}

@@ -20,10 +20,10 @@
 
 namespace lenta {
 
-enum class TBrushStyle { bsSolid, bsClear };
+enum class BrushMode { bsSolid, bsClear };
 
 // A point of a trace: a line to it with the pen, or a move there.
-struct TTracePoint {
+struct TracePoint {
   int32_t X;
   int32_t Y;
   bool Line;
@@ -32,16 +32,16 @@ struct TTracePoint {
 // A bar: `lines` horizontal lines with the pen from X0 to X1, the first at
 // row Y, each next one `gap` rows above the one before. With SetsColor the
 // pen colour is set to Color first.
-struct TBar {
+struct BarSpan {
   int32_t X0;
   int32_t X1;
   int32_t Y;
-  TColor Color;
+  RgbColor Color;
   bool SetsColor;
 };
 
 // A grid line: a vertical line at column X and its label.
-struct TGridLine {
+struct GridLine {
   int32_t X;
   std::string_view Label;
 };
@@ -50,11 +50,11 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
 
-  virtual void SetPenColor(TColor color) = 0;
+  virtual void SetPenColor(RgbColor color) = 0;
   virtual void SetPenWidth(int32_t width) = 0;
-  virtual void SetBrushColor(TColor color) = 0;
-  virtual void SetBrushStyle(TBrushStyle style) = 0;
-  virtual void SetFontColor(TColor color) = 0;
+  virtual void SetBrushColor(RgbColor color) = 0;
+  virtual void SetBrushStyle(BrushMode style) = 0;
+  virtual void SetFontColor(RgbColor color) = 0;
 
   // Paints [left, right) x [top, bottom) with the brush (nothing when the
   // brush is bsClear).
@@ -72,9 +72,9 @@ class Canvas {
 
   // LineTo or MoveTo to each point in turn. A trace may give the same
   // point twice in a row.
-  virtual void TraceTo(const TTracePoint* points, size_t count) {
+  virtual void TraceTo(const TracePoint* points, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-      const TTracePoint& p = points[i];
+      const TracePoint& p = points[i];
       if (p.Line) {
         LineTo(p.X, p.Y);
       } else {
@@ -85,9 +85,9 @@ class Canvas {
 
   // For each bar in turn: SetPenColor(Color) when it SetsColor, then for
   // j = 0 .. lines - 1: MoveTo(X0, Y - gap * j), LineTo(X1, the same row).
-  virtual void DrawBars(const TBar* bars, size_t count, int32_t lines, int32_t gap) {
+  virtual void DrawBars(const BarSpan* bars, size_t count, int32_t lines, int32_t gap) {
     for (size_t i = 0; i < count; ++i) {
-      const TBar& bar = bars[i];
+      const BarSpan& bar = bars[i];
       if (bar.SetsColor) SetPenColor(bar.Color);
       for (int32_t j = 0; j < lines; ++j) {
         const auto y = static_cast<int32_t>(bar.Y - static_cast<int64_t>(gap) * j);
@@ -99,7 +99,7 @@ class Canvas {
 
   // For each line in turn: MoveTo(X, y0), LineTo(X, y1), TextOut(X, labelY,
   // Label).
-  virtual void DrawGridLines(const TGridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) {
+  virtual void DrawGridLines(const GridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) {
     for (size_t i = 0; i < count; ++i) {
       MoveTo(lines[i].X, y0);
       LineTo(lines[i].X, y1);

@@ -42,7 +42,7 @@ class KmLines {
   int32_t bottom_;
   size_t count_ = 0;
   size_t used_ = 0;
-  std::array<TGridLine, kLines> lines_;
+  std::array<GridLine, kLines> lines_;
   std::array<char, kPool> pool_;
 };
 
@@ -95,7 +95,7 @@ size_t FormatWhole(float v, char* buf) {
 }
 
 void DrawBackground(Canvas& canvas) {
-  canvas.SetBrushStyle(TBrushStyle::bsSolid);
+  canvas.SetBrushStyle(BrushMode::bsSolid);
   canvas.SetBrushColor(clSilver);
   canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
   canvas.SetPenColor(clGray);

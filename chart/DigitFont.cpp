@@ -10,8 +10,8 @@ constexpr int32_t kInkHeight = 8;  // rows 3 to 10
 
 // Turns eight rows of art ('#' is ink, columns 0 to 4) into the glyph's
 // row masks, placed at rows 3 to 10 of the cell.
-constexpr TGlyph Ink(const std::array<std::string_view, kInkHeight>& art) {
-  TGlyph glyph{};
+constexpr GlyphRows Ink(const std::array<std::string_view, kInkHeight>& art) {
+  GlyphRows glyph{};
   for (int32_t row = 0; row < kInkHeight; ++row) {
     uint8_t mask = 0;
     for (size_t col = 0; col < art[row].size(); ++col) {
@@ -22,12 +22,12 @@ constexpr TGlyph Ink(const std::array<std::string_view, kInkHeight>& art) {
   return glyph;
 }
 
-struct TGlyphEntry {
+struct GlyphEntry {
   char Char;
-  TGlyph Glyph;
+  GlyphRows Glyph;
 };
 
-constexpr TGlyphEntry kGlyphs[] = {
+constexpr GlyphEntry kGlyphs[] = {
     {'0', Ink({
                " ### ",
                "#   #",
@@ -145,7 +145,7 @@ constexpr TGlyphEntry kGlyphs[] = {
                "     ",
                "     ",
                " #   "})},
-    {' ', TGlyph{}},
+    {' ', GlyphRows{}},
 };
 
 // Index into kGlyphs for each 7-bit character, -1 where there is none.
@@ -158,7 +158,7 @@ constexpr std::array<int8_t, 128> kGlyphIndex = [] {
 
 }  // namespace
 
-const TGlyph* FindGlyph(char32_t c) {
+const GlyphRows* FindGlyph(char32_t c) {
   if (c >= kGlyphIndex.size() || kGlyphIndex[c] < 0) return nullptr;
   return &kGlyphs[kGlyphIndex[c]].Glyph;
 }

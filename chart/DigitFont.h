@@ -14,10 +14,10 @@ inline constexpr int32_t kFontAdvance = 6;
 
 // One glyph: a bit mask per row of the cell, bit 5 being the leftmost
 // column and bit 0 the sixth.
-using TGlyph = std::array<uint8_t, kFontCellHeight>;
+using GlyphRows = std::array<uint8_t, kFontCellHeight>;
 
 // The glyph of a character, or nullptr when the font has none (such a
 // character draws nothing but still takes one advance).
-const TGlyph* FindGlyph(char32_t c);
+const GlyphRows* FindGlyph(char32_t c);
 
 }  // namespace lenta

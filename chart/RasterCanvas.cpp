@@ -118,7 +118,7 @@ void RasterCanvas::ColumnSpan(int64_t x, int64_t y0, int64_t y1, uint32_t pixel)
 }
 
 void RasterCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (brushStyle_ != TBrushStyle::bsSolid) return;
+  if (brushStyle_ != BrushMode::bsSolid) return;
   if (batch_ != nullptr) Flush();
   const uint32_t pixel = Opaque(brushColor_);
   const int64_t x0 = std::max<int64_t>(left, 0);
@@ -326,7 +326,7 @@ void RasterCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 // wider brushes paint each run whole.
 constexpr int32_t kUnionRuns = 64;
 
-void RasterCanvas::WideLine(TSteps line) {
+void RasterCanvas::WideLine(LineSteps line) {
   const bool xMajor = line.XMajor;
   int64_t major = line.Major;
   int64_t minor = line.Minor;
@@ -353,10 +353,10 @@ void RasterCanvas::WideLine(TSteps line) {
     BrushRun(xMajor, std::min(runStart, major), std::max(runStart, major), minor);
     return;
   }
-  struct TRun {
+  struct UnionRun {
     int64_t From, To, Minor;
   };
-  std::array<TRun, kUnionRuns> runs;
+  std::array<UnionRun, kUnionRuns> runs;
   const int32_t w = penWidth_;
   int32_t runCount = 0;  // at most w, the newest at runs[newest]
   int32_t newest = -1;
@@ -367,7 +367,7 @@ void RasterCanvas::WideLine(TSteps line) {
     int64_t from = std::numeric_limits<int64_t>::max();
     int64_t to = std::numeric_limits<int64_t>::min();
     for (int32_t i = 0; i < runCount; ++i) {
-      const TRun& run = runs[i];
+      const UnionRun& run = runs[i];
       const int64_t t = q - run.Minor - lo;
       if (t < 0 || t > hi - lo) continue;
       from = std::min(from, run.From + lo + brushInset_[t]);
@@ -412,13 +412,13 @@ void RasterCanvas::WideLine(TSteps line) {
 // that line when it ends, after lines that came later, leaves the same
 // pixels. A trace at a large scale has many samples in one column, and a
 // level held for many columns, so most of its lines join such a stretch.
-void RasterCanvas::TraceTo(const TTracePoint* points, size_t count) {
+void RasterCanvas::TraceTo(const TracePoint* points, size_t count) {
   int64_t x0 = penX_;
   int64_t y0 = penY_;
   bool joined = false;  // the pen is where a line of this run ended
   if (penWidth_ == 1) {
     for (size_t i = 0; i < count; ++i) {
-      const TTracePoint& p = points[i];
+      const TracePoint& p = points[i];
       const int64_t x = p.X;
       const int64_t y = p.Y;
       if (p.Line) {
@@ -440,7 +440,7 @@ void RasterCanvas::TraceTo(const TTracePoint* points, size_t count) {
   int64_t lo = 0;
   int64_t hi = 0;
   for (size_t i = 0; i < count; ++i) {
-    const TTracePoint& p = points[i];
+    const TracePoint& p = points[i];
     const int64_t x = p.X;
     const int64_t y = p.Y;
     if (!p.Line) {
@@ -497,26 +497,26 @@ namespace {
 
 // A rectangle of pixels gathered from bars: columns X0 .. X1 of rows
 // Y0 .. Y1, in one colour; empty while X0 > X1.
-struct TBlock {
+struct BarRect {
   int64_t X0, X1, Y0, Y1;
   uint32_t Pixel;
 };
 
-constexpr TBlock kNoBlock{0, -1, 0, -1, 0};
+constexpr BarRect kNoBlock{0, -1, 0, -1, 0};
 
-bool Share(const TBlock& a, const TBlock& b) { return a.X0 <= b.X1 && b.X0 <= a.X1 && a.Y0 <= b.Y1 && b.Y0 <= a.Y1; }
+bool Share(const BarRect& a, const BarRect& b) { return a.X0 <= b.X1 && b.X0 <= a.X1 && a.Y0 <= b.Y1 && b.Y0 <= a.Y1; }
 
 // Whether `block` can join b into one rectangle: same colour and rows,
 // meeting or touching.
-bool Joins(const TBlock& block, const TBlock& b) {
+bool Joins(const BarRect& block, const BarRect& b) {
   return b.Pixel == block.Pixel && b.Y0 == block.Y0 && b.Y1 == block.Y1 && block.X0 <= b.X1 + 1 &&
          b.X0 <= block.X1 + 1;
 }
 
 // The block that takes the next bars, with the columns over which it can
 // grow without meeting another pending one.
-struct THeld {
-  TBlock Block;
+struct HeldBar {
+  BarRect Block;
   int64_t FreeFrom, FreeTo;
 
   // All blocks of one call span the same number of rows, so the bottom
@@ -528,14 +528,14 @@ struct THeld {
   // limit or within a step of a 32-bit column, so an end outside an
   // interval lies less than 2^33 beyond it and its difference wraps past
   // the width.
-  bool Takes(const TBlock& block) const {
+  bool Takes(const BarRect& block) const {
     const auto fromFree = static_cast<uint64_t>(block.X0) - static_cast<uint64_t>(FreeFrom);
     const auto toFree = static_cast<uint64_t>(FreeTo) - static_cast<uint64_t>(block.X1);
     return block.Pixel == Block.Pixel && block.Y1 == Block.Y1 &&
            fromFree <= static_cast<uint64_t>(Block.X1) + 1 - static_cast<uint64_t>(FreeFrom) &&
            toFree <= static_cast<uint64_t>(FreeTo) - static_cast<uint64_t>(Block.X0) + 1;
   }
-  void Take(const TBlock& block) {
+  void Take(const BarRect& block) {
     Block.X0 = std::min(Block.X0, block.X0);
     Block.X1 = std::max(Block.X1, block.X1);
   }
@@ -550,15 +550,15 @@ struct THeld {
 // painted first and it is kept on its own. The block that took the last
 // bar is held apart, so that a run of bars in one row joins at the cost of
 // a few comparisons each.
-void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32_t gap) {
+void RasterCanvas::DrawBars(const BarSpan* bars, size_t count, int32_t lines, int32_t gap) {
   if (penWidth_ != 2 || gap != 2 || lines < 1) {
     Canvas::DrawBars(bars, count, lines, gap);
     return;
   }
   constexpr int32_t kOthers = 8;
-  std::array<TBlock, kOthers + 1> others;
+  std::array<BarRect, kOthers + 1> others;
   int32_t n = 0;
-  auto paint = [this](const TBlock& b) {
+  auto paint = [this](const BarRect& b) {
     if (b.X0 <= b.X1) PaintBlock(b.X0, b.X1, b.Y0, b.Y1, b.Pixel);
   };
   auto paintOthers = [&] {
@@ -567,10 +567,10 @@ void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32
   };
   // The others that reach the rows of `block` lie wholly left or right of
   // it.
-  auto hold = [&](const TBlock& block) {
-    THeld held{block, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+  auto hold = [&](const BarRect& block) {
+    HeldBar held{block, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
     for (int32_t q = 0; q < n; ++q) {
-      const TBlock& other = others[q];
+      const BarRect& other = others[q];
       if (other.Y1 < block.Y0 || other.Y0 > block.Y1) continue;
       if (other.X1 < block.X0) {
         held.FreeFrom = std::max(held.FreeFrom, other.X1 + 1);
@@ -582,14 +582,14 @@ void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32
   };
   // A bar that the held block does not take: the held one joins the
   // others, and the bar goes to one of them or to a block of its own.
-  auto settle = [&](const TBlock& current, const TBlock& block) {
+  auto settle = [&](const BarRect& current, const BarRect& block) {
     if (current.X0 <= current.X1) others[n++] = current;
     int32_t k = 0;
     while (k < n && !Joins(block, others[k])) ++k;
     if (k < n) {
-      const TBlock candidate = others[k];
+      const BarRect candidate = others[k];
       others[k] = others[--n];
-      THeld held = hold(candidate);
+      HeldBar held = hold(candidate);
       if (held.Takes(block)) {
         held.Take(block);
         return held;
@@ -609,16 +609,16 @@ void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32
   // y - 2 (lines - 1) - 1 .. y, unless the rows wrap on the way up.
   const int64_t rise = 2 * (int64_t{lines} - 1);
   uint32_t pixel = penPixel_;
-  THeld held{kNoBlock, 0, -1};
+  HeldBar held{kNoBlock, 0, -1};
   for (size_t i = 0; i < count; ++i) {
-    const TBar& bar = bars[i];
+    const BarSpan& bar = bars[i];
     if (bar.SetsColor) pixel = Opaque(bar.Color);
     // A bar left of the bitmap paints nothing, and the pending blocks share
     // no pixel, so leaving it out changes neither what they paint nor what
     // their order could change.
     if (std::max(bar.X0, bar.X1) < 0) continue;
     const int64_t top = int64_t{bar.Y} - rise;
-    const TBlock block{std::min(bar.X0, bar.X1) - int64_t{1}, std::max(bar.X0, bar.X1), top - 1, bar.Y, pixel};
+    const BarRect block{std::min(bar.X0, bar.X1) - int64_t{1}, std::max(bar.X0, bar.X1), top - 1, bar.Y, pixel};
     if (held.Takes(block)) [[likely]] {
       held.Take(block);
       continue;
@@ -653,10 +653,10 @@ void RasterCanvas::DrawBars(const TBar* bars, size_t count, int32_t lines, int32
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
-void RasterCanvas::DrawGridLines(const TGridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) {
+void RasterCanvas::DrawGridLines(const GridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) {
   const ColumnBatch batch(*this);
   for (size_t i = 0; i < count; ++i) {
-    const TGridLine& line = lines[i];
+    const GridLine& line = lines[i];
     MoveTo(line.X, y0);
     LineTo(line.X, y1);
     TextOut(line.X, labelY, line.Label);
@@ -696,14 +696,14 @@ void RasterCanvas::BatchedLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 
 void RasterCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   if (batch_ == nullptr) {
-    TextNow(x, y, text, Opaque(fontColor_), Opaque(brushColor_), brushStyle_ == TBrushStyle::bsSolid);
+    TextNow(x, y, text, Opaque(fontColor_), Opaque(brushColor_), brushStyle_ == BrushMode::bsSolid);
     return;
   }
   ColumnBatch& batch = *batch_;
   if (batch.ops_ == ColumnBatch::kOps || batch.poolUsed_ + text.size() > ColumnBatch::kPool) Flush();
   // A text longer than the pool is painted at once, after what was gathered.
   if (text.size() > ColumnBatch::kPool) {
-    TextNow(x, y, text, Opaque(fontColor_), Opaque(brushColor_), brushStyle_ == TBrushStyle::bsSolid);
+    TextNow(x, y, text, Opaque(fontColor_), Opaque(brushColor_), brushStyle_ == BrushMode::bsSolid);
     return;
   }
   text.copy(batch.pool_.data() + batch.poolUsed_, text.size());
@@ -715,7 +715,7 @@ void RasterCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
                              batch.poolUsed_,
                              static_cast<uint16_t>(text.size()),
                              true,
-                             brushStyle_ == TBrushStyle::bsSolid};
+                             brushStyle_ == BrushMode::bsSolid};
   batch.poolUsed_ += static_cast<uint32_t>(text.size());
 }
 
@@ -736,13 +736,13 @@ void RasterCanvas::Flush() {
   int64_t bandTo = std::numeric_limits<int64_t>::min();
   int32_t runs = 0;
   for (int32_t i = 0; i < ops; ++i) {
-    const ColumnBatch::TOp& op = batch.op_[i];
+    const ColumnBatch::ColumnOp& op = batch.op_[i];
     if (op.IsText) {
       bandFrom = std::min(bandFrom, op.Y0);
       bandTo = std::max(bandTo, op.Y1);
       continue;
     }
-    ColumnBatch::TRun* run = runs > 0 ? &batch.run_[runs - 1] : nullptr;
+    ColumnBatch::ColumnRun* run = runs > 0 ? &batch.run_[runs - 1] : nullptr;
     if (run != nullptr && run->Pixel == op.Pixel && run->Y0 == op.Y0 && run->Y1 == op.Y1) {
       const int64_t gap = std::abs(int64_t{op.X} - run->X);
       if (run->X == run->X1 && gap > 0 && gap <= ColumnBatch::kMaxStep) {
@@ -766,7 +766,7 @@ void RasterCanvas::Flush() {
   uint32_t* pixels = bitmap_.Pixels.data();
   // Each run above and below the band: a single column down the bitmap, a
   // wider run along its rows.
-  auto paint = [&](const ColumnBatch::TRun& run, int64_t from, int64_t to) {
+  auto paint = [&](const ColumnBatch::ColumnRun& run, int64_t from, int64_t to) {
     if (from > to) return;
     if (run.X == run.X1) {
       FillColumn(pixels + from * width + run.X, to - from + 1, width, run.Pixel);
@@ -783,7 +783,7 @@ void RasterCanvas::Flush() {
     }
   };
   for (int32_t i = 0; i < runs; ++i) {
-    const ColumnBatch::TRun& run = batch.run_[i];
+    const ColumnBatch::ColumnRun& run = batch.run_[i];
     if (bandFrom > bandTo) {
       paint(run, run.Y0, run.Y1);
     } else {
@@ -793,7 +793,7 @@ void RasterCanvas::Flush() {
   }
   if (bandFrom <= bandTo) {
     for (int32_t i = 0; i < ops; ++i) {
-      const ColumnBatch::TOp& op = batch.op_[i];
+      const ColumnBatch::ColumnOp& op = batch.op_[i];
       if (op.IsText) {
         TextNow(op.X, static_cast<int32_t>(op.Y0),
                 std::string_view(batch.pool_.data() + op.TextAt, op.TextSize), op.Pixel, op.Paper, op.Solid);
@@ -825,9 +825,9 @@ void RasterCanvas::TextNow(int32_t x, int32_t y, std::string_view text, uint32_t
       uint32_t* cell = pixels + int64_t{y} * bitmap_.Width + x;
       for (unsigned char c : text) {
         if ((c & 0xC0u) == 0x80u) continue;
-        static constexpr TGlyph kBlank{};
-        const TGlyph* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
-        const TGlyph& rows = glyph != nullptr ? *glyph : kBlank;
+        static constexpr GlyphRows kBlank{};
+        const GlyphRows* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
+        const GlyphRows& rows = glyph != nullptr ? *glyph : kBlank;
         uint32_t* line = cell;
         for (int32_t row = 0; row < kFontCellHeight; ++row, line += bitmap_.Width) {
           const unsigned bits = rows[row];
@@ -849,7 +849,7 @@ void RasterCanvas::TextNow(int32_t x, int32_t y, std::string_view text, uint32_t
   int64_t left = x;
   for (unsigned char c : text) {
     if ((c & 0xC0u) == 0x80u) continue;
-    const TGlyph* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
+    const GlyphRows* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
     if (glyph != nullptr && left + kFontAdvance > 0 && left < bitmap_.Width) {
       for (int32_t row = 0; row < kFontCellHeight; ++row) {
         const int64_t py = int64_t{y} + row;

@@ -85,7 +85,7 @@ class RasterCanvas final : public Canvas {
     // A column: column X of rows Y0 .. Y1, all on the bitmap. A text: the
     // call's position, its cell's rows Y0 .. Y1 and its text, with its
     // colours.
-    struct TOp {
+    struct ColumnOp {
       int64_t Y0, Y1;
       int32_t X;
       uint32_t Pixel;  // the pen's, or the text's ink
@@ -96,7 +96,7 @@ class RasterCanvas final : public Canvas {
       bool Solid;
     };
     // Columns X, X + Step, .. X1, of one colour and row range.
-    struct TRun {
+    struct ColumnRun {
       int64_t Y0, Y1;
       int32_t X, X1, Step;
       uint32_t Pixel;
@@ -109,21 +109,21 @@ class RasterCanvas final : public Canvas {
     bool owner_ = false;
     int32_t ops_ = 0;
     uint32_t poolUsed_ = 0;
-    std::array<TOp, kOps> op_;
-    std::array<TRun, kOps> run_;
+    std::array<ColumnOp, kOps> op_;
+    std::array<ColumnRun, kOps> run_;
     std::array<char, kPool> pool_;
   };
 
   // The tools, the pen position and the first tests of a line are defined
   // here, so that the batched operations draw the chart's many short lines
   // without a call each.
-  void SetPenColor(TColor color) override { penPixel_ = Opaque(color); }
+  void SetPenColor(RgbColor color) override { penPixel_ = Opaque(color); }
   void SetPenWidth(int32_t width) override {
     if (width != penWidth_) ChangePenWidth(width);
   }
-  void SetBrushColor(TColor color) override { brushColor_ = color; }
-  void SetBrushStyle(TBrushStyle style) override { brushStyle_ = style; }
-  void SetFontColor(TColor color) override { fontColor_ = color; }
+  void SetBrushColor(RgbColor color) override { brushColor_ = color; }
+  void SetBrushStyle(BrushMode style) override { brushStyle_ = style; }
+  void SetFontColor(RgbColor color) override { fontColor_ = color; }
 
   void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   [[gnu::always_inline]] void MoveTo(int32_t x, int32_t y) override {
@@ -142,9 +142,9 @@ class RasterCanvas final : public Canvas {
   int32_t Width() const override { return bitmap_.Width; }
   int32_t Height() const override { return bitmap_.Height; }
 
-  void TraceTo(const TTracePoint* points, size_t count) override;
-  void DrawBars(const TBar* bars, size_t count, int32_t lines, int32_t gap) override;
-  void DrawGridLines(const TGridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) override;
+  void TraceTo(const TracePoint* points, size_t count) override;
+  void DrawBars(const BarSpan* bars, size_t count, int32_t lines, int32_t gap) override;
+  void DrawGridLines(const GridLine* lines, size_t count, int32_t y0, int32_t y1, int32_t labelY) override;
 
  private:
   // The line from (x0, y0) to (x, y) with the pen; the pen position is the
@@ -206,7 +206,7 @@ class RasterCanvas final : public Canvas {
   // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `pixel`; gathered
   // columns are painted first, as for any painting call.
   void PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint32_t pixel);
-  static constexpr uint32_t Opaque(TColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
+  static constexpr uint32_t Opaque(RgbColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
 
   void ChangePenWidth(int32_t width);
   // The calls while a batch lives, and the painting of what it gathered.
@@ -219,11 +219,11 @@ class RasterCanvas final : public Canvas {
   void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // The state of a line at its first centre on the bitmap, and the number
   // of steps to its last.
-  struct TSteps {
+  struct LineSteps {
     bool XMajor;
     int64_t Major, Minor, MajorSign, MinorSign, Steps, Rem, TwoA, TwoB;
   };
-  void WideLine(TSteps line);
+  void WideLine(LineSteps line);
   // Paints the brush at the centres c0 .. c1 (c0 <= c1) of the major axis,
   // all at `minor` on the other axis.
   void BrushRun(bool xMajor, int64_t c0, int64_t c1, int64_t minor);
@@ -237,9 +237,9 @@ class RasterCanvas final : public Canvas {
   Bitmap& bitmap_;
   uint32_t penPixel_ = Opaque(clBlack);
   int32_t penWidth_ = 1;
-  TColor brushColor_ = clWhite;
-  TBrushStyle brushStyle_ = TBrushStyle::bsSolid;
-  TColor fontColor_ = clWindowText;
+  RgbColor brushColor_ = clWhite;
+  BrushMode brushStyle_ = BrushMode::bsSolid;
+  RgbColor fontColor_ = clWindowText;
   // Held in 64 bits, which the stores of pixels cannot alias.
   int64_t penX_ = 0;
   int64_t penY_ = 0;

@@ -129,7 +129,7 @@ char* Put(char* p, char* end, uint64_t v) { return std::to_chars(p, end, v).ptr;
 
 }  // namespace
 
-std::optional<int64_t> KmMetresAt(const RunState& state, const TKmGridView& grid, int64_t X) {
+std::optional<int64_t> KmMetresAt(const RunState& state, const KmGridView& grid, int64_t X) {
   if (state.Scale == 0) return std::nullopt;
   const std::optional<int64_t> target = Target(grid.Offset, X);
   if (!target) return std::nullopt;
@@ -198,14 +198,14 @@ int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X) {
   return Scan(state, ColumnSides(state.Scale, *target), last);
 }
 
-TReadout EmptyReadout() {
+Readout EmptyReadout() {
   const std::string none(kNoValue);
   return {none, none, none, none, none, none};
 }
 
-TReadout ReadoutAt(const RunState& state, const TKmGridView& grid, int64_t X) {
+Readout ReadoutAt(const RunState& state, const KmGridView& grid, int64_t X) {
   try {
-    TReadout readout = EmptyReadout();
+    Readout readout = EmptyReadout();
     if (const std::optional<int64_t> metres = KmMetresAt(state, grid, X)) readout.Km = KmText(*metres);
     if (const int32_t i = SampleAt(state, grid.Offset, X); i > 0) {
       const TSample& s = state.Samples[static_cast<size_t>(i)];

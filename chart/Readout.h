@@ -18,7 +18,7 @@ namespace lenta {
 inline constexpr std::string_view kNoValue = "\u2014";
 
 // How the kilometre grid stands at the moment.
-struct TKmGridView {
+struct KmGridView {
   int32_t Offset = 0;
   // The sense in which GridShift moves the lines: the counting direction
   // that the last redraw read.
@@ -34,7 +34,7 @@ struct TKmGridView {
 // (counting down) the share of the way to the next line, rounded to the
 // metre. None when Scale is 0, when X lies outside lines 0 to 5000, or when
 // a position cannot be worked out.
-std::optional<int64_t> KmMetresAt(const RunState& state, const TKmGridView& grid, int64_t X);
+std::optional<int64_t> KmMetresAt(const RunState& state, const KmGridView& grid, int64_t X);
 
 // The sample under column X, 1 to SampleCount - 1, or 0 for none. Sample i
 // stands for the stretch of the chart that its indication bar covers: from
@@ -56,7 +56,7 @@ int32_t SampleAt(const RunState& state, int32_t offset, int64_t X);
 int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X);
 
 // The texts of the readout; each is kNoValue where there is no value.
-struct TReadout {
+struct Readout {
   std::string Km;     // "12.345"
   std::string Time;   // "10:30:15"
   std::string Speed;  // km/h, one decimal
@@ -64,14 +64,14 @@ struct TReadout {
   std::string Code;   // the indication code
   std::string Step;   // the step value
 
-  bool operator==(const TReadout&) const = default;
+  bool operator==(const Readout&) const = default;
 };
 
 // Every field kNoValue.
-TReadout EmptyReadout();
+Readout EmptyReadout();
 
 // The readout for column X.
-TReadout ReadoutAt(const RunState& state, const TKmGridView& grid, int64_t X);
+Readout ReadoutAt(const RunState& state, const KmGridView& grid, int64_t X);
 
 // Metres as kilometres with three decimals: 12345 gives "12.345", -500
 // gives "-0.500".

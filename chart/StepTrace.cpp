@@ -15,7 +15,7 @@ int64_t StepLevel(int64_t H, uint16_t v) { return H - 555 - 10 * static_cast<int
 int64_t StepEdgeEnd(int64_t H, uint16_t v) { return H - 555 - 11 * static_cast<int64_t>(v); }
 
 struct BarStyle {
-  TColor Color;
+  RgbColor Color;
   int Row;  // 1 to 4, counted upward
 };
 
@@ -81,8 +81,8 @@ void DrawIndicationBars(const ChartContext& ctx) {
   canvas.SetPenColor(clWhite);
   const TraceColumns columns{ctx.Map, 0, 0};
   const TraceWalk walk(ctx, columns);
-  auto issue = [&canvas](const TBar* bars, size_t count) { canvas.DrawBars(bars, count, kBarLines, kBarGap); };
-  Gathered<TBar, ItemOut<TBar>, 256, 1, decltype(issue)> bars(issue);
+  auto issue = [&canvas](const BarSpan* bars, size_t count) { canvas.DrawBars(bars, count, kBarLines, kBarGap); };
+  Gathered<BarSpan, ItemOut<BarSpan>, 256, 1, decltype(issue)> bars(issue);
   // The bar row of each code up to kLastColourCode on this canvas.
   std::array<int32_t, kLastColourCode + 1> rowY{};
   for (int code = 0; code <= kLastColourCode; ++code) rowY[code] = Wrap32(H - 520 - 6 * kBarStyles[code].Row);
@@ -92,9 +92,9 @@ void DrawIndicationBars(const ChartContext& ctx) {
     // After samples passed over, the code of the last of them that had a
     // bar, whose colour the pen would have: the next bar sets it.
     int32_t recolour = -1;
-    const auto draw = [&](const TraceStep& step, ItemOut<TBar>& out) {
+    const auto draw = [&](const TraceStep& step, ItemOut<BarSpan>& out) {
       const uint16_t code = step.Sample.IndicationCode;
-      TColor color = clWhite;
+      RgbColor color = clWhite;
       bool setsColor = code <= kLastColourCode;
       if (setsColor) {
         color = kBarStyles[code].Color;

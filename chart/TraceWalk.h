@@ -311,23 +311,23 @@ class ItemOut {
 // Where a walk writes the points of a trace.
 class TraceOut {
  public:
-  explicit TraceOut(TTracePoint* at) : at_(at) {}
+  explicit TraceOut(TracePoint* at) : at_(at) {}
   void MoveTo(int64_t x, int64_t y) { *at_++ = {Wrap32(x), Wrap32(y), false}; }
   void LineTo(int64_t x, int64_t y) { *at_++ = {Wrap32(x), Wrap32(y), true}; }
-  TTracePoint* At() const { return at_; }
+  TracePoint* At() const { return at_; }
 
  private:
-  TTracePoint* at_;
+  TracePoint* at_;
 };
 
 struct IssueTrace {
   Canvas& Target;
-  void operator()(const TTracePoint* points, size_t count) const { Target.TraceTo(points, count); }
+  void operator()(const TracePoint* points, size_t count) const { Target.TraceTo(points, count); }
 };
 
 // The points of one trace, at most two a step, handed to the canvas as
 // runs of TraceTo.
-using TraceRun = Gathered<TTracePoint, TraceOut, 256, 2, IssueTrace>;
+using TraceRun = Gathered<TracePoint, TraceOut, 256, 2, IssueTrace>;
 
 // The point where a trace starts, before its walk.
 inline void StartTrace(TraceRun& run, int64_t x, int64_t y) { run.Add({Wrap32(x), Wrap32(y), false}); }

@@ -60,7 +60,7 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   std::string report;
   try {
     const RunState state = ViewState(std::move(*run), settings);
-    const TKmGridView grid{0, !settings.CountDown, !settings.CountDown};
+    const KmGridView grid{0, !settings.CountDown, !settings.CountDown};
     const std::optional<Extended> a = PlaceOfKm(state, grid, from);
     const std::optional<Extended> b = PlaceOfKm(state, grid, to);
     for (const auto& [place, name] : {std::pair{a, "--from"}, std::pair{b, "--to"}}) {

@@ -37,7 +37,7 @@ double PixelWidthMm(int32_t hundredthsPerKm, int32_t scale) {
 
 // The kilometre grid as a print draws it: at offset 0, counting one way
 // for both the labels and the shift.
-TKmGridView PrintGrid(bool countUp) { return TKmGridView{0, countUp, countUp}; }
+KmGridView PrintGrid(bool countUp) { return KmGridView{0, countUp, countUp}; }
 
 // Reading the kilometres off the grid along the columns of the run. Between
 // two neighbouring lines the reading only grows (counting up) or only falls
@@ -107,7 +107,7 @@ class GridReading {
   }
 
   const RunState& state_;
-  TKmGridView grid_;
+  KmGridView grid_;
   int sign_;
   int64_t perKm_;
   int64_t shift_;

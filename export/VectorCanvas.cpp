@@ -52,7 +52,7 @@ VectorCanvas::VectorCanvas(VectorSink& sink, int32_t width, int32_t height)
 
 void VectorCanvas::Finish() { FlushLines(); }
 
-void VectorCanvas::SetPenColor(TColor color) {
+void VectorCanvas::SetPenColor(RgbColor color) {
   color &= 0x00FFFFFFu;
   if (color == penColor_) return;
   FlushLines();
@@ -85,7 +85,7 @@ bool VectorCanvas::ClipBox(VectorBox& box) const {
 }
 
 void VectorCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (brushStyle_ != TBrushStyle::bsSolid) return;
+  if (brushStyle_ != BrushMode::bsSolid) return;
   VectorBox box{static_cast<double>(left), static_cast<double>(top), static_cast<double>(right),
                 static_cast<double>(bottom)};
   if (!ClipBox(box)) return;
@@ -162,7 +162,7 @@ void VectorCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   const int64_t bottom = int64_t{y} + kFontCellHeight;
   if (right <= 0 || x >= width_ || bottom <= 0 || y >= height_) return;
   FlushLines();
-  if (brushStyle_ == TBrushStyle::bsSolid) {
+  if (brushStyle_ == BrushMode::bsSolid) {
     VectorBox cell{static_cast<double>(x), static_cast<double>(y), static_cast<double>(right),
                    static_cast<double>(bottom)};
     if (ClipBox(cell)) {
@@ -175,7 +175,7 @@ void VectorCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   int64_t left = x;
   for (unsigned char c : text) {
     if ((c & 0xC0u) == 0x80u) continue;
-    const TGlyph* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
+    const GlyphRows* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
     if (glyph != nullptr && left + kFontAdvance > 0 && left < width_) {
       for (int32_t row = 0; row < kFontCellHeight; ++row) {
         const unsigned bits = (*glyph)[row];

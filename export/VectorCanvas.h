@@ -54,11 +54,11 @@ class VectorCanvas final : public Canvas {
   // the sink only after this (also when the chart stopped with an error).
   void Finish();
 
-  void SetPenColor(TColor color) override;
+  void SetPenColor(RgbColor color) override;
   void SetPenWidth(int32_t width) override;
-  void SetBrushColor(TColor color) override { brushColor_ = color; }
-  void SetBrushStyle(TBrushStyle style) override { brushStyle_ = style; }
-  void SetFontColor(TColor color) override { fontColor_ = color; }
+  void SetBrushColor(RgbColor color) override { brushColor_ = color; }
+  void SetBrushStyle(BrushMode style) override { brushStyle_ = style; }
+  void SetFontColor(RgbColor color) override { fontColor_ = color; }
 
   void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void MoveTo(int32_t x, int32_t y) override {
@@ -83,11 +83,11 @@ class VectorCanvas final : public Canvas {
   VectorSink& sink_;
   int32_t width_;
   int32_t height_;
-  TColor penColor_ = clBlack;
+  RgbColor penColor_ = clBlack;
   int32_t penWidth_ = 1;
-  TColor brushColor_ = clWhite;
-  TBrushStyle brushStyle_ = TBrushStyle::bsSolid;
-  TColor fontColor_ = clWindowText;
+  RgbColor brushColor_ = clWhite;
+  BrushMode brushStyle_ = BrushMode::bsSolid;
+  RgbColor fontColor_ = clWindowText;
   int32_t penX_ = 0;
   int32_t penY_ = 0;
   // The lines gathered for the pen they were drawn with.

@@ -20,7 +20,7 @@ namespace {
 // The face of the page texts; fonts-dejavu-core is one of lenta's packages.
 constexpr const char* kPageFontFace = "DejaVu Sans";
 
-void SetColor(cairo_t* cr, TColor color) {
+void SetColor(cairo_t* cr, RgbColor color) {
   cairo_set_source_rgb(cr, static_cast<double>((color >> 16) & 0xFFu) / 255.0,
                        static_cast<double>((color >> 8) & 0xFFu) / 255.0, static_cast<double>(color & 0xFFu) / 255.0);
 }
@@ -40,13 +40,13 @@ class CairoSink final : public VectorSink {
 
   void EndChart() override { cairo_restore(cr_); }
 
-  void FillBoxes(const std::vector<VectorBox>& boxes, TColor color) override {
+  void FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) override {
     SetColor(cr_, color);
     for (const VectorBox& b : boxes) cairo_rectangle(cr_, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
     cairo_fill(cr_);
   }
 
-  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, TColor color) override {
+  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, RgbColor color) override {
     SetColor(cr_, color);
     cairo_set_line_width(cr_, width);
     const cairo_line_cap_t cap = ends == StrokeEnds::Round    ? CAIRO_LINE_CAP_ROUND
@@ -64,7 +64,7 @@ class CairoSink final : public VectorSink {
     cairo_stroke(cr_);
   }
 
-  void PageText(double x, double baseline, double size, std::string_view utf8, TColor color) override {
+  void PageText(double x, double baseline, double size, std::string_view utf8, RgbColor color) override {
     const std::string text(utf8);
     SetColor(cr_, color);
     cairo_select_font_face(cr_, kPageFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

@@ -61,14 +61,14 @@ class VectorSink {
   virtual void BeginChart(const ChartPlacement& placement, int32_t width, int32_t height) = 0;
   virtual void EndChart() = 0;
 
-  virtual void FillBoxes(const std::vector<VectorBox>& boxes, TColor color) = 0;
+  virtual void FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) = 0;
   // A pen `width` chart pixels across, in the chart's pixels: under pixels
   // that are not square it is an ellipse of the pixel's shape.
-  virtual void StrokePath(const VectorPath& path, double width, StrokeEnds ends, TColor color) = 0;
+  virtual void StrokePath(const VectorPath& path, double width, StrokeEnds ends, RgbColor color) = 0;
 
   // A line of text outside any chart, in page points: its baseline starts at
   // (x, baseline), `size` points high.
-  virtual void PageText(double x, double baseline, double size, std::string_view utf8, TColor color) = 0;
+  virtual void PageText(double x, double baseline, double size, std::string_view utf8, RgbColor color) = 0;
 };
 
 }  // namespace lenta

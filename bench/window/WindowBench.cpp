@@ -13,7 +13,7 @@
 #include <QtGlobal>
 
 #include "app/ErrorReporter.h"
-#include "app/TApplication.h"
+#include "app/Application.h"
 #include "app/TForm1.h"
 #include "chart/Readout.h"
 #include "data/Loader.h"
@@ -180,7 +180,7 @@ void SetUpLong(lenta::TForm1& form, const benchmark::State& state) {
 void BM_ReadoutAt(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
-  const lenta::TKmGridView grid{0, true, true};
+  const lenta::KmGridView grid{0, true, true};
   int x = 0;
   for (auto _ : state) {
     x = (x + 7) % form.Image1->width();
@@ -251,9 +251,9 @@ BENCHMARK(BM_ScrolledLongMouseMove)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int toolkitArgc = 1;
-  lenta::TApplication application(toolkitArgc, argv);
+  lenta::Application application(toolkitArgc, argv);
   // A failing redraw must not stop the run with a message box.
-  lenta::SetErrorReporter([](const lenta::TErrorReport&) {});
+  lenta::SetErrorReporter([](const lenta::ErrorReport&) {});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -55,7 +55,7 @@ TEST(SampleAtTime, FindsTheFirstSampleAtOrAfterTheTimeAcrossMidnightOnce) {
 TEST(PlaceOfKm, IsThePlaceOfTheKilometreWhenASampleLiesUnderIt) {
   RunState run = test::RunOf({{500, 1, 0, 0, 1}, {1000, 1, 0, 0, 2}, {1500, 1, 0, 0, 3}}, 25);
   KmInit(run, "12.5", true);  // line 0 at -20 px labelled 12: the start reads 12.500
-  const TKmGridView up{0, true, true};
+  const KmGridView up{0, true, true};
   EXPECT_EQ(PlaceOfKm(run, up, 12'500), 0);
   EXPECT_EQ(PlaceOfKm(run, up, 13'000), 500);
   EXPECT_EQ(PlaceOfKm(run, up, 14'000), 1500);

@@ -55,7 +55,7 @@ class DistanceOfKmTest : public ::testing::TestWithParam<GridCase> {
     state.GridShift += c.extraShift;
     return state;
   }
-  TKmGridView View() const { return {0, GetParam().countUp, GetParam().countUp}; }
+  KmGridView View() const { return {0, GetParam().countUp, GetParam().countUp}; }
 };
 
 // What the readout shows at a column leads to a place whose column reads
@@ -93,7 +93,7 @@ TEST(DistanceOfKm, TakesTheFirstPlaceWhereTheGridReadsTheValue) {
   RunState state;
   state.Scale = 25;
   KmInit(state, "12.5", false);  // lines at 40i + 20 px labelled 12, 11, ..., 1, 0, 0, -1
-  const TKmGridView down{0, false, false};
+  const KmGridView down{0, false, false};
   EXPECT_EQ(DistanceOfKm(state, down, 11'750), 750);  // a quarter from line 0 at 20 px to 60 px
   EXPECT_EQ(DistanceOfKm(state, down, 12'000), 500);
   // -0.3 is read after both lines labelled 0; the first is at 500 px.

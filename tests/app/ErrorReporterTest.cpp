@@ -28,9 +28,9 @@ TEST(MakeErrorReportTest, AppliesTheFullStopRuleAndNamesTheFileOfALoadError) {
   };
   const Case cases[] = {
       {std::make_exception_ptr(Error::DivideByZero()), "Floating point division by zero.", ""},
-      {std::make_exception_ptr(TFileError(atLine, "/tmp/run.txt")), "'x' is not a valid integer value.",
+      {std::make_exception_ptr(FileError(atLine, "/tmp/run.txt")), "'x' is not a valid integer value.",
        "File: /tmp/run.txt\nLine: 7"},
-      {std::make_exception_ptr(TFileError(Error::FromErrno(ENOENT), "/tmp/none.txt")), "File not found.",
+      {std::make_exception_ptr(FileError(Error::FromErrno(ENOENT), "/tmp/none.txt")), "File not found.",
        "File: /tmp/none.txt"},
       {std::make_exception_ptr(std::runtime_error("Ends with a stop.")), "Ends with a stop.", ""},
       // Control bytes of a quoted field show escaped; a NUL does not end the text.
@@ -38,7 +38,7 @@ TEST(MakeErrorReportTest, AppliesTheFullStopRuleAndNamesTheFileOfALoadError) {
        "'1\\x00\\x1B[2J\\x7F' is not a valid integer value.", ""},
   };
   for (const Case& c : cases) {
-    const TErrorReport report = MakeErrorReport(c.error);
+    const ErrorReport report = MakeErrorReport(c.error);
     EXPECT_EQ(report.Caption, ApplicationTitle());
     EXPECT_EQ(report.Message, QString::fromUtf8(c.message));
     EXPECT_EQ(report.Details, QString::fromUtf8(c.details));
@@ -46,8 +46,8 @@ TEST(MakeErrorReportTest, AppliesTheFullStopRuleAndNamesTheFileOfALoadError) {
 }
 
 TEST(ReportCurrentExceptionTest, GoesToTheInstalledReporter) {
-  std::vector<TErrorReport> reports;
-  const TErrorReporter previous = SetErrorReporter([&](const TErrorReport& r) { reports.push_back(r); });
+  std::vector<ErrorReport> reports;
+  const ErrorReporter previous = SetErrorReporter([&](const ErrorReport& r) { reports.push_back(r); });
   try {
     throw Error::IntDivideByZero();
   } catch (...) {

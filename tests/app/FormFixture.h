@@ -16,13 +16,13 @@ namespace lenta::testing {
 class ReportRecorder {
  public:
   ReportRecorder() {
-    previous_ = SetErrorReporter([this](const TErrorReport& report) { Reports.push_back(report); });
+    previous_ = SetErrorReporter([this](const ErrorReport& report) { Reports.push_back(report); });
   }
   ~ReportRecorder() { SetErrorReporter(previous_); }
-  std::vector<TErrorReport> Reports;
+  std::vector<ErrorReport> Reports;
 
  private:
-  TErrorReporter previous_;
+  ErrorReporter previous_;
 };
 
 class FormTest : public ::testing::Test {

@@ -33,11 +33,11 @@ class LineCounter final : public Canvas {
  public:
   int64_t ThinLines = 0;
   int64_t WideLines = 0;
-  void SetPenColor(TColor) override {}
+  void SetPenColor(RgbColor) override {}
   void SetPenWidth(int32_t width) override { width_ = width; }
-  void SetBrushColor(TColor) override {}
-  void SetBrushStyle(TBrushStyle) override {}
-  void SetFontColor(TColor) override {}
+  void SetBrushColor(RgbColor) override {}
+  void SetBrushStyle(BrushMode) override {}
+  void SetFontColor(RgbColor) override {}
   void FillRect(int32_t, int32_t, int32_t, int32_t) override {}
   void MoveTo(int32_t x, int32_t y) override {
     x_ = x;

@@ -18,7 +18,7 @@
 
 namespace lenta {
 // How a failed expectation shows a readout.
-void PrintTo(const TReadout& r, std::ostream* out) {
+void PrintTo(const Readout& r, std::ostream* out) {
   *out << r.Km << " | " << r.Time << " | " << r.Speed << " | " << r.Aux << " | " << r.Code << " | " << r.Step;
 }
 }  // namespace lenta
@@ -35,7 +35,7 @@ const QByteArray kStepBackRecording =
     "0#10#0#0#0#0#0\n50#10#0#50#1#1#1\n50#10#1#100#2#2#2\n50#10#1#10#3#3#3\n50#10#1#40#4#4#4\n";
 
 // A readout from six texts, nullptr for a dash.
-TReadout Expect(const char* km, const char* time = nullptr, const char* speed = nullptr, const char* aux = nullptr,
+Readout Expect(const char* km, const char* time = nullptr, const char* speed = nullptr, const char* aux = nullptr,
                 const char* code = nullptr, const char* step = nullptr) {
   auto field = [](const char* text) { return text ? std::string(text) : std::string(kNoValue); };
   return {field(km), field(time), field(speed), field(aux), field(code), field(step)};
@@ -44,7 +44,7 @@ TReadout Expect(const char* km, const char* time = nullptr, const char* speed = 
 class ReadoutTest : public FormTest {
  protected:
   // A mouse movement over the image, as the image reports it.
-  TReadout MoveTo(int x, int y = 300) {
+  Readout MoveTo(int x, int y = 300) {
     emit Form.Image1->MouseMoved(x, y);
     return Form.ShownReadout();
   }
@@ -83,7 +83,7 @@ struct ReadCase {
   int lessClicks;  // "<" after the Refresh
   int position;    // of the scroll bar
   int x;
-  TReadout expected;
+  Readout expected;
 };
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name << " at " << c.x; }
 
@@ -136,7 +136,7 @@ TEST_F(ReadoutTest, StepBackRunIsNotMarkedOrdered) {
 
 TEST_F(ReadoutTest, OnlyAMoveWithAVisibleVerticalLineReadsOut) {
   Open(WriteFile("run.txt", kShortRecording));
-  const TReadout first = Expect("0.000", "10:30:15", "45.0", "3.5", "1", "2");
+  const Readout first = Expect("0.000", "10:30:15", "45.0", "3.5", "1", "2");
   EXPECT_EQ(MoveTo(0, 700), first);  // below the image: the vertical line still shows
   EXPECT_EQ(MoveTo(-5), EmptyReadout());
   EXPECT_EQ(MoveTo(0), first);

@@ -255,7 +255,7 @@ TEST_P(BadFileTest, ReportsFileAndLineAndKeepsTheFormerRun) {
   EXPECT_TRUE(Drawn.empty());
 
   ASSERT_EQ(Recorder.Reports.size(), 1u);
-  const TErrorReport& report = Recorder.Reports.front();
+  const ErrorReport& report = Recorder.Reports.front();
   EXPECT_EQ(report.Caption, ApplicationTitle());
   EXPECT_EQ(report.Message, QString::fromUtf8(GetParam().message));
   QString details = QStringLiteral("File: ") + path;

@@ -4,12 +4,12 @@
 
 #include <QtGlobal>
 
-#include "app/TApplication.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   int toolkitArgc = 1;
-  lenta::TApplication application(toolkitArgc, argv);
+  lenta::Application application(toolkitArgc, argv);
   return RUN_ALL_TESTS();
 }

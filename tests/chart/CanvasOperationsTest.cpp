@@ -23,18 +23,18 @@ using test::RecordingCanvas;
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-TTracePoint Move(int32_t x, int32_t y) { return {x, y, false}; }
-TTracePoint Line(int32_t x, int32_t y) { return {x, y, true}; }
+TracePoint Move(int32_t x, int32_t y) { return {x, y, false}; }
+TracePoint Line(int32_t x, int32_t y) { return {x, y, true}; }
 
 TEST(CanvasOperations, DefaultsIssueThePlainCalls) {
   RecordingCanvas canvas;
-  const std::vector<TTracePoint> points = {Move(1, 2), Line(3, 4), Line(3, 4), Move(5, 6)};
+  const std::vector<TracePoint> points = {Move(1, 2), Line(3, 4), Line(3, 4), Move(5, 6)};
   canvas.TraceTo(points.data(), points.size());
   EXPECT_EQ(canvas.Calls(),
             (CallLog{test::MoveTo(1, 2), test::LineTo(3, 4), test::LineTo(3, 4), test::MoveTo(5, 6)}));
 
   canvas.Clear();
-  const std::vector<TBar> bars = {{10, 20, 75, clRed, true}, {20, 15, 75, clWhite, false}, {kMin, 1, kMin + 1, clGreen, true}};
+  const std::vector<BarSpan> bars = {{10, 20, 75, clRed, true}, {20, 15, 75, clWhite, false}, {kMin, 1, kMin + 1, clGreen, true}};
   canvas.DrawBars(bars.data(), bars.size(), 3, 2);
   EXPECT_EQ(canvas.Calls(), (CallLog{test::PenColor(clRed),      test::MoveTo(10, 75),   test::LineTo(20, 75),
                                      test::MoveTo(10, 73),       test::LineTo(20, 73),   test::MoveTo(10, 71),
@@ -45,7 +45,7 @@ TEST(CanvasOperations, DefaultsIssueThePlainCalls) {
                                      test::MoveTo(kMin, kMax - 2), test::LineTo(1, kMax - 2)}));
 
   canvas.Clear();
-  const std::vector<TGridLine> lines = {{40, "12"}, {-3, ""}};
+  const std::vector<GridLine> lines = {{40, "12"}, {-3, ""}};
   canvas.DrawGridLines(lines.data(), lines.size(), 601, 0, 10);
   EXPECT_EQ(canvas.Calls(), (CallLog{test::MoveTo(40, 601), test::LineTo(40, 0), test::TextOut(40, 10, "12"),
                                      test::MoveTo(-3, 601), test::LineTo(-3, 0), test::TextOut(-3, 10, "")}));
@@ -75,13 +75,13 @@ void ExpectSamePixels(const Scene& scene, const std::string& name) {
   EXPECT_EQ(own.Pixels, plain.Pixels) << name;
 }
 
-void Trace(Canvas& canvas, const std::vector<TTracePoint>& points) { canvas.TraceTo(points.data(), points.size()); }
-void Bars(Canvas& canvas, const std::vector<TBar>& bars, int32_t lines = 3, int32_t gap = 2) {
+void Trace(Canvas& canvas, const std::vector<TracePoint>& points) { canvas.TraceTo(points.data(), points.size()); }
+void Bars(Canvas& canvas, const std::vector<BarSpan>& bars, int32_t lines = 3, int32_t gap = 2) {
   canvas.DrawBars(bars.data(), bars.size(), lines, gap);
 }
 
 TEST(CanvasOperations, RasterTraceToPaintsThePlainCalls) {
-  const std::vector<TTracePoint> repeats = {Move(3, 3),  Line(3, 3),  Line(3, 3),  Line(8, 5), Line(8, 5),
+  const std::vector<TracePoint> repeats = {Move(3, 3),  Line(3, 3),  Line(3, 3),  Line(8, 5), Line(8, 5),
                                             Move(8, 5),  Line(8, 5),  Line(2, 18), Move(20, 20), Move(21, 4),
                                             Line(21, 4), Line(12, 12), Line(12, 12)};
   const struct {
@@ -185,7 +185,7 @@ TEST(CanvasOperations, RasterDrawBarsPaintsThePlainCalls) {
       {"more blocks than are kept apart",
        [](Canvas& c, RasterCanvas&) {
          c.SetPenWidth(2);
-         std::vector<TBar> bars;
+         std::vector<BarSpan> bars;
          for (int32_t k = 0; k < 12; ++k) bars.push_back({2 * k, 2 * k, 6 + (k % 3) * 7, k % 2 ? clRed : clGreen, true});
          bars.push_back({0, 23, 13, clYellow, true});
          Bars(c, bars);
@@ -211,7 +211,7 @@ TEST(CanvasOperations, RasterDrawBarsPaintsThePlainCalls) {
        }},
       {"other pens and spacings",
        [](Canvas& c, RasterCanvas&) {
-         const std::vector<TBar> bars = {{1, 9, 20, clRed, true}, {9, 15, 20, clGreen, false}, {4, 12, 8, clYellow, true}};
+         const std::vector<BarSpan> bars = {{1, 9, 20, clRed, true}, {9, 15, 20, clGreen, false}, {4, 12, 8, clYellow, true}};
          Bars(c, bars, 3, 1);
          c.SetPenWidth(3);
          Bars(c, bars, 3, 2);
@@ -236,7 +236,7 @@ TEST(CanvasOperations, RasterDrawBarsPaintsThePlainCalls) {
 }
 
 TEST(CanvasOperations, RasterDrawGridLinesPaintsThePlainCalls) {
-  const std::vector<TGridLine> lines = {{2, "1"}, {5, "22"}, {6, ""}, {-1, "7"}, {30, "9"}, {20, "\xD0\x9A" "3"}};
+  const std::vector<GridLine> lines = {{2, "1"}, {5, "22"}, {6, ""}, {-1, "7"}, {30, "9"}, {20, "\xD0\x9A" "3"}};
   const struct {
     const char* Name;
     Scene Draw;
@@ -251,7 +251,7 @@ TEST(CanvasOperations, RasterDrawGridLinesPaintsThePlainCalls) {
       {"clear brush, inside an outer batch",
        [&](Canvas& c, RasterCanvas& target) {
          const RasterCanvas::ColumnBatch batch(target);
-         c.SetBrushStyle(TBrushStyle::bsClear);
+         c.SetBrushStyle(BrushMode::bsClear);
          c.SetFontColor(clRed);
          c.DrawGridLines(lines.data(), lines.size(), kSize, -4, 18);
          c.MoveTo(0, 5);
@@ -267,10 +267,10 @@ TEST(CanvasOperations, RandomRunsPaintThePlainCalls) {
   std::mt19937 rng(8117);
   std::uniform_int_distribution<int32_t> coordinate(-3, kSize + 2);
   std::uniform_int_distribution<int32_t> pick(0, 99);
-  const TColor colours[] = {clRed, clGreen, clYellow};
+  const RgbColor colours[] = {clRed, clGreen, clYellow};
   for (int round = 0; round < 300; ++round) {
-    std::vector<TBar> bars;
-    std::vector<TTracePoint> points;
+    std::vector<BarSpan> bars;
+    std::vector<TracePoint> points;
     const int32_t count = 1 + pick(rng) % 40;
     int32_t x = coordinate(rng);
     for (int32_t k = 0; k < count; ++k) {

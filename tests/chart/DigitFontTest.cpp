@@ -8,9 +8,9 @@ namespace lenta {
 namespace {
 
 TEST(DigitFont, DigitsAreDistinctEightRowsTallAndFiveColumnsWide) {
-  std::set<TGlyph> seen;
+  std::set<GlyphRows> seen;
   for (char32_t c = '0'; c <= '9'; ++c) {
-    const TGlyph* glyph = FindGlyph(c);
+    const GlyphRows* glyph = FindGlyph(c);
     ASSERT_NE(glyph, nullptr);
     EXPECT_TRUE(seen.insert(*glyph).second) << "digit " << static_cast<char>(c) << " repeats another";
     int32_t top = kFontCellHeight;
@@ -32,12 +32,12 @@ TEST(DigitFont, DigitsAreDistinctEightRowsTallAndFiveColumnsWide) {
 
 TEST(DigitFont, SignsBlankAndUnknownCharacters) {
   for (char32_t c : {U'-', U'.', U':'}) {
-    const TGlyph* glyph = FindGlyph(c);
+    const GlyphRows* glyph = FindGlyph(c);
     ASSERT_NE(glyph, nullptr);
-    EXPECT_NE(*glyph, TGlyph{});
+    EXPECT_NE(*glyph, GlyphRows{});
   }
   ASSERT_NE(FindGlyph(U' '), nullptr);
-  EXPECT_EQ(*FindGlyph(U' '), TGlyph{});
+  EXPECT_EQ(*FindGlyph(U' '), GlyphRows{});
   for (char32_t c : {U'a', U'?', U'\0', U'\x7F', U'\xE9', U'\x2212'}) EXPECT_EQ(FindGlyph(c), nullptr);
 }
 

@@ -49,7 +49,7 @@ TEST(RasterCanvasPaths, ShortLinesMatchTheReferenceInsideAndAtTheEdges) {
     largeCanvas.MoveTo(x + kMargin, y + kMargin);
     std::string chain = "width " + std::to_string(width) + " from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     for (int i = 0; i < 4; ++i) {
-      const TColor color = Rgb(40 * static_cast<uint32_t>(i), 0, 200);
+      const RgbColor color = Rgb(40 * static_cast<uint32_t>(i), 0, 200);
       smallCanvas.SetPenColor(color);
       largeCanvas.SetPenColor(color);
       const int32_t nx = x + step(random);
@@ -114,18 +114,18 @@ void RandomCall(std::mt19937& random, int32_t size, RasterCanvas& a, RasterCanva
       break;
     }
     case 10: {
-      const TColor color = Rgb(60 * shade(random), 0, 0);
+      const RgbColor color = Rgb(60 * shade(random), 0, 0);
       both([&](RasterCanvas& c) { c.SetPenColor(color); });
       break;
     }
     case 11: {
-      const TColor color = Rgb(0, 60 * shade(random), 0);
+      const RgbColor color = Rgb(0, 60 * shade(random), 0);
       both([&](RasterCanvas& c) { c.SetFontColor(color); });
       break;
     }
     case 12: {
-      const TColor color = Rgb(0, 0, 60 * shade(random));
-      const TBrushStyle style = shade(random) == 0 ? TBrushStyle::bsClear : TBrushStyle::bsSolid;
+      const RgbColor color = Rgb(0, 0, 60 * shade(random));
+      const BrushMode style = shade(random) == 0 ? BrushMode::bsClear : BrushMode::bsSolid;
       both([&](RasterCanvas& c) {
         c.SetBrushColor(color);
         c.SetBrushStyle(style);

@@ -235,14 +235,14 @@ TEST(RasterCanvas, FillRectPaintsHalfOpenRectangleWithSolidBrush) {
   }
   Bitmap bitmap(8, 8, kPaper);
   RasterCanvas canvas(bitmap);
-  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.SetBrushStyle(BrushMode::bsClear);
   canvas.FillRect(0, 0, 8, 8);
   EXPECT_EQ(bitmap.Pixels, std::vector<uint32_t>(64, kPaper));
 }
 
 // Whether the font puts ink at (col, row) of the cell of character c.
 bool InkAt(char c, int32_t col, int32_t row) {
-  const TGlyph* glyph = FindGlyph(static_cast<unsigned char>(c));
+  const GlyphRows* glyph = FindGlyph(static_cast<unsigned char>(c));
   return glyph != nullptr && ((*glyph)[row] & (0x20u >> col)) != 0;
 }
 
@@ -250,7 +250,7 @@ struct TextCase {
   int32_t x, y;
   const char* text;
   const char* cells;  // the character whose ink each cell shows
-  TBrushStyle brush;
+  BrushMode brush;
 };
 
 class RasterText : public ::testing::TestWithParam<TextCase> {};
@@ -264,7 +264,7 @@ TEST_P(RasterText, PaintsCellThenInk) {
   canvas.SetFontColor(clRed);
   canvas.TextOut(c.x, c.y, c.text);
   const int64_t cellWidth = kFontAdvance * static_cast<int64_t>(std::string_view(c.cells).size());
-  const uint32_t cellPaint = c.brush == TBrushStyle::bsSolid ? 0xFF000000u | clSilver : kPaper;
+  const uint32_t cellPaint = c.brush == BrushMode::bsSolid ? 0xFF000000u | clSilver : kPaper;
   for (int32_t y = 0; y < 16; ++y) {
     for (int32_t x = 0; x < 20; ++x) {
       const int64_t col = int64_t{x} - c.x;
@@ -283,13 +283,13 @@ TEST_P(RasterText, PaintsCellThenInk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RasterText,
-    ::testing::Values(TextCase{1, 2, "0-", "0-", TBrushStyle::bsSolid}, TextCase{1, 2, "0-", "0-", TBrushStyle::bsClear},
-                      TextCase{-4, -5, "85", "85", TBrushStyle::bsSolid}, TextCase{15, 9, "12", "12", TBrushStyle::bsSolid},
+    ::testing::Values(TextCase{1, 2, "0-", "0-", BrushMode::bsSolid}, TextCase{1, 2, "0-", "0-", BrushMode::bsClear},
+                      TextCase{-4, -5, "85", "85", BrushMode::bsSolid}, TextCase{15, 9, "12", "12", BrushMode::bsSolid},
                       // Characters the font lacks take their advance without ink.
-                      TextCase{0, 0, "?7", "?7", TBrushStyle::bsSolid},
-                      TextCase{0, 0, "\xC3\xA9" "3", "?3", TBrushStyle::bsSolid},
-                      TextCase{kMax - 5, 0, "123", "", TBrushStyle::bsSolid},
-                      TextCase{kMin, kMin, "123", "", TBrushStyle::bsSolid}));
+                      TextCase{0, 0, "?7", "?7", BrushMode::bsSolid},
+                      TextCase{0, 0, "\xC3\xA9" "3", "?3", BrushMode::bsSolid},
+                      TextCase{kMax - 5, 0, "123", "", BrushMode::bsSolid},
+                      TextCase{kMin, kMin, "123", "", BrushMode::bsSolid}));
 
 }  // namespace
 }  // namespace lenta

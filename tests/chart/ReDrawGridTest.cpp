@@ -173,7 +173,7 @@ struct GridRow {
 
 // The lines and labels of a grid: each line runs across the whole width
 // and is followed by its labels.
-std::vector<GridRow> GridRows(const CallLog& grid, TColor color) {
+std::vector<GridRow> GridRows(const CallLog& grid, RgbColor color) {
   for (const DrawnLine& l : Lines(grid, 0, 0, color)) {
     EXPECT_EQ(l.Color, color);
     EXPECT_EQ(l.X0, 0);

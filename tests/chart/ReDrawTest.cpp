@@ -10,7 +10,7 @@
 namespace lenta::test {
 namespace {
 
-const CallLog kBackground = {BrushStyle(TBrushStyle::bsSolid),
+const CallLog kBackground = {BrushStyle(BrushMode::bsSolid),
                              BrushColor(clSilver),
                              FillRect(0, 0, 985, 601),
                              PenColor(clGray),

@@ -250,7 +250,7 @@ CallLog Join(std::initializer_list<CallLog> parts) {
 TEST(IndicationBarTest, RowsAndColoursOfTheCodes) {
   struct Case {
     uint16_t Code;
-    TColor Color;
+    RgbColor Color;
     int Row;
   };
   const Case cases[] = {{0, clWhite, 1},  {1, clRed, 2},    {2, clWhite, 1}, {3, clYellow, 3},

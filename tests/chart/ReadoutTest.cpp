@@ -211,7 +211,7 @@ TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
   // Distances 8.1, 752.0 and 769.2 m: columns 0, 30 and 31.
   struct Case {
     int64_t x;
-    TReadout readout;
+    Readout readout;
   };
   const Case cases[] = {
       {0, {"0.000", "10:30:15", "45.0", "3.5", "1", "2"}},
@@ -222,7 +222,7 @@ TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    const TReadout r = ReadoutAt(state, {0, true, true}, c.x);
+    const Readout r = ReadoutAt(state, {0, true, true}, c.x);
     EXPECT_EQ(r.Km, c.readout.Km);
     EXPECT_EQ(r.Time, c.readout.Time);
     EXPECT_EQ(r.Speed, c.readout.Speed);

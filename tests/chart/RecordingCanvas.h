@@ -30,11 +30,11 @@ inline CanvasCall Call(CallKind kind, int64_t a = 0, int64_t b = 0, int64_t c = 
                        std::string_view text = {}) {
   return {kind, a, b, c, d, std::string(text)};
 }
-inline CanvasCall PenColor(TColor c) { return Call(CallKind::PenColor, c); }
+inline CanvasCall PenColor(RgbColor c) { return Call(CallKind::PenColor, c); }
 inline CanvasCall PenWidth(int32_t w) { return Call(CallKind::PenWidth, w); }
-inline CanvasCall BrushColor(TColor c) { return Call(CallKind::BrushColor, c); }
-inline CanvasCall BrushStyle(TBrushStyle s) { return Call(CallKind::BrushStyle, static_cast<int64_t>(s)); }
-inline CanvasCall FontColor(TColor c) { return Call(CallKind::FontColor, c); }
+inline CanvasCall BrushColor(RgbColor c) { return Call(CallKind::BrushColor, c); }
+inline CanvasCall BrushStyle(BrushMode s) { return Call(CallKind::BrushStyle, static_cast<int64_t>(s)); }
+inline CanvasCall FontColor(RgbColor c) { return Call(CallKind::FontColor, c); }
 inline CanvasCall FillRect(int32_t l, int32_t t, int32_t r, int32_t b) { return Call(CallKind::FillRect, l, t, r, b); }
 inline CanvasCall MoveTo(int32_t x, int32_t y) { return Call(CallKind::MoveTo, x, y); }
 inline CanvasCall LineTo(int32_t x, int32_t y) { return Call(CallKind::LineTo, x, y); }
@@ -102,7 +102,7 @@ inline size_t FindKind(const CallLog& calls, CallKind kind, size_t from = 0) {
 // point, with the pen in effect at that moment.
 struct DrawnLine {
   int32_t X0, Y0, X1, Y1;
-  TColor Color;
+  RgbColor Color;
   int32_t Width;
   bool operator==(const DrawnLine&) const = default;
 };
@@ -113,13 +113,13 @@ inline std::ostream& operator<<(std::ostream& os, const DrawnLine& l) {
 }
 
 // Replays a log with the canvas's tool defaults and returns its lines.
-inline std::vector<DrawnLine> Lines(const CallLog& calls, int32_t x = 0, int32_t y = 0, TColor color = clBlack,
+inline std::vector<DrawnLine> Lines(const CallLog& calls, int32_t x = 0, int32_t y = 0, RgbColor color = clBlack,
                                     int32_t width = 1) {
   std::vector<DrawnLine> out;
   for (const CanvasCall& c : calls) {
     switch (c.Kind) {
       case CallKind::PenColor:
-        color = static_cast<TColor>(c.A);
+        color = static_cast<RgbColor>(c.A);
         break;
       case CallKind::PenWidth:
         width = static_cast<int32_t>(c.A);
@@ -142,11 +142,11 @@ class RecordingCanvas final : public Canvas {
  public:
   explicit RecordingCanvas(int32_t width = 985, int32_t height = 601) : width_(width), height_(height) {}
 
-  void SetPenColor(TColor color) override { calls_.push_back(PenColor(color)); }
+  void SetPenColor(RgbColor color) override { calls_.push_back(PenColor(color)); }
   void SetPenWidth(int32_t width) override { calls_.push_back(PenWidth(width)); }
-  void SetBrushColor(TColor color) override { calls_.push_back(BrushColor(color)); }
-  void SetBrushStyle(TBrushStyle style) override { calls_.push_back(BrushStyle(style)); }
-  void SetFontColor(TColor color) override { calls_.push_back(FontColor(color)); }
+  void SetBrushColor(RgbColor color) override { calls_.push_back(BrushColor(color)); }
+  void SetBrushStyle(BrushMode style) override { calls_.push_back(BrushStyle(style)); }
+  void SetFontColor(RgbColor color) override { calls_.push_back(FontColor(color)); }
   void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { calls_.push_back(test::FillRect(l, t, r, b)); }
   void MoveTo(int32_t x, int32_t y) override { calls_.push_back(test::MoveTo(x, y)); }
   void LineTo(int32_t x, int32_t y) override { calls_.push_back(test::LineTo(x, y)); }

@@ -55,11 +55,11 @@ RunState RandomRun(std::mt19937& rng, int32_t count, bool backward, float reach)
 class CountingCanvas final : public Canvas {
  public:
   explicit CountingCanvas(RasterCanvas& target) : target_(target) {}
-  void SetPenColor(TColor color) override { target_.SetPenColor(color); }
+  void SetPenColor(RgbColor color) override { target_.SetPenColor(color); }
   void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
-  void SetBrushColor(TColor color) override { target_.SetBrushColor(color); }
-  void SetBrushStyle(TBrushStyle style) override { target_.SetBrushStyle(style); }
-  void SetFontColor(TColor color) override { target_.SetFontColor(color); }
+  void SetBrushColor(RgbColor color) override { target_.SetBrushColor(color); }
+  void SetBrushStyle(BrushMode style) override { target_.SetBrushStyle(style); }
+  void SetFontColor(RgbColor color) override { target_.SetFontColor(color); }
   void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
   void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
   void LineTo(int32_t x, int32_t y) override {

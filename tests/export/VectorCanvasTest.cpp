@@ -26,11 +26,11 @@ struct SinkLog : VectorSink {
     VectorPath Path;
     double Width;
     StrokeEnds Ends;
-    TColor Color;
+    RgbColor Color;
   };
   struct Fill {
     std::vector<VectorBox> Boxes;
-    TColor Color;
+    RgbColor Color;
   };
   std::vector<Stroke> Strokes;
   std::vector<Fill> Fills;
@@ -38,15 +38,15 @@ struct SinkLog : VectorSink {
 
   void BeginChart(const ChartPlacement&, int32_t, int32_t) override {}
   void EndChart() override {}
-  void FillBoxes(const std::vector<VectorBox>& boxes, TColor color) override {
+  void FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) override {
     Fills.push_back({boxes, color});
     Order.push_back('F');
   }
-  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, TColor color) override {
+  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, RgbColor color) override {
     Strokes.push_back({path, width, ends, color});
     Order.push_back('S');
   }
-  void PageText(double, double, double, std::string_view, TColor) override {}
+  void PageText(double, double, double, std::string_view, RgbColor) override {}
 };
 
 struct LineCase {
@@ -148,7 +148,7 @@ TEST(VectorCanvas, TextIsTheGlyphCellPixelForPixel) {
   canvas.SetBrushColor(clSilver);
   canvas.SetFontColor(clRed);
   canvas.TextOut(10, 20, "1");
-  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.SetBrushStyle(BrushMode::bsClear);
   canvas.TextOut(-2, 0, "1");  // clipped at the left edge, no cell
   canvas.Finish();
   ASSERT_EQ(sink.Fills.size(), 3u);
@@ -160,7 +160,7 @@ TEST(VectorCanvas, TextIsTheGlyphCellPixelForPixel) {
   EXPECT_EQ(cell.Right, 10 + kFontAdvance);
   EXPECT_EQ(cell.Bottom, 20 + kFontCellHeight);
   // The ink of "1" in boxes of whole pixels, as many pixels as the glyph.
-  const TGlyph* glyph = FindGlyph('1');
+  const GlyphRows* glyph = FindGlyph('1');
   int expectedInk = 0;
   for (uint8_t row : *glyph) expectedInk += __builtin_popcount(row);
   double ink = 0;

@@ -142,10 +142,10 @@ void FillKmTable(lenta::RunState& state, const std::string& startText, bool coun
 }
 
 bool IsChartColour(uint32_t pixel) {
-  static constexpr std::array<lenta::TColor, 7> kColours = {lenta::clBlack, lenta::clWhite, lenta::clSilver,
+  static constexpr std::array<lenta::RgbColor, 7> kColours = {lenta::clBlack, lenta::clWhite, lenta::clSilver,
                                                            lenta::clGray, lenta::clRed, lenta::clYellow,
                                                            lenta::clGreen};
-  for (lenta::TColor c : kColours)
+  for (lenta::RgbColor c : kColours)
     if (pixel == (0xFF000000u | c)) return true;
   return false;
 }

@@ -1,4 +1,4 @@
-#include "app/TApplication.h"
+#include "app/Application.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -11,7 +11,7 @@
 
 namespace lenta {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   setPalette(style()->standardPalette());
   setFont(WindowFont());
@@ -24,7 +24,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   }
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {

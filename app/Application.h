@@ -7,9 +7,9 @@ namespace lenta {
 // and the window font, so that the window looks the same on every desktop,
 // the toolkit's texts in Russian, and the last line of the default error
 // handling.
-class TApplication final : public QApplication {
+class Application final : public QApplication {
  public:
-  TApplication(int& argc, char** argv);
+  Application(int& argc, char** argv);
 
   // Reports an exception that escaped an event handler instead of letting
   // it cross the event loop.

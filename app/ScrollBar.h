@@ -6,7 +6,7 @@ namespace lenta {
 // A horizontal scroll bar whose arrow keys move as its arrows do: Right
 // and Down one step toward the maximum, Left and Up one step back. The
 // toolkit's own scroll bar turns Left and Right the other way round.
-class TScrollBar final : public QScrollBar {
+class ScrollBar final : public QScrollBar {
   Q_OBJECT
 
  public:

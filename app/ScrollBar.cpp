@@ -1,10 +1,10 @@
-#include "app/TScrollBar.h"
+#include "app/ScrollBar.h"
 
 #include <QKeyEvent>
 
 namespace lenta {
 
-void TScrollBar::keyPressEvent(QKeyEvent* event) {
+void ScrollBar::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
       triggerAction(SliderSingleStepSub);
