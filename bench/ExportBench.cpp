@@ -101,13 +101,14 @@ void BM_ExportFloor(benchmark::State& state) {
   SetThroughput(state, run);
 }
 
-// Argument 1 picks the formatting: 0 the export's own, 1 std::to_chars for
-// every number (the reference, which gives the same bytes).
+// Argument 1 picks the writer: 0 the export's own number writers, 1 the
+// writer as it was before them, std::to_chars for every number (the same
+// bytes).
 void BM_ExportCsv(benchmark::State& state) {
   const DecodedRun& run = TheRuns().Get(state.range(0));
   const std::string& path = TheRuns().Output();
   const auto numbers = state.range(1) == 0 ? lenta::CsvNumbers::Fast : lenta::CsvNumbers::StdToChars;
-  state.SetLabel(state.range(1) == 0 ? "fast" : "to_chars");
+  state.SetLabel(state.range(1) == 0 ? "number writers" : "std::to_chars (before)");
   using Clock = std::chrono::steady_clock;
   Clock::duration exporting{};
   for (auto _ : state) {

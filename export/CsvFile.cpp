@@ -1,6 +1,8 @@
 #include "export/CsvFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "data/TimeText.h"
@@ -15,61 +17,58 @@ constexpr size_t kChunk = 1 << 18;
 // with the room its writer stores into (kNumberTextRoom at most).
 constexpr size_t kMaxRow = 9 * 25;
 
-// Each field has room for its longest text (a single needs 14 characters,
-// a 32-bit number 10), so to_chars never fails here.
-constexpr int kFieldRoom = 24;
-
-// Every number through std::to_chars, the time included, as the export
-// wrote them before it had writers of its own.
-struct StdToCharsText {
-  static char* Single(char* p, float value) { return std::to_chars(p, p + kFieldRoom, value).ptr; }
-  static char* Unsigned(char* p, uint32_t value) { return std::to_chars(p, p + kFieldRoom, value).ptr; }
-  static char* TwoDigitsAtLeast(char* p, unsigned value) {
-    if (value < 10) *p++ = '0';
-    return Unsigned(p, value);
+// The sample number as text, counted up in place, which costs less than
+// writing each number anew.
+class RowNumber {
+ public:
+  char* PutNext(char* p) {
+    int i = size_ - 1;
+    while (i >= 0 && digits_[i] == '9') digits_[i--] = '0';
+    if (i >= 0) {
+      ++digits_[i];
+    } else {
+      digits_[0] = '1';
+      digits_[size_++] = '0';
+    }
+    std::memcpy(p, digits_, sizeof digits_);
+    return p + size_;
   }
-  static char* Time(char* p, uint16_t minutes, uint16_t seconds) {
-    p = TwoDigitsAtLeast(p, minutes / 60u);
-    *p++ = ':';
-    p = TwoDigitsAtLeast(p, minutes % 60u);
-    *p++ = ':';
-    return TwoDigitsAtLeast(p, seconds);
-  }
-};
 
-struct FastText {
-  static char* Single(char* p, float value) { return PutShortestSingle(p, value); }
-  static char* Unsigned(char* p, uint32_t value) { return PutUnsigned(p, value); }
-  static char* Time(char* p, uint16_t minutes, uint16_t seconds) { return PutTime(p, minutes, seconds); }
+ private:
+  // The most digits of a row number (a 32-bit count) and the room the copy
+  // may take, as for the other fields.
+  static constexpr int kDigits = 10;
+  static_assert(kDigits <= static_cast<int>(kNumberTextRoom));
+  char digits_[kDigits] = {'0'};
+  int size_ = 1;
 };
 
 // The rows are written straight into the chunk, which has room for one
 // more row whenever it is below kChunk.
-template <typename Text>
-void WriteRows(const TLoadedRun& run, const std::function<void(std::string_view)>& sink) {
+void WriteRowsFast(const TLoadedRun& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk(kChunk + kMaxRow, '\0');
   char* const begin = chunk.data();
-  char* p = begin;
-  p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), p);
+  char* p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), begin);
+  RowNumber number;
   for (size_t i = 1; i < run.Samples.size(); ++i) {
     const TSample& s = run.Samples[i];
-    p = Text::Unsigned(p, static_cast<uint32_t>(i));
+    p = number.PutNext(p);
     *p++ = ',';
-    p = Text::Time(p, s.Minutes, s.Seconds);
+    p = PutTime(p, s.Minutes, s.Seconds);
     *p++ = ',';
-    p = Text::Single(p, s.Speed);
+    p = PutShortestSingle(p, s.Speed);
     *p++ = ',';
-    p = Text::Single(p, s.Distance);
+    p = PutShortestSingle(p, s.Distance);
     *p++ = ',';
-    p = Text::Single(p, s.AuxValue);
+    p = PutShortestSingle(p, s.AuxValue);
     *p++ = ',';
-    p = Text::Unsigned(p, s.IndicationCode);
+    p = PutUnsigned(p, s.IndicationCode);
     *p++ = ',';
-    p = Text::Unsigned(p, s.StepValue);
+    p = PutUnsigned(p, s.StepValue);
     *p++ = ',';
-    p = Text::Unsigned(p, s.Minutes);
+    p = PutUnsigned(p, s.Minutes);
     *p++ = ',';
-    p = Text::Unsigned(p, s.Seconds);
+    p = PutUnsigned(p, s.Seconds);
     *p++ = '\n';
     if (static_cast<size_t>(p - begin) >= kChunk) {
       sink(std::string_view(begin, static_cast<size_t>(p - begin)));
@@ -79,13 +78,74 @@ void WriteRows(const TLoadedRun& run, const std::function<void(std::string_view)
   if (p != begin) sink(std::string_view(begin, static_cast<size_t>(p - begin)));
 }
 
+// The writer as it was before the export had number writers of its own:
+// std::to_chars for every number, the time included, each row copied into
+// the chunk.
+namespace with_to_chars {
+
+// Each field has room for its longest text (a single needs 14 characters,
+// a 64-bit number 20), so to_chars never fails here.
+constexpr int kFieldRoom = 24;
+
+char* PutFloat(char* p, float value) { return std::to_chars(p, p + kFieldRoom, value).ptr; }
+
+char* PutUnsigned(char* p, unsigned long long value) { return std::to_chars(p, p + kFieldRoom, value).ptr; }
+
+char* PutTwoDigitsAtLeast(char* p, unsigned value) {
+  if (value < 10) *p++ = '0';
+  return std::to_chars(p, p + 5, value).ptr;
+}
+
+char* PutTime(char* p, uint16_t minutes, uint16_t seconds) {
+  p = PutTwoDigitsAtLeast(p, minutes / 60u);
+  *p++ = ':';
+  p = PutTwoDigitsAtLeast(p, minutes % 60u);
+  *p++ = ':';
+  return PutTwoDigitsAtLeast(p, seconds);
+}
+
+void WriteRows(const TLoadedRun& run, const std::function<void(std::string_view)>& sink) {
+  std::string chunk;
+  chunk.reserve(kChunk + kMaxRow);
+  chunk.append(kCsvHeader);
+  char row[kMaxRow];
+  for (size_t i = 1; i < run.Samples.size(); ++i) {
+    const TSample& s = run.Samples[i];
+    char* p = PutUnsigned(row, i);
+    *p++ = ',';
+    p = PutTime(p, s.Minutes, s.Seconds);
+    *p++ = ',';
+    p = PutFloat(p, s.Speed);
+    *p++ = ',';
+    p = PutFloat(p, s.Distance);
+    *p++ = ',';
+    p = PutFloat(p, s.AuxValue);
+    *p++ = ',';
+    p = PutUnsigned(p, s.IndicationCode);
+    *p++ = ',';
+    p = PutUnsigned(p, s.StepValue);
+    *p++ = ',';
+    p = PutUnsigned(p, s.Minutes);
+    *p++ = ',';
+    p = PutUnsigned(p, s.Seconds);
+    *p++ = '\n';
+    chunk.append(row, static_cast<size_t>(p - row));
+    if (chunk.size() >= kChunk) {
+      sink(chunk);
+      chunk.clear();
+    }
+  }
+  if (!chunk.empty()) sink(chunk);
+}
+
+}  // namespace with_to_chars
 }  // namespace
 
 void WriteCsv(const TLoadedRun& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
   if (numbers == CsvNumbers::Fast) {
-    WriteRows<FastText>(run, sink);
+    WriteRowsFast(run, sink);
   } else {
-    WriteRows<StdToCharsText>(run, sink);
+    with_to_chars::WriteRows(run, sink);
   }
 }
 

@@ -7,7 +7,8 @@
 namespace lenta {
 
 // How WriteCsv turns numbers into text. Both give the same bytes; the
-// standard library's std::to_chars is the slower reference that tests and
+// writer with std::to_chars for every number, as the export was before it
+// had writers of its own, is the slower reference that tests and
 // benchmarks compare with.
 enum class CsvNumbers { Fast, StdToChars };
 
