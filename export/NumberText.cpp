@@ -301,11 +301,19 @@ LENTA_INLINE char* PutQuickDecimal(char* p, Decimal decimal) {
 }  // namespace
 
 char* PutUnsigned(char* p, uint32_t value) {
+  // Up to four digits, the most common, from the table of pairs: the first
+  // pair without its leading zero, if any, then the second over the surplus.
   if (value < 100) {
-    // One digit or two, from the table of pairs without a branch.
     const bool one = value < 10;
     std::memcpy(p, &kDigitPairs[2 * value + one], 2);
     return p + 2 - one;
+  }
+  if (value < 10'000) {
+    const uint32_t high = value / 100;
+    const bool three = high < 10;
+    std::memcpy(p, &kDigitPairs[2 * high + three], 2);
+    std::memcpy(p + 2 - three, &kDigitPairs[2 * (value % 100)], 2);
+    return p + 4 - three;
   }
   const int count = DigitCount(value);
   Store(p, DigitsOf(value, count));
