@@ -136,8 +136,8 @@ struct Decimal {
   int Exponent = 0;
 };
 
-constexpr int kMaxQuickDecimals = 3;
-constexpr double kPowersOfTen[kMaxQuickDecimals + 1] = {1, 10, 100, 1000};
+constexpr int kMaxQuickDecimals = 7;
+constexpr double kPowersOfTen[kMaxQuickDecimals + 1] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
 // Adding and taking away 2^52 rounds a double in 0 .. 2^52 to a whole
 // number, halves to even.
 constexpr double kRoundingBias = 4503599627370496.0;
@@ -161,39 +161,42 @@ constexpr std::array<int8_t, kQuickLimitExponent> MakeQuickDecimals() {
 }
 constexpr std::array<int8_t, kQuickLimitExponent> kQuickDecimals = MakeQuickDecimals();
 
-// The shortest decimal of a positive normal single below 2^25 with at most
-// three decimals, the nearest to it among those as short, halves to even,
-// as the shortest round trip defines it; false for any other single, and
-// for the powers of two, whose rounding interval is lopsided. The digits
-// may end in zeros, and then there are at most eight of them.
+// The shortest decimal of a positive normal single v below 2^25 with at
+// most seven decimals, the nearest to v among those as short, halves to
+// even, as the shortest round trip defines it; false for any other single
+// and for a few whose interval is lopsided. The digits may end in zeros,
+// and then there are at most eight of them.
 //
 // Why it is exact: a decimal with k decimals reads back to v when c =
-// decimal * 10^k lies within half a unit of v * 10^k (the ends included
-// when v's significand is even, as reading rounds halves to even); the
-// nearest whole number to v * 10^k is the best such c when any is. At
-// k = kQuickDecimals the interval is narrower than 1, so it holds at most
-// one c, and a shorter decimal, being one with more zeros at the end,
-// would be that c: its zeros dropped, it is the shortest. When none reads
-// back there, the shortest needs k + 1 decimals or more, and at k + 1 the
-// nearest c is it unless it has more than three decimals. Units of 1 and 2
-// make v itself the only candidate with no decimals, and no multiple of 10
-// but v lies within one unit. Everything is exact in double: v * 10^k needs
-// at most 24 + 10 bits, c - v * 10^k is a multiple of v's unit, half units
-// are powers of two. c stays below 10 * 2^24, and it has nine digits only
-// at k + 1, where it ends in no zero.
+// decimal * 10^k lies within v's rounding interval times 10^k: half a unit
+// either side of v (a quarter below a power of two, whose lower neighbour
+// is nearer), the ends included when v's significand is even, as reading
+// rounds halves to even. At k = kQuickDecimals the interval is narrower
+// than 1 and reaches less than 1/2 from v * 10^k, so it holds at most one
+// whole number, the nearest one: were there a shorter decimal, one with
+// more zeros at the end, it would be that c, and dropping the zeros gives
+// it. When none reads back there, the shortest needs k + 1 decimals or
+// more, and at k + 1 the nearest whole number is the best candidate when it
+// reads back; when it does not, the quick way declines. Units of 1 and 2
+// make v itself the candidate with no decimals, and no multiple of 10 but
+// v lies within one unit. Everything is exact in double: v * 10^k needs at
+// most 24 + 17 bits, c - v * 10^k is a multiple of a power of two within
+// those bits, half units are powers of two. c stays below 10 * 2^24, and it
+// has nine digits only at k + 1, where it ends in no zero.
 bool QuickDecimal(uint32_t magnitudeBits, Decimal& out) {
   const int biased = static_cast<int>(magnitudeBits >> kSignificandBits);
-  if (biased >= kQuickLimitExponent || biased == 0 || (magnitudeBits & kSignificandMask) == 0) return false;
+  if (biased >= kQuickLimitExponent || biased == 0) return false;
   const double value = std::bit_cast<float>(magnitudeBits);
   // Half of v's unit, 2^(biased - kExponentOffset - 1), built as a double.
   const double halfUnit = std::bit_cast<double>(static_cast<uint64_t>(biased - kExponentOffset - 1 + kDoubleExponentBias)
                                                 << kDoubleSignificandBits);
+  const double halfUnitBelow = (magnitudeBits & kSignificandMask) == 0 && biased > 1 ? halfUnit / 2 : halfUnit;
   const bool endsIncluded = magnitudeBits % 2 == 0;
   auto readsBack = [&](int k, double& candidate) {
     const double scaled = value * kPowersOfTen[k];
     candidate = (scaled + kRoundingBias) - kRoundingBias;
     const double distance = std::fabs(candidate - scaled);
-    const double bound = halfUnit * kPowersOfTen[k];
+    const double bound = (candidate < scaled ? halfUnitBelow : halfUnit) * kPowersOfTen[k];
     return distance < bound || (endsIncluded && distance == bound);
   };
   int k = kQuickDecimals[static_cast<size_t>(biased)];
@@ -203,11 +206,12 @@ bool QuickDecimal(uint32_t magnitudeBits, Decimal& out) {
   return true;
 }
 
-// The usual case of QuickDecimal's result, below 10^8 digits: a value of
-// 1 or more with a fraction, or a whole number that ends in no zero. Both
-// are shorter in fixed notation, the digits as they are with the point
-// before the last k (less the zeros that end the fraction). Returns nullptr
-// for any other value, which goes the general way.
+// The usual cases of QuickDecimal's result, below 10^8 digits: a value of
+// 1 or more with a fraction (the digits with the point before the last k,
+// less the zeros that end the fraction), a smaller one in fixed notation
+// (0.0ddd), or a whole number in fixed notation (its digits are its exact
+// value). Returns nullptr for a value whose scientific notation is
+// shorter, which goes the general way.
 LENTA_INLINE char* PutQuickDecimal(char* p, Decimal decimal) {
   const uint64_t word = EightDigits(decimal.Digits);
   // Zero bytes where the '0' characters are: those before the first digit
@@ -218,16 +222,24 @@ LENTA_INLINE char* PutQuickDecimal(char* p, Decimal decimal) {
   const int count = 8 - leading;
   const int decimals = -decimal.Exponent;
   const int integerDigits = count - decimals;
-  if (integerDigits <= 0) return nullptr;
   const uint64_t digits = word >> (8 * leading);
+  const int significant = count - trailing;
+  const int scientificSize = significant + (significant > 1 ? 1 : 0) + 4;
+  if (integerDigits <= 0) {
+    const int zeros = -integerDigits;  // after the point
+    if (2 + zeros + significant > scientificSize) return nullptr;
+    std::memcpy(p, "0.000000", 8);
+    StoreWord(p + 2 + zeros, digits);
+    return p + 2 + zeros + significant;
+  }
   StoreWord(p, digits);
   if (trailing < decimals) {
     // A fraction remains, so the integer part has seven digits at most.
     StoreWord(p + integerDigits + 1, digits >> (8 * integerDigits));
     p[integerDigits] = '.';
-    return p + count - trailing + 1;
+    return p + significant + 1;
   }
-  return trailing == decimals ? p + integerDigits : nullptr;
+  return integerDigits <= scientificSize ? p + integerDigits : nullptr;
 }
 
 // Any decimal of a positive finite single with the given bits, laid out in

@@ -110,11 +110,12 @@ TEST(ShortestSingle, SameAsToCharsOnEveryClassOfSingle) {
     const uint32_t bits = std::bit_cast<uint32_t>(std::pow(10.0f, static_cast<float>(e)));
     for (int32_t d = -3; d <= 3; ++d) values.push_back(FromBits(bits + static_cast<uint32_t>(d)));
   }
-  // Short decimals as recordings hold them (every seventh number below
-  // 70,000 with 0 to 4 decimals) and their neighbours; whole numbers near
-  // 2^24 and 2^25, where the unit grows past 1.
+  // Short decimals as recordings hold them and as the quick way takes them
+  // (every seventh number below 70,000 with 0 to 8 decimals) and their
+  // neighbours; whole numbers near 2^24 and 2^25, where the unit grows
+  // past 1.
   for (uint32_t n = 0; n < 70000; n += 7) {
-    for (int decimals = 0; decimals <= 4; ++decimals) {
+    for (int decimals = 0; decimals <= 8; ++decimals) {
       const float v = static_cast<float>(n / std::pow(10.0, decimals));
       const uint32_t bits = std::bit_cast<uint32_t>(v);
       values.push_back(v);
