@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libfmt-dev libgtest-dev libgmock-dev \
            libbenchmark-dev fonts-dejavu-core libcairo2-dev poppler-utils qt6-translations-l10n
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
 # CPack's Debian package works out the library dependencies with
@@ -16,8 +16,8 @@ PREFIX ?= /usr/local
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build check-build release-check run test test-fast check-sanitize bench clean example fuzz fuzz-build tidy \
-        install package package-check
+.PHONY: all deps build check-build release-check run test test-fast check-sanitize check-every-single bench clean example \
+        fuzz fuzz-build tidy install package package-check
 
 all: build
 
@@ -97,6 +97,11 @@ package-check:
 
 bench: build
 	$(BUILD)/bench/lenta_bench
+
+# The CSV writer's singles against std::to_chars for all 2^32 bit patterns.
+check-every-single: check-build
+	cmake --build $(BUILD) -j $(JOBS) --target lenta_every_single
+	$(BUILD)/tests/lenta_every_single $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-release-clang $(FUZZ_BUILD)

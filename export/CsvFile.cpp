@@ -1,19 +1,89 @@
 #include "export/CsvFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "data/TimeText.h"
+#include "export/NumberText.h"
 
 namespace lenta {
 namespace {
 
 constexpr std::string_view kCsvHeader = "sample,time,speed_kmh,distance_m,aux,indication,step,minutes,seconds\n";
 constexpr size_t kChunk = 1 << 18;
-// Room for the longest row: nine fields and their separators.
+// Room for the longest row: nine fields and their separators, each field
+// with the room its writer stores into (kNumberTextRoom at most).
 constexpr size_t kMaxRow = 9 * 25;
 
-// Each field has room for its longest text (a single needs 15 characters,
+// The sample number as text, counted up in place, which costs less than
+// writing each number anew.
+class RowNumber {
+ public:
+  char* PutNext(char* p) {
+    int i = size_ - 1;
+    while (i >= 0 && digits_[i] == '9') digits_[i--] = '0';
+    if (i >= 0) {
+      ++digits_[i];
+    } else {
+      digits_[0] = '1';
+      digits_[size_++] = '0';
+    }
+    std::memcpy(p, digits_, sizeof digits_);
+    return p + size_;
+  }
+
+ private:
+  // The most digits of a row number (a 32-bit count) and the room the copy
+  // may take, as for the other fields.
+  static constexpr int kDigits = 10;
+  static_assert(kDigits <= static_cast<int>(kNumberTextRoom));
+  char digits_[kDigits] = {'0'};
+  int size_ = 1;
+};
+
+// The rows are written straight into the chunk, which has room for one
+// more row whenever it is below kChunk.
+void WriteRowsFast(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
+  std::string chunk(kChunk + kMaxRow, '\0');
+  char* const begin = chunk.data();
+  char* p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), begin);
+  RowNumber number;
+  for (size_t i = 1; i < run.Samples.size(); ++i) {
+    const TSample& s = run.Samples[i];
+    p = number.PutNext(p);
+    *p++ = ',';
+    p = PutTime(p, s.Minutes, s.Seconds);
+    *p++ = ',';
+    p = PutShortestSingle(p, s.Speed);
+    *p++ = ',';
+    p = PutShortestSingle(p, s.Distance);
+    *p++ = ',';
+    p = PutShortestSingle(p, s.AuxValue);
+    *p++ = ',';
+    p = PutUnsigned(p, s.IndicationCode);
+    *p++ = ',';
+    p = PutUnsigned(p, s.StepValue);
+    *p++ = ',';
+    p = PutUnsigned(p, s.Minutes);
+    *p++ = ',';
+    p = PutUnsigned(p, s.Seconds);
+    *p++ = '\n';
+    if (static_cast<size_t>(p - begin) >= kChunk) {
+      sink(std::string_view(begin, static_cast<size_t>(p - begin)));
+      p = begin;
+    }
+  }
+  if (p != begin) sink(std::string_view(begin, static_cast<size_t>(p - begin)));
+}
+
+// The writer as it was before the export had number writers of its own:
+// std::to_chars for every number, the time included, each row copied into
+// the chunk.
+namespace with_to_chars {
+
+// Each field has room for its longest text (a single needs 14 characters,
 // a 64-bit number 20), so to_chars never fails here.
 constexpr int kFieldRoom = 24;
 
@@ -21,9 +91,20 @@ char* PutFloat(char* p, float value) { return std::to_chars(p, p + kFieldRoom, v
 
 char* PutUnsigned(char* p, unsigned long long value) { return std::to_chars(p, p + kFieldRoom, value).ptr; }
 
-}  // namespace
+char* PutTwoDigitsAtLeast(char* p, unsigned value) {
+  if (value < 10) *p++ = '0';
+  return std::to_chars(p, p + 5, value).ptr;
+}
 
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
+char* PutTime(char* p, uint16_t minutes, uint16_t seconds) {
+  p = PutTwoDigitsAtLeast(p, minutes / 60u);
+  *p++ = ':';
+  p = PutTwoDigitsAtLeast(p, minutes % 60u);
+  *p++ = ':';
+  return PutTwoDigitsAtLeast(p, seconds);
+}
+
+void WriteRows(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk;
   chunk.reserve(kChunk + kMaxRow);
   chunk.append(kCsvHeader);
@@ -55,6 +136,17 @@ void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>&
     }
   }
   if (!chunk.empty()) sink(chunk);
+}
+
+}  // namespace with_to_chars
+}  // namespace
+
+void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
+  if (numbers == CsvNumbers::Fast) {
+    WriteRowsFast(run, sink);
+  } else {
+    with_to_chars::WriteRows(run, sink);
+  }
 }
 
 }  // namespace lenta

@@ -6,10 +6,18 @@
 
 namespace lenta {
 
+// How WriteCsv turns numbers into text. Both give the same bytes; the
+// writer with std::to_chars for every number, as the export was before it
+// had writers of its own, is the slower reference that tests and
+// benchmarks compare with.
+enum class CsvNumbers { Fast, StdToChars };
+
 // The CSV table of a decoded run: a header, then one row per stored sample
 // in order. Times are Minutes div 60, Minutes mod 60 and Seconds, two
 // digits at least; every single is written as the shortest decimal that
-// reads back to the same single. The text goes to `sink` in large chunks.
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink);
+// reads back to the same single, as std::to_chars writes it. The text goes
+// to `sink` in large chunks.
+void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink,
+              CsvNumbers numbers = CsvNumbers::Fast);
 
 }  // namespace lenta

@@ -1,11 +1,13 @@
 // The PNG writer and reader on arbitrary pictures and bytes. A picture of
 // any size is either refused before anything is encoded or written and read
-// back pixel for pixel; arbitrary bytes read as a PNG give a picture or one
-// PNG error, never a crash.
+// back pixel for pixel, indexed at 4 bits when it has at most 16 colours,
+// at 8 bits when it has at most 256, RGB otherwise; arbitrary bytes read as
+// a PNG give a picture or one PNG error, never a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,20 +38,47 @@ void CheckSizes(const uint8_t* data, size_t size) {
   if (lenta::PngSizeProblem(w, h).has_value() == fits) Fail("PngSizeProblem disagrees with the limits");
 }
 
+// The header chunk's bit depth and colour type (signature 8, chunk length
+// and name 8, width and height 8).
+constexpr size_t kDepthAt = 24;
+constexpr uint8_t kPaletteType = 3;
+constexpr uint8_t kRgbType = 2;
+
+// Bytes 0 and 1 give the size; byte 2 the colours: 0 gives each pixel three
+// bytes of its own, n > 0 a pixel one byte choosing among n colours. The
+// alpha byte of a pixel varies, and the encoder must leave it out.
 void RoundTrip(const uint8_t* data, size_t size) {
-  if (size < 2) return;
+  if (size < 3) return;
   const int32_t width = data[0] % kMaxDrawnSide + 1, height = data[1] % kMaxDrawnSide + 1;
+  const unsigned colors = data[2];
+  data += 3;
+  size -= 3;
   lenta::Bitmap bitmap(width, height);
+  std::set<uint32_t> distinct;
   for (size_t i = 0; i < bitmap.Pixels.size(); ++i) {
-    const size_t at = 2 + 3 * i;
     uint32_t rgb = 0;
-    for (size_t k = 0; k < 3; ++k) rgb = rgb << 8 | (at + k < size ? data[at + k] : static_cast<uint8_t>(i * 7 + k));
-    bitmap.Pixels[i] = 0xFF000000u | rgb;
+    if (colors == 0) {
+      const size_t at = 3 * i;
+      for (size_t k = 0; k < 3; ++k) rgb = rgb << 8 | (at + k < size ? data[at + k] : static_cast<uint8_t>(i * 7 + k));
+    } else {
+      const unsigned choice = (i < size ? data[i] : static_cast<unsigned>(i)) % colors;
+      rgb = (choice * 0x9E3779B1u) >> 8;
+    }
+    distinct.insert(rgb);
+    bitmap.Pixels[i] = (i % 3 == 0 ? 0x5A000000u : 0xFF000000u) | rgb;
   }
   std::string bytes;
   lenta::EncodePng(bitmap, [&bytes](std::string_view part) { bytes.append(part); });
+  const uint8_t depth = static_cast<uint8_t>(bytes.at(kDepthAt)), type = static_cast<uint8_t>(bytes.at(kDepthAt + 1));
+  const bool expected = distinct.size() <= 16 ? depth == 4 && type == kPaletteType
+                        : distinct.size() <= 256 ? depth == 8 && type == kPaletteType
+                                                 : depth == 8 && type == kRgbType;
+  if (!expected) Fail("the picture is not written in the format its colours call for");
   const lenta::Bitmap back = lenta::DecodePng(bytes);
-  if (back.Width != width || back.Height != height || back.Pixels != bitmap.Pixels) Fail("the picture read back differs");
+  if (back.Width != width || back.Height != height) Fail("the picture read back has another size");
+  for (size_t i = 0; i < bitmap.Pixels.size(); ++i) {
+    if (back.Pixels[i] != (bitmap.Pixels[i] | 0xFF000000u)) Fail("the picture read back differs");
+  }
   // An encoding cut short is an error, never a picture.
   try {
     lenta::DecodePng(std::string_view(bytes).substr(0, bytes.size() / 2));
