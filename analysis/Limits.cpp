@@ -11,7 +11,9 @@
 #include <numeric>
 
 #include "data/Error.h"
+#include "data/InputFile.h"
 #include "data/LineReader.h"
+#include "data/NumberReading.h"
 
 namespace lenta {
 namespace {
@@ -19,6 +21,9 @@ namespace {
 constexpr std::string_view kHeader = "from_km,to_km,limit_kmh";
 constexpr std::string_view kColourColumn = ",colour";
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+// A limits table has a line a stretch of track; far more than any real table
+// is refused before it is read into memory.
+constexpr std::size_t kMaxLimitsFileBytes = std::size_t{16} << 20;
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -36,34 +41,10 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
 }
 
-// A number written in full: optional sign, digits with an optional "."
-// (either side may be empty, not both) and an optional exponent.
-bool IsNumberText(std::string_view text) {
-  size_t i = 0;
-  auto digits = [&] {
-    const size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
-}
-
 double ReadNumber(std::string_view field, std::string_view what, long long line) {
   const std::string_view text = Trimmed(field);
   double value = 0;
-  if (IsNumberText(text)) {
+  if (IsRealNumber(text)) {
     const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) return value;
@@ -193,27 +174,7 @@ std::vector<LimitRow> ParseLimits(std::string_view text) {
 }
 
 SpeedLimits ReadLimitsFile(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) throw Error::FromErrno(EINVAL);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Error::FromErrno(errno);
-  std::string text;
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw Error::FromErrno(err);
-    }
-    if (n == 0) break;
-    text.append(block, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return SpeedLimits(ParseLimits(text));
+  return SpeedLimits(ParseLimits(ReadSmallFile(path, kMaxLimitsFileBytes)));
 }
 
 }  // namespace lenta

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/NumberReading.h"
+
 namespace lenta::cli {
 
 // A command line that cannot be carried out as written. main() prints the
@@ -50,9 +52,8 @@ Options ParseOptions(const std::vector<std::string_view>& args, std::initializer
 // Decimal digits with an optional sign and nothing else, within the signed
 // 32-bit range.
 bool ReadInt32(std::string_view text, int32_t& value);
-// A real number written in full: optional sign, digits with an optional "."
-// (either side may be empty, not both) and an optional exponent.
-bool IsRealNumber(std::string_view text);
+// Real numbers are read as lenta::IsRealNumber reads them.
+using lenta::IsRealNumber;
 // "WxH" with two positive decimal numbers.
 bool ReadSize(std::string_view text, int32_t& width, int32_t& height);
 

@@ -14,6 +14,7 @@
 
 #include "data/Arith.h"
 #include "data/Error.h"
+#include "data/InputFile.h"
 #include "data/LineReader.h"
 #include "data/ParseLine.h"
 #include "data/TerminatedLine.h"
@@ -36,18 +37,6 @@ constexpr int64_t kSecondsWrap = 60;
 constexpr std::size_t kShortestStoredLine = 11;
 
 // Closes the descriptor on every path out of the load.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { ::close(fd_); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 Error TooManySamples(int32_t maxSamples) {
   return {ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples"};
 }
@@ -256,22 +245,9 @@ LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSa
 }
 
 LoadedRun LoadRecordingFile(const std::string& path) {
-  // An empty name, or one with a NUL inside, names no file the system could
-  // open.
-  if (path.empty() || path.find('\0') != std::string::npos) throw Error::FromErrno(EINVAL);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Error::FromErrno(errno);
-  FileDescriptor file(fd);
-
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw Error::FromErrno(errno);
-  if (S_ISDIR(info.st_mode)) throw Error::FromErrno(EISDIR);
-
-  LineReader reader(fd);
-  return LoadRecording(reader, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, kMaxSamples);
+  const InputFile file(path);
+  LineReader reader(file.Fd());
+  return LoadRecording(reader, file.KnownSize(), kMaxSamples);
 }
 
 LoadedRun LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }

@@ -29,4 +29,9 @@ int32_t LenientInt(std::string_view text);
 // caller's ToSingle reports values beyond the single range.
 Extended LenientReal(std::string_view text);
 
+// A real number written in full, as the command line and the limits table
+// take it: optional sign, digits with an optional "." (either side may be
+// empty, not both) and an optional exponent, and nothing else.
+bool IsRealNumber(std::string_view text);
+
 }  // namespace lenta

@@ -136,6 +136,14 @@ TEST(Limits, AFileThatCannotBeReadIsAnErrorWithoutALine) {
     EXPECT_EQ(e.Message(), "File not found");
     EXPECT_EQ(e.Line(), 0);
   }
+  // A stream without end is refused once it passes what a table can hold.
+  try {
+    ReadLimitsFile("/dev/zero");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::Limit);
+    EXPECT_EQ(e.Message(), "The file is larger than 16777216 bytes");
+  }
 }
 
 }  // namespace

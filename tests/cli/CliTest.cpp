@@ -1,9 +1,5 @@
 // Runs the built lenta-cli as a user would and checks its output, its exit
 // status and the files it leaves behind.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,13 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "export/PngFile.h"
-
-extern char** environ;
+#include "tests/cli/RunCli.h"
 
 namespace lenta {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CliResult;
+using testing::ReadText;
 
 // The five lines whose decoding is known to the last bit.
 constexpr const char* kWorkedExample =
@@ -35,19 +32,6 @@ constexpr const char* kWorkedExampleCsv =
     "1,10:30:15,45,8.10375,3.5,1,2,630,15\n"
     "2,10:31:00,46.8,752.028,4,3,2,631,0\n"
     "3,10:31:01,48.6,769.20795,4.25,5,1,631,1\n";
-
-struct CliResult {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class Cli : public ::testing::Test {
  protected:
@@ -68,32 +52,7 @@ class Cli : public ::testing::Test {
   // Runs lenta-cli with standard output to `stdoutPath` (a file of the test
   // folder unless given).
   CliResult Run(const std::vector<std::string>& args, const std::string& stdoutPath = {}) const {
-    const std::string out = stdoutPath.empty() ? Path("stdout").string() : stdoutPath;
-    const std::string err = Path("stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argvText{LENTA_CLI};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    CliResult result;
-    int rc = posix_spawn(&pid, LENTA_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << LENTA_CLI;
-      return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) result.Out = ReadText(out);
-    result.Err = ReadText(err);
-    return result;
+    return testing::RunCli(dir_, args, stdoutPath);
   }
 
   // The files of the test folder other than the captured output.

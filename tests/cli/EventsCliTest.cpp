@@ -1,9 +1,5 @@
 // lenta-cli events and the statistics of lenta-cli info, run as a user
 // runs them: outputs, errors on standard error and exit statuses.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "examples/RunGenerator.h"
+#include "tests/cli/RunCli.h"
 #include "tests/data/TempDir.h"
-
-extern char** environ;
 
 namespace lenta {
 namespace {
@@ -28,51 +23,15 @@ const std::string kExampleLimits = std::string(LENTA_SOURCE_DIR) + "/examples/li
 constexpr std::string_view kCsvHeader =
     "file,kind,start_time,end_time,duration_s,start_km,end_km,start_m,end_m,max_speed_kmh,limit_kmh,detail\n";
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Result {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using Result = testing::CliResult;
+using testing::ReadText;
 
 class EventsCli : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) const { return dir_.Write(name, bytes); }
   std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
 
-  Result Run(const std::vector<std::string>& args) const {
-    const std::string out = Path("stdout"), err = Path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> text{LENTA_CLI};
-    text.insert(text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    const int rc = posix_spawn(&pid, LENTA_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << LENTA_CLI;
-      return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Out = ReadText(out);
-    result.Err = ReadText(err);
-    return result;
-  }
+  Result Run(const std::vector<std::string>& args) const { return testing::RunCli(dir_.Path(), args); }
 
   testing::TempDir dir_;
 };
