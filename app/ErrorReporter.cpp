@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <exception>
 #include <new>
@@ -71,9 +72,21 @@ void ReportCurrentException() noexcept {
   }
 }
 
-void ShowErrorBox(const ErrorReport& report) {
-  QMessageBox box(QMessageBox::Critical, report.Caption, report.Message, QMessageBox::Ok, QApplication::activeWindow());
+void FillErrorBox(QMessageBox& box, const ErrorReport& report) {
+  box.setIcon(QMessageBox::Critical);
+  box.setWindowTitle(report.Caption);
+  box.setStandardButtons(QMessageBox::Ok);
+  // A message quotes the recording's bytes and names files, which may look
+  // like markup; every text of the box is shown as it stands.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(report.Message);
   if (!report.Details.isEmpty()) box.setInformativeText(report.Details);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
+void ShowErrorBox(const ErrorReport& report) {
+  QMessageBox box(QApplication::activeWindow());
+  FillErrorBox(box, report);
   box.exec();
 }
 

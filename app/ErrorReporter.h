@@ -6,6 +6,8 @@
 
 #include "data/Error.h"
 
+class QMessageBox;
+
 namespace lenta {
 
 // What one reported error shows.
@@ -50,5 +52,8 @@ void ReportCurrentException() noexcept;
 
 // The message box: stop icon, OK button, caption and message of the report.
 void ShowErrorBox(const ErrorReport& report);
+// Puts the report into a message box: stop icon, caption, OK, and the
+// message and details as plain text.
+void FillErrorBox(QMessageBox& box, const ErrorReport& report);
 
 }  // namespace lenta

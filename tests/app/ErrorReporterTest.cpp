@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMessageBox>
+
 #include <stdexcept>
 #include <string>
 
@@ -56,6 +59,23 @@ TEST(ReportCurrentExceptionTest, GoesToTheInstalledReporter) {
   SetErrorReporter(previous);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].Message, QStringLiteral("Division by zero."));
+}
+
+TEST(ErrorBoxTest, ShowsQuotedMarkupAsItStands) {
+  const ErrorReport report{QStringLiteral("Lenta"), QStringLiteral("'<b>1</b>' is not a valid integer value."),
+                           QStringLiteral("File: <i>run</i>.txt")};
+  QMessageBox box;
+  FillErrorBox(box, report);
+  box.show();
+  EXPECT_EQ(box.text(), report.Message);
+  EXPECT_EQ(box.icon(), QMessageBox::Critical);
+  int shown = 0;
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->text() != report.Message && label->text() != report.Details) continue;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    ++shown;
+  }
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace
