@@ -16,7 +16,7 @@ PREFIX ?= /usr/local
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build check-build release-check run test test-fast check-sanitize check-every-single bench clean example \
+.PHONY: all deps build check-build release-check release-build run test test-fast check-sanitize check-every-single bench clean example \
         fuzz fuzz-build tidy install package package-check
 
 all: build
@@ -69,13 +69,17 @@ check-sanitize: deps
 
 # Release builds as a packager makes them, with GCC and with clang, here with
 # warnings as errors so that a warning of either compiler fails.
-release-check: deps
+release-check: release-build
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
-	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLENTA_WERROR=ON -DLENTA_BENCH=OFF $(CMAKE_ARGS)
-	cmake --build build-release -j $(JOBS)
 	cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DLENTA_WERROR=ON \
-	  -DLENTA_BENCH=OFF $(CMAKE_ARGS)
+	  -DLENTA_BENCH=OFF -DLENTA_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build build-release-clang -j $(JOBS)
+
+# The Release build of the programs with GCC alone, as CI makes it.
+release-build: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLENTA_WERROR=ON -DLENTA_BENCH=OFF -DLENTA_TESTS=OFF \
+	  $(CMAKE_ARGS)
+	cmake --build build-release -j $(JOBS)
 
 # Installs under PREFIX, below DESTDIR when it is set:
 # make install DESTDIR=/tmp/root PREFIX=/opt/lenta
