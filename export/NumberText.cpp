@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace lenta {
 namespace {
@@ -30,9 +32,9 @@ constexpr uint32_t kTenToNine = 1'000'000'000;
 
 constexpr std::array<char, 200> MakeDigitPairs() {
   std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  for (size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
   return pairs;
 }
@@ -64,7 +66,7 @@ constexpr std::array<uint64_t, 32> kDigitCountSteps = MakeDigitCountSteps();
 #define LENTA_INLINE [[gnu::always_inline]] inline
 
 LENTA_INLINE int DigitCount(uint32_t value) {
-  const int highestBit = std::bit_width(value | 1) - 1;
+  const int highestBit = static_cast<int>(std::bit_width(value | 1)) - 1;
   return static_cast<int>((value + kDigitCountSteps[static_cast<size_t>(highestBit)]) >> 32);
 }
 
@@ -148,18 +150,18 @@ constexpr int kQuickLimitExponent = 127 + 25;
 // (at most kMaxQuickDecimals) at which the rounding interval of a single,
 // one unit wide, is narrower than 10^-k: at k decimals at most one decimal
 // then reads back to the single. Units of 1 and 2 give 0.
-constexpr std::array<int8_t, kQuickLimitExponent> MakeQuickDecimals() {
-  std::array<int8_t, kQuickLimitExponent> decimals{};
+constexpr std::array<uint8_t, kQuickLimitExponent> MakeQuickDecimals() {
+  std::array<uint8_t, kQuickLimitExponent> decimals{};
   for (int biased = 1; biased < kQuickLimitExponent; ++biased) {
     double unit = 1;
     for (int e = biased - kExponentOffset; e < 0; ++e) unit /= 2;
     int k = 0;
     while (k < kMaxQuickDecimals && unit * kPowersOfTen[k + 1] < 1) ++k;
-    decimals[static_cast<size_t>(biased)] = static_cast<int8_t>(k);
+    decimals[static_cast<size_t>(biased)] = static_cast<uint8_t>(k);
   }
   return decimals;
 }
-constexpr std::array<int8_t, kQuickLimitExponent> kQuickDecimals = MakeQuickDecimals();
+constexpr std::array<uint8_t, kQuickLimitExponent> kQuickDecimals = MakeQuickDecimals();
 
 // The shortest decimal of a positive normal single v below 2^25 with at
 // most seven decimals, the nearest to v among those as short, halves to
@@ -199,7 +201,7 @@ bool QuickDecimal(uint32_t magnitudeBits, Decimal& out) {
     const double bound = (candidate < scaled ? halfUnitBelow : halfUnit) * kPowersOfTen[k];
     return distance < bound || (endsIncluded && distance == bound);
   };
-  int k = kQuickDecimals[static_cast<size_t>(biased)];
+  int k = static_cast<int>(kQuickDecimals[static_cast<size_t>(biased)]);
   double candidate;
   if (!readsBack(k, candidate) && (k == kMaxQuickDecimals || !readsBack(++k, candidate))) return false;
   out = {static_cast<uint32_t>(candidate), -k};
@@ -228,7 +230,8 @@ LENTA_INLINE char* PutQuickDecimal(char* p, Decimal decimal) {
   if (integerDigits <= 0) {
     const int zeros = -integerDigits;  // after the point
     if (2 + zeros + significant > scientificSize) return nullptr;
-    std::memcpy(p, "0.000000", 8);
+    constexpr std::string_view kZeros = "0.000000";
+    std::copy(kZeros.begin(), kZeros.end(), p);
     StoreWord(p + 2 + zeros, digits);
     return p + 2 + zeros + significant;
   }
@@ -282,7 +285,8 @@ LENTA_INLINE char* PutQuickDecimal(char* p, Decimal decimal) {
       return p + count + 1;
     }
     // 0.000ddd: at most three zeros after the point, or scientific is shorter.
-    std::memcpy(p, "0.000", 5);
+    constexpr std::string_view kZeros = "0.000";
+    std::copy(kZeros.begin(), kZeros.end(), p);
     Store(p + 2 - pointAt, digits);
     return p + 2 - pointAt + count;
   }
@@ -295,7 +299,7 @@ LENTA_INLINE char* PutQuickDecimal(char* p, Decimal decimal) {
   const int magnitude = scientificExponent < 0 ? -scientificExponent : scientificExponent;
   p[0] = 'e';
   p[1] = scientificExponent < 0 ? '-' : '+';
-  std::memcpy(p + 2, &kDigitPairs[static_cast<size_t>(2 * magnitude)], 2);
+  std::memcpy(p + 2, &kDigitPairs[2 * static_cast<size_t>(magnitude)], 2);
   return p + 4;
 }
 
