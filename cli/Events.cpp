@@ -139,12 +139,11 @@ EventsRequest ParseEventsOptions(const std::vector<std::string_view>& args) {
       throw UsageError("--format is csv or jsonl, not '" + *format + "'");
     }
   }
-  const std::string* start = options.Value("--start-km");
-  if (start && !IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
+  const std::string start = StartKmOption(options);
   try {
-    request.Km = KmCountingOf(start ? *start : "0", !options.Has("--down"));
+    request.Km = KmCountingOf(start, !options.Has("--down"));
   } catch (const Error& e) {
-    throw UsageError("--start-km " + *start + ": " + e.Message());
+    throw UsageError("--start-km " + start + ": " + e.Message());
   }
   request.Jobs = IntOption(options, "--jobs", DefaultJobs());
   if (request.Jobs < 1 || request.Jobs > kMostJobs) {

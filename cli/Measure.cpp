@@ -48,10 +48,7 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   const Extended to = KmOption(options, "--to");
   RenderSettings settings;
   settings.Scale = IntOption(options, "--scale", settings.Scale);
-  if (const std::string* start = options.Value("--start-km")) {
-    if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
-    settings.StartKm = *start;
-  }
+  settings.StartKm = StartKmOption(options);
   settings.CountDown = options.Has("--down");
 
   const std::string& path = options.Positionals[0];

@@ -164,4 +164,11 @@ int32_t IntOption(const Options& options, std::string_view name, int32_t fallbac
   return value;
 }
 
+std::string StartKmOption(const Options& options) {
+  const std::string* start = options.Value("--start-km");
+  if (!start) return "0";
+  if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
+  return *start;
+}
+
 }  // namespace lenta::cli

@@ -61,4 +61,8 @@ bool ReadSize(std::string_view text, int32_t& width, int32_t& height);
 // UsageError when the value is not a number.
 int32_t IntOption(const Options& options, std::string_view name, int32_t fallback);
 
+// The text of --start-km as the start kilometre edit takes it, "0" when it
+// is absent; throws UsageError when it is not a number.
+std::string StartKmOption(const Options& options);
+
 }  // namespace lenta::cli

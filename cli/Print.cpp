@@ -82,10 +82,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
     if (!named) throw UsageError("--paper needs A4, A3 or LETTER, not '" + *paper + "'");
     request.Paper = *named;
   }
-  if (const std::string* start = options.Value("--start-km")) {
-    if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
-    request.StartKm = *start;
-  }
+  request.StartKm = StartKmOption(options);
   request.Portrait = options.Has("--portrait");
   request.CountDown = options.Has("--down");
   request.RealTape = options.Has("--real-tape");

@@ -129,10 +129,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   settings.Scale = IntOption(options, "--scale", settings.Scale);
   settings.Offset = IntOption(options, "--offset", settings.Offset);
   settings.GridShiftPresses = IntOption(options, "--grid-shift", 0);
-  if (const std::string* start = options.Value("--start-km")) {
-    if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
-    settings.StartKm = *start;
-  }
+  settings.StartKm = StartKmOption(options);
   if (const std::string* size = options.Value("--size")) {
     if (!ReadSize(*size, settings.Width, settings.Height)) {
       throw UsageError("--size needs WIDTHxHEIGHT, not '" + *size + "'");

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "data/Utf8.h"
+
 namespace lenta {
 
 Error Error::NotAnInteger(std::string_view text) {
@@ -52,36 +54,15 @@ constexpr unsigned char kLastC0 = 0x1F;
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kFirstC1 = 0x80;
 constexpr unsigned char kLastC1 = 0x9F;
-constexpr unsigned char kLastContinuation = 0xBF;
 
 unsigned char Byte(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
 
 // The length of the UTF-8 character from U+00A0 up that `text` starts
-// with, 0 when it starts with none (an invalid or overlong sequence, a
-// surrogate, an 8-bit control, or a byte that is no lead byte).
+// with, 0 when it starts with none; U+0080 to U+009F are the 8-bit
+// controls, which are shown escaped like the others.
 std::size_t CharacterLength(std::string_view text) {
-  const unsigned char lead = Byte(text, 0);
-  std::size_t length = 0;
-  unsigned char low = kFirstC1;  // the range of the second byte
-  unsigned char high = kLastContinuation;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = kLastC1 + 1;  // U+0080 to U+009F are the 8-bit controls
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong below
-    if (lead == 0xED) high = 0x9F;  // surrogates above
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong below
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF above
-  } else {
-    return 0;
-  }
-  if (text.size() < length || Byte(text, 1) < low || Byte(text, 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (Byte(text, i) < kFirstC1 || Byte(text, i) > kLastContinuation) return 0;
-  }
+  const std::size_t length = Utf8SequenceLength(text);
+  if (length == 2 && Byte(text, 0) == 0xC2 && Byte(text, 1) <= kLastC1) return 0;
   return length;
 }
 

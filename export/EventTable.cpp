@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/TimeText.h"
+#include "data/Utf8.h"
 
 namespace lenta {
 namespace {
@@ -47,32 +48,6 @@ void AppendCsvText(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The length of the valid UTF-8 character at the start of `text`, or 0.
-size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 // A JSON string. A file name may hold any bytes; those that are not UTF-8
 // become U+FFFD, so that every line is valid JSON.
 void AppendJsonText(std::string& out, std::string_view text) {
@@ -91,7 +66,7 @@ void AppendJsonText(std::string& out, std::string_view text) {
     } else if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
-    } else if (const size_t length = Utf8Length(text.substr(i))) {
+    } else if (const size_t length = Utf8SequenceLength(text.substr(i))) {
       out.append(text.substr(i, length));
       i += length;
     } else {

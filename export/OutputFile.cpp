@@ -36,11 +36,13 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The hidden temporary files that exist now, for the signal handler. A slot
-// is claimed before its file is made and freed after the file has gone or
+// is taken before its file is made and freed after the file has gone or
 // been renamed, so the handler may at worst try to remove a name that does
-// not exist.
+// not exist. A slot is taken before its name is written and shown to the
+// handler only once the name is whole.
+enum SlotState : int { kSlotFree, kSlotFilling, kSlotReady };
 struct HiddenSlot {
-  std::atomic<bool> Used{false};
+  std::atomic<int> State{kSlotFree};
   char Path[PATH_MAX] = {};
 };
 std::array<HiddenSlot, 8> gHidden;
@@ -48,18 +50,19 @@ std::array<HiddenSlot, 8> gHidden;
 HiddenSlot* ClaimSlot(const std::string& path) {
   if (path.size() >= PATH_MAX) return nullptr;
   for (HiddenSlot& slot : gHidden) {
-    bool expected = false;
-    if (slot.Used.load(std::memory_order_acquire)) continue;
+    int expected = kSlotFree;
+    if (!slot.State.compare_exchange_strong(expected, kSlotFilling, std::memory_order_acquire)) continue;
     std::memcpy(slot.Path, path.c_str(), path.size() + 1);
-    if (slot.Used.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return &slot;
+    slot.State.store(kSlotReady, std::memory_order_release);
+    return &slot;
   }
   return nullptr;
 }
 
 void FreeSlot(const std::string& path) {
   for (HiddenSlot& slot : gHidden) {
-    if (slot.Used.load(std::memory_order_acquire) && path == slot.Path) {
-      slot.Used.store(false, std::memory_order_release);
+    if (slot.State.load(std::memory_order_acquire) == kSlotReady && path == slot.Path) {
+      slot.State.store(kSlotFree, std::memory_order_release);
       return;
     }
   }
@@ -67,7 +70,7 @@ void FreeSlot(const std::string& path) {
 
 extern "C" void RemoveHiddenAndExit(int signal) {
   for (HiddenSlot& slot : gHidden) {
-    if (slot.Used.load(std::memory_order_acquire)) ::unlink(slot.Path);
+    if (slot.State.load(std::memory_order_acquire) == kSlotReady) ::unlink(slot.Path);
   }
   ::signal(signal, SIG_DFL);
   ::raise(signal);
