@@ -1,7 +1,9 @@
 #pragma once
 // The events of a run, found in one pass over its samples: stops, moving
 // under a red indication, changes of the indication's colour, falls of the
-// auxiliary value and running over the speed limit.
+// auxiliary value and running over the speed limit. A negative speed is
+// running backwards (the distance steps back), so the rules compare the
+// size of the speed with the thresholds and the limits.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,7 +55,7 @@ struct Event {
   int64_t DurationSeconds = 0;
   double StartKm = 0, EndKm = 0;
   float StartMetres = 0, EndMetres = 0;
-  float MaxSpeed = 0;
+  float MaxSpeed = 0;  // the highest size of the speed, km/h
   // The lowest limit met over the event's samples, where the limits give
   // one (for an overspeed, the lowest limit it ran over).
   std::optional<double> Limit;

@@ -58,7 +58,7 @@ IndicationColour ReadColour(std::string_view field, long long line) {
     const auto colour = static_cast<IndicationColour>(c);
     if (text == ColourName(colour)) return colour;
   }
-  throw BadLine(Quoted(text) + " is not a colour (white, red, yellow, green or empty for any)", line);
+  throw BadLine(Quoted(text) + " is not a colour (white, red, yellow, green or empty for any).", line);
 }
 
 }  // namespace

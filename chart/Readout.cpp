@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "chart/ChartMapping.h"
 #include "data/Arith.h"
+#include "data/FixedText.h"
 
 namespace lenta {
 
@@ -237,13 +236,7 @@ std::string KmText(int64_t metres) {
   return {text, p};
 }
 
-std::string SpeedText(float kmh) {
-  // The largest single has 39 digits before the point.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(kmh));
-  if (std::strcmp(text, "-0.0") == 0) return "0.0";
-  return text;
-}
+std::string SpeedText(float kmh) { return UnsignedZeroFixedText(static_cast<double>(kmh), 1); }
 
 std::string AuxText(float value) {
   if (value == 0) return "0";

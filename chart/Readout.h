@@ -76,7 +76,8 @@ Readout ReadoutAt(const RunState& state, const KmGridView& grid, int64_t X);
 // Metres as kilometres with three decimals: 12345 gives "12.345", -500
 // gives "-0.500".
 std::string KmText(int64_t metres);
-// One decimal, as printf rounds it; a value that rounds to zero has no sign.
+// One decimal, correctly rounded, with a point under every locale; a value
+// that rounds to zero has no sign.
 std::string SpeedText(float kmh);
 // The shortest text that reads back as the same single ("4.25", "3.5", "4").
 std::string AuxText(float value);

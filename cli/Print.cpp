@@ -1,6 +1,5 @@
 #include "cli/Print.h"
 
-#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -8,6 +7,7 @@
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
 #include "cli/Render.h"
+#include "cli/Thresholds.h"
 #include "data/Error.h"
 #include "export/OutputFile.h"
 
@@ -17,8 +17,9 @@ namespace {
 std::optional<double> KmOption(const Options& options, std::string_view name) {
   const std::string* text = options.Value(name);
   if (!text) return std::nullopt;
-  if (!IsRealNumber(*text)) throw UsageError(std::string(name) + " needs a number of kilometres, not '" + *text + "'");
-  return std::strtod(text->c_str(), nullptr);
+  const std::optional<double> km = RealNumberOf(*text);
+  if (!km) throw UsageError(std::string(name) + " needs a number of kilometres, not '" + *text + "'");
+  return km;
 }
 
 // The name of the recording in the page headers: its file name.

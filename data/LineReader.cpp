@@ -90,7 +90,7 @@ std::size_t LineReader::KeptLength(std::string_view raw) const {
 
 void LineReader::LineTooLong() {
   eof_ = true;
-  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes)");
+  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes).");
   error.SetLine(lineNumber_ + 1);
   throw error;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/FixedText.h"
 #include "data/TimeText.h"
 #include "data/Utf8.h"
 
@@ -13,14 +14,8 @@ namespace {
 constexpr std::string_view kCsvHeader =
     "file,kind,start_time,end_time,duration_s,start_km,end_km,start_m,end_m,max_speed_kmh,limit_kmh,detail\n";
 
-void AppendKm(std::string& out, double km) {
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.3f", km);
-  std::string_view text(buf, static_cast<size_t>(n > 0 ? n : 0));
-  // A kilometre a little below zero is still kilometre zero to the metre.
-  if (text == "-0.000") text.remove_prefix(1);
-  out.append(text);
-}
+// A kilometre a little below zero is still kilometre zero to the metre.
+void AppendKm(std::string& out, double km) { out += UnsignedZeroFixedText(km, 3); }
 
 template <class Number>
 void AppendShortest(std::string& out, Number value) {

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLimits{"ColourWithoutItsColumn", "from_km,to_km,limit_kmh\n1,2,60,red\n", 2,
                   "a row needs three fields: from_km,to_km,limit_kmh"},
         BadLimits{"UnknownColour", "from_km,to_km,limit_kmh,colour\n1,2,60,blue\n", 2,
-                  "'blue' is not a colour (white, red, yellow, green or empty for any)"}),
+                  "'blue' is not a colour (white, red, yellow, green or empty for any)."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Limits, AFileThatCannotBeReadIsAnErrorWithoutALine) {

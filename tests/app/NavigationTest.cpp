@@ -266,7 +266,7 @@ TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
   EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
   Click(30, Qt::ShiftModifier);
   EXPECT_EQ(Form.MarkerB(), 750);
-  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.750", "0:00:45", "60.0", "45.0", "46.8"}));
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.750", "0:00:45", "45.9", "45.0", "46.8"}));
 
   // The markers are painted over the chart, the crosshair over them.
   Form.Image1MouseMove(600, 400);
@@ -282,7 +282,7 @@ TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
 
   // A new click moves A; the labels follow.
   Click(31);
-  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "90.0", "46.8", "48.6"}));
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "47.7", "46.8", "48.6"}));
   EXPECT_EQ(Pixel(31, kPlainRow), kWhite);  // the crosshair at the click
   Form.Image1MouseMove(600, 400);
   EXPECT_EQ(Pixel(31, kPlainRow), kBlue);

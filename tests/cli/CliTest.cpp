@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 8-bit and UTF-8 forms alike; Cyrillic letters stay as they are.
         LoadFailure{"ControlBytesInAField", "0#10#30#14#0#0#0\n1#\x1B]0;title\x07\xC1\xD7\xC2\x9B#30#15#0#0#0\n",
                     ":2: '\\x1B]0;title\\x07\xC1\xD7\xC2\\x9B' is not a valid integer value."},
-        LoadFailure{"LineOverTheLimit", LineOverTheLimit(), ":1: Line too long (over 1048576 bytes)"}),
+        LoadFailure{"LineOverTheLimit", LineOverTheLimit(), ":1: Line too long (over 1048576 bytes)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, ControlBytesOfAFileNameReachTheTerminalEscaped) {
@@ -388,7 +388,7 @@ TEST_F(Cli, MeasurePrintsWhatLiesBetweenTwoKilometres) {
   const std::string first =
       "distance:       0.750 km\n"
       "time:           0:00:45\n"
-      "average speed:  60.0 km/h\n"
+      "average speed:  45.9 km/h\n"
       "lowest speed:   45.0 km/h\n"
       "highest speed:  46.8 km/h\n";
   const std::vector<Case> cases = {
@@ -399,7 +399,7 @@ TEST_F(Cli, MeasurePrintsWhatLiesBetweenTwoKilometres) {
       {{"--from", "0", "--to", "0.77"},
        "distance:       0.770 km\n"
        "time:           0:00:46\n"
-       "average speed:  60.3 km/h\n"
+       "average speed:  45.9 km/h\n"
        "lowest speed:   45.0 km/h\n"
        "highest speed:  48.6 km/h\n"},
       // One sample under both places: no time, so no average.

@@ -76,7 +76,7 @@ bool IsLoadMessage(ErrorKind kind, std::string_view m) {
     case ErrorKind::FloatOverflow:
       return m == "Floating point overflow";
     case ErrorKind::Limit:
-      return m == "Line too long (over 1048576 bytes)";
+      return m == "Line too long (over 1048576 bytes).";
     default:
       return false;
   }

@@ -129,7 +129,7 @@ Expect FailsToOpen(std::string message, int code) {
 std::string NotAnInteger(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
 const std::string kOverflow = "Floating point overflow";
 constexpr size_t kLineLimit = size_t{1} << 20;
-const std::string kLineTooLong = "Line too long (over 1048576 bytes)";
+const std::string kLineTooLong = "Line too long (over 1048576 bytes).";
 
 // Loads `path` into a state that holds the former run, as the window does:
 // install on success, keep everything on failure. Returns what was loaded.
