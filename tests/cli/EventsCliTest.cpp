@@ -208,7 +208,9 @@ TEST_F(EventsCli, ABadCommandLineExitsWithStatusTwo) {
 TEST_F(EventsCli, InfoGivesTheRunsStatistics) {
   const Result r = Run({"info", kExampleRun});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  for (const char* part : {"\nrunning time:     01:48:07\n", "\nstopped time:     00:11:52\n", "\nstops:            8\n",
+  // Speeds with one decimal, the highest (119.98801) as the average.
+  for (const char* part : {"\nhighest speed:    120.0 km/h\n", "\naverage speed:    86.6 km/h while moving\n",
+                           "\nrunning time:     01:48:07\n", "\nstopped time:     00:11:52\n", "\nstops:            8\n",
                            " km/h while moving\n", "\nunder white:      ", "\nunder red:        ",
                            "\nunder yellow:     ", "\nunder green:      "}) {
     EXPECT_NE(r.Out.find(part), std::string::npos) << part << " in\n" << r.Out;
