@@ -60,8 +60,8 @@ IndicationColour ReadColour(std::string_view field, long long line) {
     const auto colour = static_cast<IndicationColour>(c);
     if (text == ColourName(colour)) return colour;
   }
-  throw BadLine(MessageId::LimitsNotAColour, Quoted(text) + " is not a colour (white, red, yellow, green or empty for any)",
-                line, Quoted(text));
+  throw BadLine(MessageId::LimitsNotAColour,
+                Quoted(text) + " is not a colour (white, red, yellow, green or empty for any)", line, Quoted(text));
 }
 
 }  // namespace
@@ -164,7 +164,8 @@ std::vector<LimitRow> ParseLimits(std::string_view text) {
     if (fields.size() != 3 && !(withColour && fields.size() == 4)) {
       throw withColour ? BadLine(MessageId::LimitsFourFields,
                                  "a row needs from_km,to_km,limit_kmh and a colour or an empty field", number)
-                       : BadLine(MessageId::LimitsThreeFields, "a row needs three fields: from_km,to_km,limit_kmh", number);
+                       : BadLine(MessageId::LimitsThreeFields, "a row needs three fields: from_km,to_km,limit_kmh",
+                                 number);
     }
     LimitRow row;
     row.FromKm = ReadNumber(fields[0], MessageId::LimitsNotAKilometre, "kilometre", number);

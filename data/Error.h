@@ -32,19 +32,19 @@ enum class ErrorKind {
 // they stand.
 enum class MessageId {
   None,
-  LineTooLong,         // subject: the most bytes a line may have
-  TooManySamples,      // subject: the most samples a run may have
-  FileTooLarge,        // subject: the most bytes the file may have
+  LineTooLong,           // subject: the most bytes a line may have
+  TooManySamples,        // subject: the most samples a run may have
+  FileTooLarge,          // subject: the most bytes the file may have
   OutputLinkLoop,
-  OutputReplacesInput, // subject: how the file read is named ("the recording")
+  OutputReplacesInput,   // subject: how the file read is named ("the recording")
   OutputIsDirectory,
   OutputIsBlockDevice,
   OutputIsSocket,
   OutputNotRegular,
-  PngFailure,          // subject: libpng's words, or the size refused
-  DocumentFailure,     // subject: cairo's words
-  PageTooSmall,        // subject: the millimetres per kilometre
-  RunTooLongToPrint,   // subject: the millimetres per kilometre
+  PngFailure,            // subject: libpng's words, or the size refused
+  DocumentFailure,       // subject: cairo's words
+  PageTooSmall,          // subject: the millimetres per kilometre
+  RunTooLongToPrint,     // subject: the millimetres per kilometre
   LimitsHeaderMissing,
   LimitsHeaderWrong,
   LimitsThreeFields,

@@ -168,7 +168,8 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
   layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
   const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
   if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
-    Error error(ErrorKind::Limit, "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    Error error(ErrorKind::Limit,
+                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
     error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
     throw error;
   }
