@@ -1,6 +1,7 @@
 #include "analysis/GoTo.h"
 
 #include <algorithm>
+#include <string>
 
 #include "analysis/Measure.h"
 #include "analysis/Place.h"
@@ -39,22 +40,23 @@ bool TakeColon(std::string_view& text) {
 
 }  // namespace
 
-std::optional<Extended> ReadKm(std::string_view text) {
-  text = Trimmed(text);
+std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator) {
+  std::string written(Trimmed(text));
   size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < written.size() && (written[i] == '+' || written[i] == '-')) ++i;
   size_t digits = 0;
   auto skipDigits = [&] {
-    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    for (; i < written.size() && IsDigit(written[i]); ++i) ++digits;
   };
   skipDigits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
+  if (i < written.size() && (written[i] == '.' || (written[i] == ',' && separator == DecimalSeparator::PointOrComma))) {
+    // The lenient reading knows the point alone.
+    written[i++] = '.';
     skipDigits();
   }
-  if (digits == 0 || i != text.size()) return std::nullopt;
+  if (digits == 0 || i != written.size()) return std::nullopt;
   // The lenient reading gives the value of a text that reads in full.
-  return LenientReal(text) * kMetresPerKm;
+  return LenientReal(written) * kMetresPerKm;
 }
 
 std::optional<int32_t> ReadTimeOfDay(std::string_view text) {

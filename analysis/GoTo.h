@@ -6,13 +6,15 @@
 
 #include "chart/Readout.h"
 #include "data/Arith.h"
+#include "data/NumberReading.h"
 #include "data/RunState.h"
 
 namespace lenta {
 
-// A kilometre written in full: optional sign, digits with an optional "."
-// ("123.4", "-0.5", "12."); blanks around it are allowed. Gives metres.
-std::optional<Extended> ReadKm(std::string_view text);
+// A kilometre written in full: optional sign, digits with an optional
+// decimal separator ("123.4", "-0.5", "12.", and "123,4" where a comma is
+// taken too); blanks around it are allowed. Gives metres.
+std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator = DecimalSeparator::Point);
 
 // A time of day "H:MM" or "H:MM:SS" (hours 0 to 23, one or two digits);
 // blanks around it are allowed. Gives seconds since midnight.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "data/Error.h"
 #include "data/InputFile.h"
@@ -31,9 +32,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-Error BadLine(const std::string& message, long long line) {
+Error BadLine(MessageId id, const std::string& message, long long line, std::string subject = {}) {
   Error error(ErrorKind::Convert, message);
   error.SetLine(line);
+  error.SetId(id, std::move(subject));
   return error;
 }
 
@@ -41,7 +43,7 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
 }
 
-double ReadNumber(std::string_view field, std::string_view what, long long line) {
+double ReadNumber(std::string_view field, MessageId id, std::string_view what, long long line) {
   const std::string_view text = Trimmed(field);
   double value = 0;
   if (IsRealNumber(text)) {
@@ -49,7 +51,7 @@ double ReadNumber(std::string_view field, std::string_view what, long long line)
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) return value;
   }
-  throw BadLine(Quoted(text) + " is not a valid " + std::string(what), line);
+  throw BadLine(id, Quoted(text) + " is not a valid " + std::string(what), line, Quoted(text));
 }
 
 IndicationColour ReadColour(std::string_view field, long long line) {
@@ -58,7 +60,8 @@ IndicationColour ReadColour(std::string_view field, long long line) {
     const auto colour = static_cast<IndicationColour>(c);
     if (text == ColourName(colour)) return colour;
   }
-  throw BadLine(Quoted(text) + " is not a colour (white, red, yellow, green or empty for any).", line);
+  throw BadLine(MessageId::LimitsNotAColour,
+                Quoted(text) + " is not a colour (white, red, yellow, green or empty for any).", line, Quoted(text));
 }
 
 }  // namespace
@@ -140,12 +143,13 @@ std::vector<LimitRow> ParseLimits(std::string_view text) {
   std::vector<LimitRow> rows;
   std::string_view line;
   if (!reader.Next(line) || Trimmed(line).empty()) {
-    throw BadLine("the header from_km,to_km,limit_kmh is missing", 1);
+    throw BadLine(MessageId::LimitsHeaderMissing, "the header from_km,to_km,limit_kmh is missing", 1);
   }
   const std::string_view header = Trimmed(line);
   const bool withColour = header == std::string(kHeader) + std::string(kColourColumn);
   if (header != kHeader && !withColour) {
-    throw BadLine("the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour", 1);
+    throw BadLine(MessageId::LimitsHeaderWrong,
+                  "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour", 1);
   }
   while (reader.Next(line)) {
     const long long number = reader.LineNumber();
@@ -158,15 +162,16 @@ std::vector<LimitRow> ParseLimits(std::string_view text) {
       start = comma + 1;
     }
     if (fields.size() != 3 && !(withColour && fields.size() == 4)) {
-      throw BadLine(withColour ? "a row needs from_km,to_km,limit_kmh and a colour or an empty field"
-                               : "a row needs three fields: from_km,to_km,limit_kmh",
-                    number);
+      throw withColour ? BadLine(MessageId::LimitsFourFields,
+                                 "a row needs from_km,to_km,limit_kmh and a colour or an empty field", number)
+                       : BadLine(MessageId::LimitsThreeFields, "a row needs three fields: from_km,to_km,limit_kmh",
+                                 number);
     }
     LimitRow row;
-    row.FromKm = ReadNumber(fields[0], "kilometre", number);
-    row.ToKm = ReadNumber(fields[1], "kilometre", number);
-    row.LimitKmh = ReadNumber(fields[2], "speed limit", number);
-    if (row.LimitKmh < 0) throw BadLine("a speed limit cannot be negative", number);
+    row.FromKm = ReadNumber(fields[0], MessageId::LimitsNotAKilometre, "kilometre", number);
+    row.ToKm = ReadNumber(fields[1], MessageId::LimitsNotAKilometre, "kilometre", number);
+    row.LimitKmh = ReadNumber(fields[2], MessageId::LimitsNotASpeedLimit, "speed limit", number);
+    if (row.LimitKmh < 0) throw BadLine(MessageId::LimitsNegative, "a speed limit cannot be negative", number);
     if (fields.size() == 4) row.Colour = ReadColour(fields[3], number);
     rows.push_back(row);
   }

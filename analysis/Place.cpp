@@ -2,12 +2,25 @@
 
 #include <cmath>
 
+#include "chart/ChartStages.h"
+
 namespace lenta {
 
 namespace {
 
 // Quotients beyond this lie past every column on any screen.
 constexpr Extended kColumnReach = 0x1p62L;
+constexpr int32_t kLastLine = kKmPostCount - 1;
+
+// The column of kilometre line i less the offset, as the grid and the
+// readout place it. Throws Error for a grid shift too large to place it.
+Extended LineColumn(const RunState& state, const KmGridView& grid, int32_t i) {
+  const Extended shift =
+      grid.ShiftCountsUp ? -static_cast<Extended>(state.GridShift) : static_cast<Extended>(state.GridShift);
+  return static_cast<Extended>(Round(static_cast<Extended>(i * 1000) / static_cast<Extended>(state.Scale) + shift));
+}
+
+Extended Sense(const KmGridView& grid) { return grid.LabelsCountUp ? 1 : -1; }
 
 }  // namespace
 
@@ -30,12 +43,9 @@ int32_t SampleUnder(const RunState& state, Extended d) {
 std::optional<Extended> DistanceOfKm(const RunState& state, const KmGridView& grid, Extended metres) {
   if (state.Scale == 0 || !std::isfinite(metres)) return std::nullopt;
   const Extended scale = state.Scale;
-  const Extended shift =
-      grid.ShiftCountsUp ? -static_cast<Extended>(state.GridShift) : static_cast<Extended>(state.GridShift);
-  const Extended sense = grid.LabelsCountUp ? 1 : -1;
+  const Extended sense = Sense(grid);
   try {
-    // The line's column less the offset, as the grid and the readout place it.
-    auto line = [&](int32_t i) { return static_cast<Extended>(Round(static_cast<Extended>(i * 1000) / scale + shift)); };
+    auto line = [&](int32_t i) { return LineColumn(state, grid, i); };
     Extended here = line(0);
     for (int32_t i = 0; i < kKmPostCount; ++i) {
       const Extended share = (metres - static_cast<Extended>(state.KmPosts[static_cast<size_t>(i)]) * 1000) / 1000 * sense;
@@ -49,6 +59,22 @@ std::optional<Extended> DistanceOfKm(const RunState& state, const KmGridView& gr
     // A grid shift too large to place a line: nothing reads the value.
   }
   return std::nullopt;
+}
+
+bool GridEndsBefore(const RunState& state, const KmGridView& grid, Extended metres) {
+  if (state.Scale == 0 || !std::isfinite(metres)) return false;
+  const Extended beyond = (metres - static_cast<Extended>(state.KmPosts[kLastLine]) * 1000) * Sense(grid);
+  if (!(beyond > 0)) return false;
+  try {
+    return SampleUnder(state, LineColumn(state, grid, kLastLine) * static_cast<Extended>(state.Scale) + beyond) != 0;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+std::string LastLineLabel(const RunState& state) {
+  char text[kFloatTextSize];
+  return {text, FormatWhole(state.KmPosts[kLastLine], text)};
 }
 
 }  // namespace lenta

@@ -4,6 +4,7 @@
 // for, the sample under a place and the kilometre grid read both ways.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "chart/Readout.h"
 #include "data/Arith.h"
@@ -30,5 +31,15 @@ int32_t SampleUnder(const RunState& state, Extended d);
 // between the two lines' columns. None when the scale is 0 or no stretch
 // reads the value.
 std::optional<Extended> DistanceOfKm(const RunState& state, const KmGridView& grid, Extended metres);
+
+// Whether the grid reads `metres` nowhere because it ends before it: the
+// kilometre table holds kKmPostCount lines, and past the last one the grid
+// ends. True when the value lies beyond the last line's label in the
+// counting direction and the place where the grid would read it, were it to
+// go on a kilometre a line, lies under a sample.
+bool GridEndsBefore(const RunState& state, const KmGridView& grid, Extended metres);
+
+// The label of the grid's last line, as the chart writes it ("5000").
+std::string LastLineLabel(const RunState& state);
 
 }  // namespace lenta

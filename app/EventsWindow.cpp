@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/ErrorReporter.h"
+#include "app/WindowMessages.h"
 #include "data/Error.h"
 #include "data/TimeText.h"
 
@@ -137,7 +138,7 @@ void EventsWindow::LoadLimits(const QString& fileName) {
   try {
     limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString());
   } catch (const Error& error) {
-    throw FileError(error, fileName);
+    throw FileError(FeatureError(error), fileName);
   }
   LimitsLabel->setText(QStringLiteral("Ограничения: ") + QFileInfo(fileName).fileName());
   Refresh();

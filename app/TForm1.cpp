@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/MmPerKmBox.h"
+#include "app/WindowMessages.h"
 #include "app/PainterSink.h"
 #include "app/WindowFont.h"
 #include "chart/Colors.h"
@@ -534,6 +537,14 @@ void TForm1::SaveViewClick() {
 }
 
 void TForm1::SaveView(const QString& fileName) {
+  try {
+    WriteView(fileName);
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+}
+
+void TForm1::WriteView(const QString& fileName) {
   const std::string path = QFile::encodeName(fileName).toStdString();
   const PictureFormat format = PictureFormatOfPath(path).value_or(PictureFormat::Png);
   // The chart as the last complete redraw left it, drawn again on a canvas
@@ -553,6 +564,14 @@ void TForm1::SaveView(const QString& fileName) {
 }
 
 int64_t TForm1::PaintPages(QPrinter& printer) {
+  try {
+    return PaintPrint(printer);
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+}
+
+int64_t TForm1::PaintPrint(QPrinter& printer) {
   const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
   const PrintSheet sheet{paper.width(), paper.height()};
   // The pages are laid out on a copy of the run with its own kilometre
@@ -564,8 +583,9 @@ int64_t TForm1::PaintPages(QPrinter& printer) {
   lenta::KmInit(state, Edit2->text().toStdString(), countUp);
   const PrintLayout layout = LayoutPrint(state, sheet, PrintHundredthsPerKm, {}, countUp);
   if (layout.PageCount > kMaxPrintPages) {
-    throw Error(ErrorKind::Limit, "The print would take " + std::to_string(layout.PageCount) + " pages, more than " +
-                                      std::to_string(kMaxPrintPages) + "; choose fewer millimetres per kilometre");
+    throw Error(ErrorKind::Limit, "Для печати нужно страниц: " + std::to_string(layout.PageCount) +
+                                      ", а можно не больше " + std::to_string(kMaxPrintPages) +
+                                      "; выберите меньше миллиметров на километр");
   }
   const std::string fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
   QPainter painter(&printer);
@@ -589,19 +609,22 @@ void TForm1::Button6Click() {
   // The scale of the print, in millimetres of paper per kilometre, in the
   // preview's tool bar.
   if (auto* tools = dialog.findChild<QToolBar*>()) {
-    auto* field = new QDoubleSpinBox(tools);
-    field->setObjectName(QStringLiteral("mmPerKm"));
-    field->setDecimals(2);
-    field->setRange(kMinHundredthsPerKm / 100.0, kMaxHundredthsPerKm / 100.0);
+    auto* field = new MmPerKmBox(tools);
     field->setValue(PrintHundredthsPerKm / 100.0);
-    field->setSuffix(QStringLiteral(" мм/км"));
-    field->setKeyboardTracking(false);
     tools->addSeparator();
     tools->addWidget(field);
     auto* preview = dialog.findChild<QPrintPreviewWidget*>();
     connect(field, &QDoubleSpinBox::valueChanged, &dialog, [this, preview](double mm) {
       PrintHundredthsPerKm = static_cast<int32_t>(std::lround(mm * 100));
       if (preview) preview->updatePreview();
+    });
+    connect(field, &MmPerKmBox::Refused, &dialog, [this](const QString& text) {
+      Handle([&text] {
+        throw Error(ErrorKind::Convert, "«" + text.toStdString() + "» — не масштаб печати; нужно от " +
+                                            MmPerKmText(kMinHundredthsPerKm) + " до " +
+                                            MmPerKmText(kMaxHundredthsPerKm) +
+                                            " мм/км, не больше двух знаков после точки или запятой");
+      });
     });
   }
   if (PreviewRunner) {

@@ -247,6 +247,10 @@ class TForm1 final : public QWidget {
   KmCounting labelsKm_;
   // Lists the events of the loaded run, where the events window exists.
   void RefreshEvents();
+  // SaveView and PaintPages without putting their errors in the window's
+  // words.
+  void WriteView(const QString& fileName);
+  int64_t PaintPrint(QPrinter& printer);
   // The settings and offset of the last redraw that completed.
   struct DrawnView {
     std::string ScaleText;

@@ -270,8 +270,12 @@ MeasurementText TForm1::ShownMeasurement() const {
 Extended TForm1::GoToPlace(const std::string& text) const {
   if (State.Scale == 0) throw Error::DivideByZero();
   const std::string shown = QString::fromStdString(text).trimmed().toStdString();
-  if (const std::optional<Extended> metres = ReadKm(text)) {
+  if (const std::optional<Extended> metres = ReadKm(text, DecimalSeparator::PointOrComma)) {
     if (const std::optional<Extended> place = PlaceOfKm(State, GridView(), *metres)) return *place;
+    if (GridEndsBefore(State, GridView(), *metres)) {
+      throw Error(ErrorKind::Limit,
+                  "Километр " + shown + " лежит за концом сетки: сетка кончается на км " + LastLineLabel(State));
+    }
     throw Error(ErrorKind::Limit, "Километр " + shown + " лежит вне записи");
   }
   if (const std::optional<int32_t> seconds = ReadTimeOfDay(text)) {
@@ -281,7 +285,7 @@ Extended TForm1::GoToPlace(const std::string& text) const {
     throw Error(ErrorKind::Limit, "Запись не доходит до времени " + shown);
   }
   throw Error(ErrorKind::Convert,
-              "«" + shown + "» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20");
+              "«" + shown + "» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20");
 }
 
 void TForm1::Edit3Enter() {

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <optional>
+#include <tuple>
 
 #include "analysis/GoTo.h"
+#include "analysis/Place.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -60,10 +62,13 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
     const KmGridView grid{0, !settings.CountDown, !settings.CountDown};
     const std::optional<Extended> a = PlaceOfKm(state, grid, from);
     const std::optional<Extended> b = PlaceOfKm(state, grid, to);
-    for (const auto& [place, name] : {std::pair{a, "--from"}, std::pair{b, "--to"}}) {
-      if (!place) {
-        return ReportError(path, "kilometre " + *options.Value(name) + " (" + name + ") lies outside the run");
+    for (const auto& [place, metres, name] : {std::tuple{a, from, "--from"}, std::tuple{b, to, "--to"}}) {
+      if (place) continue;
+      const std::string asked = "kilometre " + *options.Value(name) + " (" + name + ")";
+      if (GridEndsBefore(state, grid, metres)) {
+        return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + LastLineLabel(state));
       }
+      return ReportError(path, asked + " lies outside the run");
     }
     report = MeasurementReport(MeasurementTexts(MeasureBetween(state, *a, *b)));
   } catch (const Error& e) {

@@ -30,27 +30,6 @@ std::string_view FileNameOf(std::string_view path) {
 
 }  // namespace
 
-bool ReadHundredths(std::string_view text, int32_t& hundredths) {
-  const size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  if (whole.empty() && fraction.empty()) return false;
-  if (whole.size() > 7 || fraction.size() > 2) return false;
-  int64_t value = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  int64_t cents = 0;
-  for (size_t i = 0; i < 2; ++i) {
-    const char c = i < fraction.size() ? fraction[i] : '0';
-    if (c < '0' || c > '9') return false;
-    cents = cents * 10 + (c - '0');
-  }
-  hundredths = static_cast<int32_t>(value * 100 + cents);
-  return true;
-}
-
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true},
                                         {"--mm-per-km", "", true},
@@ -72,11 +51,12 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   request.Recording = options.Positionals[0];
   request.Output = *output;
   if (const std::string* mm = options.Value("--mm-per-km")) {
-    if (!ReadHundredths(*mm, request.HundredthsPerKm) || request.HundredthsPerKm < kMinHundredthsPerKm ||
-        request.HundredthsPerKm > kMaxHundredthsPerKm) {
+    const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
+    if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
       throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
                        MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
     }
+    request.HundredthsPerKm = *hundredths;
   }
   if (const std::string* paper = options.Value("--paper")) {
     const std::optional<PaperSize> named = PaperOfName(*paper);

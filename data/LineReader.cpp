@@ -92,6 +92,7 @@ void LineReader::LineTooLong() {
   eof_ = true;
   Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes).");
   error.SetLine(lineNumber_ + 1);
+  error.SetId(MessageId::LineTooLong, std::to_string(kMaxLineLength));
   throw error;
 }
 

@@ -38,7 +38,9 @@ constexpr std::size_t kShortestStoredLine = 11;
 
 // Closes the descriptor on every path out of the load.
 Error TooManySamples(int32_t maxSamples) {
-  return {ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples"};
+  Error error(ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples");
+  error.SetId(MessageId::TooManySamples, std::to_string(maxSamples));
+  return error;
 }
 
 // A large table is written page after page; large pages spare most of the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/Place.h"
 #include "chart/ChartMapping.h"
 #include "chart/ReDraw.h"
 #include "chart/Readout.h"
@@ -167,8 +168,10 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
   layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
   const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
   if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
-    throw Error(ErrorKind::Limit, "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) +
-                                      " mm per km");
+    Error error(ErrorKind::Limit,
+                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
+    throw error;
   }
   layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
   layout.OverlapColumns = static_cast<int32_t>(
@@ -193,6 +196,10 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
     std::optional<int64_t> last = runLast;
     if (range.FromKm) first = reading.FirstReaching(*range.FromKm * 1000, runFirst, runLast);
     if (range.ToKm) last = reading.LastWithin(*range.ToKm * 1000, runFirst, runLast);
+    if (!first && range.FromKm && GridEndsBefore(state, PrintGrid(countUp), *range.FromKm * 1000)) {
+      throw Error(ErrorKind::Limit, "the range " + asked + " lies beyond the kilometre grid, which ends at km " +
+                                        LastLineLabel(state));
+    }
     if (!first || !last || *first > *last) {
       throw Error(ErrorKind::Limit, "the range " + asked + " lies outside the run, which spans km " +
                                         KmAt(state, countUp, runFirst) + " to " + KmAt(state, countUp, runLast));
@@ -206,7 +213,9 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
   // Every page's offset and columns are 32-bit for the chart.
   constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
   if (layout.FirstColumn < -kLimit || layout.LastColumn + layout.PageColumns > kLimit) {
-    throw Error(ErrorKind::Limit, "the run is too long to print at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    Error error(ErrorKind::Limit, "the run is too long to print at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    error.SetId(MessageId::RunTooLongToPrint, MmPerKmText(hundredthsPerKm));
+    throw error;
   }
   return layout;
 }
@@ -220,6 +229,27 @@ std::string MmPerKmText(int32_t hundredthsPerKm) {
     if (rest % 10 != 0) text += static_cast<char>('0' + rest % 10);
   }
   return text;
+}
+
+std::optional<int32_t> ReadHundredthsPerKm(std::string_view text, DecimalSeparator separator) {
+  const size_t mark = separator == DecimalSeparator::PointOrComma ? text.find_first_of(".,") : text.find('.');
+  const std::string_view whole = text.substr(0, mark);
+  const std::string_view fraction = mark == std::string_view::npos ? std::string_view() : text.substr(mark + 1);
+  constexpr size_t kMostWholeDigits = 7;
+  constexpr size_t kDecimals = 2;
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (whole.size() > kMostWholeDigits || fraction.size() > kDecimals) return std::nullopt;
+  int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  for (size_t i = 0; i < kDecimals; ++i) {
+    const char c = i < fraction.size() ? fraction[i] : '0';
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<int32_t>(value);
 }
 
 std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t k, std::string_view fileName) {

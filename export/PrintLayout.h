@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/NumberReading.h"
 #include "data/RunState.h"
 #include "export/VectorSink.h"
 
@@ -87,6 +88,10 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
 
 // Millimetres per kilometre as text: "10", "12.5", "0.01".
 std::string MmPerKmText(int32_t hundredthsPerKm);
+// Millimetres written with at most two decimals ("10", "12.5", "0.01", and
+// "12,5" where a comma is taken too), in hundredths; none for anything else.
+std::optional<int32_t> ReadHundredthsPerKm(std::string_view text,
+                                           DecimalSeparator separator = DecimalSeparator::Point);
 
 // The header line of page k: the recording's name, the first and last time
 // of the page, its kilometres as the grid labels them, the scale and "k/n".

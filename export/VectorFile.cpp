@@ -111,7 +111,9 @@ struct VectorDocument::State {
     cairo_status_t status = cairo_surface_status(Surface);
     if (status == CAIRO_STATUS_SUCCESS && Context != nullptr) status = cairo_status(Context);
     if (status != CAIRO_STATUS_SUCCESS) {
-      throw Error(ErrorKind::InOut, std::string("the document cannot be written: ") + cairo_status_to_string(status));
+      Error error(ErrorKind::InOut, std::string("the document cannot be written: ") + cairo_status_to_string(status));
+      error.SetId(MessageId::DocumentFailure, cairo_status_to_string(status));
+      throw error;
     }
   }
 };

@@ -17,6 +17,19 @@ TEST(ReadKm, TakesAKilometreWrittenInFull) {
   for (const auto& [text, metres] : cases) EXPECT_EQ(ReadKm(text), metres) << '"' << text << '"';
 }
 
+// The window's fields take a comma as the decimal separator too, never as
+// a separator of thousands.
+TEST(ReadKm, TakesACommaWhereAskedTo) {
+  const std::pair<const char*, std::optional<Extended>> cases[] = {
+      {"12,5", 12'500}, {" -0,5 ", -500}, {"12,", 12'000}, {",25", 250}, {"123.4", 123'400},
+      {",", std::nullopt}, {"1,2,3", std::nullopt}, {"1,2.3", std::nullopt}, {"1.2,3", std::nullopt},
+      {"1 000,5", std::nullopt},
+  };
+  for (const auto& [text, metres] : cases) {
+    EXPECT_EQ(ReadKm(text, DecimalSeparator::PointOrComma), metres) << '"' << text << '"';
+  }
+}
+
 TEST(ReadTimeOfDay, TakesHoursMinutesAndOptionalSeconds) {
   const std::pair<const char*, std::optional<int32_t>> cases[] = {
       {"10:35", 38'100},     {"10:35:20", 38'120},    {" 9:05 ", 32'700},      {"0:00", 0},

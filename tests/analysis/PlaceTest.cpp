@@ -104,5 +104,34 @@ TEST(DistanceOfKm, TakesTheFirstPlaceWhereTheGridReadsTheValue) {
   EXPECT_EQ(DistanceOfKm(state, down, 11'750), std::nullopt);
 }
 
+// The table's 5001 lines span 5000 km; past the last one the grid reads
+// nothing, and that is why only where the run goes on.
+TEST(GridEndsBefore, IsTrueOfAValuePastTheLastLineThatTheRunReaches) {
+  const KmGridView up{0, true, true};
+  const KmGridView down{0, false, false};
+  RunState state = test::RunOf({{6'000'000, 100, 10, 0, 0}}, 1000);
+  KmInit(state, "100", true);
+  EXPECT_EQ(LastLineLabel(state), "5100");
+  EXPECT_EQ(DistanceOfKm(state, up, 5'200'000), std::nullopt);
+  EXPECT_TRUE(GridEndsBefore(state, up, 5'200'000));
+  EXPECT_TRUE(GridEndsBefore(state, up, 5'100'001));
+  for (const Extended read : {Extended{5'100'000}, Extended{4'000'000}, Extended{0}}) {
+    EXPECT_FALSE(GridEndsBefore(state, up, read)) << "the grid reads it";
+  }
+  EXPECT_FALSE(GridEndsBefore(state, up, 7'000'000)) << "past the run as well";
+
+  KmInit(state, "0", false);
+  EXPECT_EQ(LastLineLabel(state), "-5000");
+  EXPECT_TRUE(GridEndsBefore(state, down, -5'500'000));
+  EXPECT_FALSE(GridEndsBefore(state, down, 5'500'000));
+  EXPECT_FALSE(GridEndsBefore(state, down, -4'000'000));
+
+  RunState shorter = test::RunOf({{4'000'000, 100, 10, 0, 0}}, 1000);
+  KmInit(shorter, "0", true);
+  EXPECT_FALSE(GridEndsBefore(shorter, up, 5'500'000));
+  shorter.Scale = 0;
+  EXPECT_FALSE(GridEndsBefore(shorter, up, 5'500'000));
+}
+
 }  // namespace
 }  // namespace lenta

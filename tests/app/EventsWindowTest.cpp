@@ -131,9 +131,8 @@ TEST_F(EventsWindowTest, ALimitsFileAddsOverspeedsAndABadOneIsReportedByItsLine)
   const QString bad = WriteFile("bad.csv", "from_km,to_km,limit_kmh\n0,10,80\n0,1o,60\n");
   ChooseLimits(window, bad);
   ASSERT_EQ(Recorder.Reports.size(), 1u);
-  EXPECT_TRUE(Recorder.Reports[0].Message.contains(QStringLiteral("'1o' is not a valid kilometre")))
-      << Recorder.Reports[0].Message.toStdString();
-  EXPECT_TRUE(Recorder.Reports[0].Message.contains(bad) || Recorder.Reports[0].Details.contains(bad));
+  EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'1o' — не километр."));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + bad + QStringLiteral("\nСтрока: 3"));
   EXPECT_EQ(RowsOf(window, EventKind::Overspeed), overspeeds);
   EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("limits.csv")));
 }

@@ -345,11 +345,52 @@ TEST_F(NavigationTest, GoToPutsAKilometreOrATimeAtTheMiddleAndSetsMarkerA) {
   GoTo("10:20:01");
   EXPECT_EQ(Form.MarkerA(), Form.State.Samples[1201].Distance);
 
-  // Near the start the scroll bar holds the position at its minimum.
-  GoTo("0.1");
-  EXPECT_EQ(Form.ScrollBar1->value(), -10);
-  EXPECT_EQ(Form.MarkerA(), 100);
+  // Near the start the scroll bar holds the position at its minimum. A
+  // comma is a decimal separator as well as the point.
+  for (const char* text : {"0.1", "0,1"}) {
+    GoTo("50");
+    GoTo(text);
+    EXPECT_EQ(Form.ScrollBar1->value(), -10) << text;
+    EXPECT_EQ(Form.MarkerA(), 100) << text;
+  }
+  GoTo("12,5");
+  EXPECT_EQ(Form.MarkerA(), 12'500);
   EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// The kilometre table holds 5001 lines, 5000 km; a kilometre of a longer
+// run past the last line is named as such, with the last line's label.
+TEST_F(NavigationTest, GoToPastTheGridsLastLineSaysWhereTheGridEnds) {
+  // 2500 s at 7200 km/h: 6483 km.
+  Open(WriteFile("far.txt", SteadyRun(2500, 2000)));
+  struct Case {
+    const char* start;
+    bool up;
+    const char* past;    // in the run, past the last line
+    const char* beyond;  // past the end of the run too
+    const char* within;  // 4000 km along the run
+    const char* message;
+  };
+  const Case cases[] = {
+      {"100", true, "5200", "7000", "4100", "Километр 5200 лежит за концом сетки: сетка кончается на км 5100."},
+      {"0", false, "-5100,5", "-7000", "-4000", "Километр -5100,5 лежит за концом сетки: сетка кончается на км -5000."},
+  };
+  for (const Case& c : cases) {
+    Form.Edit2->setText(QString::fromLatin1(c.start));
+    (c.up ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
+    Form.Button2->click();
+    Recorder.Reports.clear();
+    GoTo(c.past);
+    ASSERT_EQ(Recorder.Reports.size(), 1u) << c.past;
+    EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(c.message));
+    GoTo(c.beyond);
+    ASSERT_EQ(Recorder.Reports.size(), 2u) << c.beyond;
+    EXPECT_EQ(Recorder.Reports.back().Message,
+              QStringLiteral("Километр ") + QString::fromLatin1(c.beyond) + QStringLiteral(" лежит вне записи."));
+    GoTo(c.within);
+    EXPECT_EQ(Recorder.Reports.size(), 2u);
+    EXPECT_EQ(Form.MarkerA(), 4'000'000);
+  }
 }
 
 TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
@@ -364,8 +405,8 @@ TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
       // The run starts at 10:00:01, so 9:00 is the next day's.
       {"9:00", "Запись не доходит до времени 9:00."},
       {"10:40", "Запись не доходит до времени 10:40."},
-      {"12,5", "«12,5» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20."},
-      {"25:00", "«25:00» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20."},
+      {"1,2.5", "«1,2.5» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20."},
+      {"25:00", "«25:00» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20."},
   };
   for (const auto& [text, message] : cases) {
     GoTo(text);

@@ -214,7 +214,7 @@ TEST_F(ReadoutTest, DroppedBadFileIsReportedWithItsLine) {
   EXPECT_TRUE(Drawn.empty());
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'z' is not a valid integer value."));
-  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("File: ") + path + QStringLiteral("\nLine: 2"));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + path + QStringLiteral("\nСтрока: 2"));
 }
 
 TEST_F(ReadoutTest, DropsOfAnythingButOneFileAreRefused) {

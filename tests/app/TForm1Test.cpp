@@ -258,8 +258,8 @@ TEST_P(BadFileTest, ReportsFileAndLineAndKeepsTheFormerRun) {
   const ErrorReport& report = Recorder.Reports.front();
   EXPECT_EQ(report.Caption, ApplicationTitle());
   EXPECT_EQ(report.Message, QString::fromUtf8(GetParam().message));
-  QString details = QStringLiteral("File: ") + path;
-  if (GetParam().line > 0) details += QStringLiteral("\nLine: %1").arg(GetParam().line);
+  QString details = QStringLiteral("Файл: ") + path;
+  if (GetParam().line > 0) details += QStringLiteral("\nСтрока: %1").arg(GetParam().line);
   EXPECT_EQ(report.Details, details);
 }
 
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n", "'z' is not a valid integer value.", 2},
                       BadFile{"0#10#30#14#0#0#0\n1#10#30#15#0#0#0\n\n", "'' is not a valid integer value.", 3},
                       BadFile{"", "'' is not a valid integer value.", 1},
-                      BadFile{LineOverTheLimit(), "Line too long (over 1048576 bytes).", 2},
+                      BadFile{LineOverTheLimit(), "Строка длиннее 1048576 байт.", 2},
                       BadFile{LongFieldWithControlBytes(), LongFieldWithControlBytesMessage().c_str(), 2}));
 
 TEST_F(FormTest, ShorterRunMovesThePositionAndRedrawsTwice) {

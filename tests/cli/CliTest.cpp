@@ -426,6 +426,18 @@ TEST_F(Cli, MeasureRefusesPlacesOutsideTheRunAndBadKilometres) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, run + ": kilometre 5 (--to) lies outside the run.\n");
+  // Past the grid's last line, 5000 km from the start, the grid reads
+  // nothing; a longer run says so. About 30,000 km in 60 samples:
+  std::string fast = "0#10#0#0#0#0#0\n";
+  for (int s = 1; s <= 60; ++s) fast += "400000#10#0#" + std::to_string(s) + "#0#0#0\n";
+  const std::string longRun = Write("long.txt", fast);
+  r = Run({"measure", longRun, "--from", "10", "--to", "5100", "--scale", "1000"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, longRun + ": kilometre 5100 (--to) lies beyond the kilometre grid, which ends at km 5000.\n");
+  r = Run({"measure", longRun, "--from", "40000", "--to", "10", "--scale", "1000", "--start-km", "3"});
+  EXPECT_EQ(r.Err, longRun + ": kilometre 40000 (--from) lies outside the run.\n");
+  r = Run({"measure", longRun, "--from", "10", "--to", "5000", "--scale", "1000"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
   r = Run({"measure", run, "--from", "0", "--to", "0.5", "--scale", "0"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, run + ": Floating point division by zero.\n");
