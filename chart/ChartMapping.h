@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "data/Arith.h"
 
@@ -143,17 +144,19 @@ struct TraceColumns {
   int64_t operator()(float d) const { return WrapAdd(Map.XShifted(d, Before), After); }
 };
 
-// The distances whose trace column is at most `limit`, within a range where
-// working the column out can neither fail nor wrap: the trace loops pass
-// over such samples without working out their columns. The columns grow
-// (or, for a negative scale, fall) with the distance, so these distances
-// form one interval of floats, whose ends are found by bisection with the
-// exact column. A default LeftSkip passes over nothing.
+// The distances whose trace column lies from `lowest` to `limit`, within a
+// range where working the column out can neither fail nor wrap: the trace
+// loops pass over such samples without working out their columns. The
+// columns grow (or, for a negative scale, fall) with the distance, so these
+// distances form one interval of floats, whose ends are found by bisection
+// with the exact column. A default LeftSkip passes over nothing.
 class LeftSkip {
  public:
+  static constexpr int64_t kNoLowest = std::numeric_limits<int64_t>::min();
+
   LeftSkip() = default;
   LeftSkip(const ChartMapping& map, int64_t after, int64_t limit) : LeftSkip(TraceColumns{map, 0, after}, limit) {}
-  LeftSkip(const TraceColumns& columns, int64_t limit) {
+  LeftSkip(const TraceColumns& columns, int64_t limit, int64_t lowest = kNoLowest) {
     // Shifts this far out are not met on a chart; nothing is passed over.
     constexpr int64_t kShiftReach = int64_t{1} << 40;
     if (columns.Before >= kShiftReach || columns.Before <= -kShiftReach || columns.After >= kShiftReach ||
@@ -164,22 +167,34 @@ class LeftSkip {
     const Extended reach = 0x1p59L * std::fabs(static_cast<Extended>(columns.Map.Scale()));
     const uint32_t safeLo = FloatKey(static_cast<float>(-reach));
     const uint32_t safeHi = FloatKey(static_cast<float>(reach));
-    auto atOrBelow = [&](uint32_t key) { return columns(FloatOfKey(key)) <= limit; };
-    const bool rising = columns.Map.Scale() > 0;
-    // The first key in [safeLo, safeHi] at which the column has left the
-    // interval (rising scale) or entered it (falling scale).
-    uint32_t lo = safeLo;
-    uint32_t hi = safeHi + 1;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (atOrBelow(mid) != rising) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
+    // The first key in [safeLo, safeHi] at which `reached` turns true, one
+    // past safeHi when it never does; `reached` turns true once at most.
+    auto firstKey = [&](auto reached) {
+      uint32_t lo = safeLo;
+      uint32_t hi = safeHi + 1;
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (reached(columns(FloatOfKey(mid)))) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
       }
+      return lo;
+    };
+    // Without a lowest column, the interval reaches the end of the range.
+    const bool bounded = lowest != kNoLowest;
+    uint32_t from = safeLo;
+    uint32_t to = safeHi + 1;
+    if (columns.Map.Scale() > 0) {
+      if (bounded) from = firstKey([&](int64_t x) { return x >= lowest; });
+      to = firstKey([&](int64_t x) { return x > limit; });
+    } else {
+      from = firstKey([&](int64_t x) { return x <= limit; });
+      if (bounded) to = firstKey([&](int64_t x) { return x < lowest; });
     }
-    first_ = rising ? safeLo : lo;
-    span_ = rising ? lo - safeLo : safeHi + 1 - lo;
+    first_ = from;
+    span_ = to > from ? to - from : 0;
   }
 
   bool Skips(float d) const { return FloatKey(d) - first_ < span_; }
