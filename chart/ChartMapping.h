@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "data/Arith.h"
+#include "data/FloatKey.h"
 
 namespace lenta {
 
@@ -116,24 +117,6 @@ class ChartMapping {
   double inverse_;
 };
 
-// Floats as unsigned keys in their numeric order (-0 just below +0, NaNs
-// beyond the infinities), and back. Written without a branch, so that scans
-// over many samples can be vectorised.
-inline uint32_t FloatKey(float f) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  // All ones for a negative float, whose bits are then inverted.
-  const auto sign = static_cast<uint32_t>(static_cast<int32_t>(bits) >> 31);
-  return bits ^ (sign | 0x80000000u);
-}
-
-inline float FloatOfKey(uint32_t key) {
-  const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
-  float f = 0;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 // The columns of one trace: Offset + Round(d / Scale + Before) + After, a
 // shift entering before the rounding and one after it.
 struct TraceColumns {
@@ -198,6 +181,8 @@ class LeftSkip {
   }
 
   bool Skips(float d) const { return FloatKey(d) - first_ < span_; }
+  // Whether it passes over every float whose key lies from `low` to `high`.
+  bool SkipsAll(uint32_t low, uint32_t high) const { return low - first_ < span_ && high - first_ < span_; }
 
  private:
   uint32_t first_ = 0;

@@ -168,17 +168,14 @@ class TraceWalk {
   static const SampleBlock* UsableBlocks(const ChartContext& ctx) {
     const SampleBlocks& blocks = ctx.State.Blocks;
     const auto stored = static_cast<int64_t>(ctx.State.Samples.size());
-    if (blocks.Samples != ctx.State.Samples.data() || blocks.Count != stored || ctx.Count() != stored) return nullptr;
-    if (static_cast<int64_t>(blocks.Blocks.size()) * kSampleBlock < stored) return nullptr;
+    if (!blocks.Describes(ctx.State.Samples) || ctx.Count() != stored) return nullptr;
     return blocks.Blocks.data();
   }
 
   // Whether every distance of the block lies in the interval that `skip`
-  // passes over. The interval is one range of floats in their numeric
-  // order, and -0 and +0, which min and max do not tell apart, have the
-  // same column and so lie both in it or both outside.
+  // passes over, which is one range of floats in their numeric order.
   static bool BlockSkips(const SampleBlock& block, const LeftSkip& skip) {
-    return !block.HasNan && skip.Skips(block.MinDistance) && skip.Skips(block.MaxDistance);
+    return skip.SkipsAll(block.LowKey, block.HighKey);
   }
 
   // The last sample of the longest stretch from sample i (within the
