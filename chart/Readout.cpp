@@ -7,6 +7,8 @@
 #include "chart/ChartMapping.h"
 #include "data/Arith.h"
 #include "data/FixedText.h"
+#include "data/FloatKey.h"
+#include "data/SampleBlocks.h"
 
 namespace lenta {
 
@@ -96,13 +98,24 @@ std::optional<int64_t> Target(int32_t offset, int64_t X) {
   return X - offset;
 }
 
+// The run's block summary when it was made for this table, else nothing.
+const SampleBlock* UsableBlocks(const RunState& state) {
+  return state.Blocks.Describes(state.Samples) ? state.Blocks.Blocks.data() : nullptr;
+}
+
+// Whether keys from `low` to `high` lie on both sides of `key`.
+bool Spans(uint32_t low, uint32_t high, uint32_t key) { return low < key && key <= high; }
+
 // The last sample from 2 on whose stretch holds the column, else sample 1 if
 // its stretch does, else 0. In keys alone, a stretch holds the column when
 // it starts on one side of it and ends at it or on the other side,
-// whichever way the scale runs. Each block of samples is first tested without a branch, so
-// that the compiler can vectorise the test; only the block with a hit is
-// searched for it.
-int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
+// whichever way the scale runs. The stretches are visited by the blocks of
+// the summary, from the last: where `blocks` is given, a block whose keys,
+// with its first stretch's start, do not lie on both sides of one of the
+// two keys of ColumnSides holds no such stretch and is passed over. Each
+// block left is first tested without a branch, so that the compiler can
+// vectorise the test; only the block with a hit is searched for it.
+int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last, const SampleBlock* blocks) {
   const TSample* samples = state.Samples.data();
   const uint32_t near = sides.AtOrPastKey();
   const uint32_t far = sides.PastKey();
@@ -111,9 +124,16 @@ int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
     const uint32_t ka = FloatKey(at);
     return ((kb < near) & (ka >= near)) | ((kb >= far) & (ka < far));
   };
-  constexpr int32_t kBlock = 4096;
-  for (int32_t end = last; end >= 2; end -= kBlock) {
-    const int32_t begin = std::max(2, end - kBlock + 1);
+  for (int32_t b = last / kSampleBlock; b >= 0; --b) {
+    const int32_t begin = std::max(2, b * kSampleBlock);
+    const int32_t end = std::min(last, b * kSampleBlock + kSampleBlock - 1);
+    if (begin > end) continue;
+    if (blocks != nullptr) {
+      const uint32_t start = FloatKey(samples[begin - 1].Distance);
+      const uint32_t low = std::min(blocks[b].LowKey, start);
+      const uint32_t high = std::max(blocks[b].HighKey, start);
+      if (!Spans(low, high, near) && !Spans(low, high, far)) continue;
+    }
     bool any = false;
     for (int32_t i = begin; i <= end; ++i) any |= holds(samples[i - 1].Distance, samples[i].Distance);
     if (!any) continue;
@@ -172,10 +192,11 @@ std::optional<int64_t> KmMetresAt(const RunState& state, const KmGridView& grid,
 
 int32_t SampleAt(const RunState& state, int32_t offset, int64_t X) {
   const int32_t last = LastIndex(state);
-  if (last < 1 || state.Scale == 0 || !state.DistancesNonDecreasing) return SampleAtByScan(state, offset, X);
+  if (last < 1 || state.Scale == 0) return 0;
   const std::optional<int64_t> target = Target(offset, X);
   if (!target) return 0;
   const ColumnSides sides(state.Scale, *target);
+  if (!state.DistancesNonDecreasing) return Scan(state, sides, last, UsableBlocks(state));
   // The distances never fall, so the sides run from behind the column to
   // beyond it: the first sample at or beyond it ends the stretch that
   // holds the column.
@@ -194,7 +215,7 @@ int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X) {
   if (last < 1 || state.Scale == 0) return 0;
   const std::optional<int64_t> target = Target(offset, X);
   if (!target) return 0;
-  return Scan(state, ColumnSides(state.Scale, *target), last);
+  return Scan(state, ColumnSides(state.Scale, *target), last, nullptr);
 }
 
 Readout EmptyReadout() {

@@ -49,8 +49,9 @@ std::optional<int64_t> KmMetresAt(const RunState& state, const KmGridView& grid,
 // +-2^62 so that it can always be rounded; such a distance lies beyond every
 // column on any screen.
 //
-// Uses binary search when the run's distances never decrease, a scan of the
-// whole run otherwise.
+// Uses binary search when the run's distances never decrease, otherwise a
+// scan from the end that passes over the blocks of the run's summary (when
+// it was made for this table) that cannot hold X.
 int32_t SampleAt(const RunState& state, int32_t offset, int64_t X);
 // The same by the scan, whatever the order of the distances.
 int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X);

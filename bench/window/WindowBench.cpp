@@ -1,8 +1,9 @@
 // The cost of one mouse movement over the chart: the complete redraw, the
 // crosshair, the readout and the repaint of the image widget, on a run of
 // 18,000 samples, drawn offscreen; the same for a wheel step, a Ctrl+wheel
-// zoom, a drag step and a click that sets a marker; and the readout's share
-// on a run of 10,000,000 samples.
+// zoom, a drag step and a click that sets a marker; and the mouse movement
+// and the readout's share on runs of 10,000,000 samples, one whose distances
+// never fall and one that steps back.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -163,13 +164,25 @@ BENCHMARK(BM_MarkerClick)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 constexpr int32_t kLongRun = 10'000'000;
 
+// Where the stepping-back run goes back, and by how much.
+constexpr int32_t kStepBackEvery = 1000;
+constexpr float kStepBackMetres = 200;
+
 // A window shown offscreen with a long synthetic run at 25 m/px. Arg 0 of
-// the benchmarks: 1 when the run is marked as never going back (binary
-// search), 0 when not (the scan); the view stands at the start of the run,
-// where the scan, which runs from the end, is longest.
+// the benchmarks: 1 for the run as made, whose distances never fall (binary
+// search), 0 for the same run made to step back by kStepBackMetres every
+// kStepBackEvery samples (the scan from the end, passing over blocks); the
+// view stands at the start of the run, where that scan is longest.
 void SetUpLong(lenta::TForm1& form, const benchmark::State& state) {
   lenta::test::FillSyntheticRun(form.State, kLongRun);
-  form.State.DistancesNonDecreasing = state.range(0) != 0;
+  if (state.range(0) == 0) {
+    float back = 0;
+    for (int32_t i = 1; i <= kLongRun; ++i) {
+      if (i % kStepBackEvery == 0) back += kStepBackMetres;
+      form.State.Samples[static_cast<size_t>(i)].Distance -= back;
+    }
+    form.State.DistancesNonDecreasing = false;
+  }
   // The block summary a load builds, which the redraw skips by.
   form.State.Blocks = lenta::SummariseSamples(form.State.Samples);
   form.show();
@@ -220,7 +233,7 @@ void BM_LongRedrawOnly(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
 }
-BENCHMARK(BM_LongRedrawOnly)->Arg(1)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongRedrawOnly)->Arg(1)->Arg(0)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
 
 // The mouse movement over the long run scrolled along it. Arg 0 as above;
 // arg 1: where the view stands, in per cent of the run. The redraw walks
@@ -243,6 +256,7 @@ BENCHMARK(BM_ScrolledLongMouseMove)
     ->Args({1, 50})
     ->Args({1, 90})
     ->Args({0, 50})
+    ->Args({0, 90})
     ->ArgNames({"ordered", "at"})
     ->Unit(benchmark::kMicrosecond);
 

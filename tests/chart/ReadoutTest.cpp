@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <ostream>
@@ -11,6 +12,7 @@
 
 #include "data/Arith.h"
 #include "data/Loader.h"
+#include "data/SampleBlocks.h"
 #include "scale/KmInit.h"
 
 namespace lenta {
@@ -198,6 +200,70 @@ TEST(SampleAtTest, SearchAndScanAgreeWithTheDefinitionOnRandomRuns) {
       const int32_t expected = Reference(columns, x);
       ASSERT_EQ(SampleAtByScan(state, offset, x), expected);
       ASSERT_EQ(SampleAt(state, offset, x), expected);
+    }
+  }
+}
+
+// Runs of several summary blocks whose distances step back, in four kinds:
+// small steps back every few samples; rare steps back by kilometres; NaNs
+// of either sign, infinities, huge values and zeros of either sign among
+// the distances; a run that goes to and fro over the same few hundred
+// metres. The lookup that passes over blocks by the summary gives the
+// scan's answer at columns at and beside the samples', anywhere in the
+// run's range and at the far edges.
+TEST(SampleAtTest, PassingOverBlocksGivesTheScansAnswer) {
+  std::mt19937 random(5150);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const float kNan = std::numeric_limits<float>::quiet_NaN();
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float oddities[] = {kNan, -kNan, kInf, -kInf, 3e38f, -3e38f, 1e20f, -1e20f, 0.0f, -0.0f, 1e-40f};
+  constexpr int64_t kFar = int64_t{1} << 62;
+  for (int round = 0; round < 40; ++round) {
+    const int kind = round % 4;
+    const int32_t scale = pick(1, 1000) * (round % 3 == 0 ? -1 : 1);
+    RunState state;
+    state.Scale = scale;
+    const int n = pick(5000, 40000);
+    state.Samples.resize(static_cast<size_t>(n) + 1);
+    float d = static_cast<float>(pick(-5000, 5000));
+    for (int i = 1; i <= n; ++i) {
+      float step = static_cast<float>(pick(kind == 0 ? -60 : 0, 120)) * static_cast<float>(scale) / 20.0f;
+      if (kind == 1 && (pick(0, 999) < 2 || i % kSampleBlock == 0)) {
+        step = -static_cast<float>(pick(1, 40000)) * static_cast<float>(scale) / 10.0f;
+      }
+      if (kind == 3) step = static_cast<float>(pick(-50, 50));
+      d += step;
+      float stored = d;
+      if (kind == 2 && pick(0, 99) < 2) stored = oddities[pick(0, 10)];
+      state.Samples[static_cast<size_t>(i)].Distance = stored;
+    }
+    // Now and then the table holds more samples than the run counts.
+    state.SampleCount = pick(0, 3) == 0 ? pick(1, n + 1) : n + 1;
+    state.DistancesNonDecreasing = false;
+    state.Blocks = SummariseSamples(state.Samples);
+    const int32_t offset = pick(0, 9) == 0 ? std::numeric_limits<int32_t>::min() : pick(-300000, 300000);
+    auto columnOf = [&](float distance) {
+      const Extended q = static_cast<Extended>(distance) / scale;
+      if (std::isnan(distance) || q >= 1e18L || q <= -1e18L) return int64_t{0};
+      return offset + Round(q);
+    };
+    std::vector<int64_t> xs = {kFar - 1, kFar, 1 - kFar, -kFar, std::numeric_limits<int64_t>::max(),
+                               std::numeric_limits<int64_t>::min(), offset, int64_t{offset} - 1};
+    // About the stretches that cross from one block into the next.
+    for (int i = kSampleBlock; i <= n; i += kSampleBlock) {
+      const int64_t before = columnOf(state.Samples[static_cast<size_t>(i) - 1].Distance);
+      const int64_t at = columnOf(state.Samples[static_cast<size_t>(i)].Distance);
+      for (const int64_t x : {before - 1, before, before + 1, (before + at) / 2, at - 1, at, at + 1}) xs.push_back(x);
+    }
+    for (int k = 0; k < 150; ++k) {
+      const int64_t at = columnOf(state.Samples[static_cast<size_t>(pick(0, n))].Distance);
+      xs.push_back(at + pick(-1, 1));
+      xs.push_back(at + pick(-500, 500));
+    }
+    for (const int64_t x : xs) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " scale " << scale << " offset " << offset << " x "
+                                        << x);
+      ASSERT_EQ(SampleAt(state, offset, x), SampleAtByScan(state, offset, x));
     }
   }
 }

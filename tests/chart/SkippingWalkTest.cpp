@@ -1,17 +1,19 @@
 // The redraw with the run summarised in blocks, which passes over blocks
 // left of the chart, against the redraw that walks every sample: random
 // runs, ordered and stepping back, with codes without a bar of their own
-// and hour steps before the view, at random views. Same pixels, and the
-// same pen afterwards.
+// and hour steps before the view, at random views, also where columns left
+// of the chart wrap on the canvas. Same pixels, and the same pen afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
+#include "data/Loader.h"
 #include "data/SampleBlocks.h"
 
 namespace lenta {
@@ -128,6 +130,101 @@ TEST(SkippingWalk, PaintsAsTheFullWalk) {
   }
   // Views beyond the first blocks of their run pass over some of them.
   EXPECT_GT(fewer, kRounds * kViews / 5);
+}
+
+// The run of RandomRun with its distances moved to where, at `scale` and
+// `offset`, their columns pass column -2^31, after the first block: they
+// start 150,000 to 200,000 pixels left of it and go on 0 to 60 pixels a
+// sample, and, when `backward`, now and then step back by up to 6,000
+// pixels, so that they pass it again and again. Left of -2^31
+// the canvas, which takes the low 32 bits, sees a column right of the chart,
+// so a line from there to a column just right of -2^31 crosses the bitmap.
+RunState RunAcrossTheWrap(std::mt19937& rng, int32_t count, bool backward, int32_t scale, int32_t offset) {
+  RunState state = RandomRun(rng, count, false, 0);
+  std::uniform_int_distribution<int32_t> pick(0, 999);
+  int64_t column = std::numeric_limits<int32_t>::min() - int64_t{150'000} - pick(rng) * 50;
+  for (int32_t k = 1; k < count; ++k) {
+    column += pick(rng) % 61;
+    if (backward && pick(rng) < 3) column -= pick(rng) * 6;
+    const long double metres = static_cast<long double>(column - offset) * scale;
+    state.Samples[static_cast<size_t>(k)].Distance = static_cast<float>(metres);
+  }
+  return state;
+}
+
+TEST(SkippingWalk, PaintsAsTheFullWalkWhereColumnsWrap) {
+  constexpr int kViews = 3;
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  std::mt19937 rng(2231);
+  std::uniform_int_distribution<int32_t> pick(0, 999);
+  int32_t fewer = 0;
+  int32_t views = 0;
+  // Views within 4,000 pixels of either end of the 32-bit columns. Near
+  // +2^31 the run's columns reach -2^31 from distances near -2^32 * scale.
+  for (const int32_t edge : {kMin, kMax}) {
+    for (const char* scale : {"1", "3", "25", "1000", "-1", "-7"}) {
+      for (const bool backward : {false, true}) {
+        const int32_t s = std::stoi(scale);
+        const int32_t count = 9000 + pick(rng) * 20;
+        const int32_t at = edge == kMin ? kMin + 2000 : kMax - 2000;
+        RunState run = RunAcrossTheWrap(rng, count, backward, s, at);
+        RunState full = run;
+        run.Blocks = SummariseSamples(run.Samples);
+        for (int v = 0; v < kViews; ++v) {
+          const int32_t offset = at + pick(rng) * 4 - 2000;
+          const ViewSettings view{scale, pick(rng) < 500, pick(rng) < 500};
+          const std::string where = std::string("scale ") + scale + " offset " + std::to_string(offset) +
+                                    (backward ? " stepping back" : " ordered") + (view.RealTape ? " real tape" : "");
+          EXPECT_EQ(Draw(run, view, offset, false).Image.Pixels, Draw(full, view, offset, false).Image.Pixels) << where;
+          const Drawn skipping = Draw(run, view, offset, true);
+          const Drawn walked = Draw(full, view, offset, true);
+          EXPECT_EQ(skipping.Image.Pixels, walked.Image.Pixels) << where;
+          EXPECT_LE(skipping.Lines, walked.Lines) << where;
+          fewer += skipping.Lines < walked.Lines;
+          ++views;
+        }
+      }
+    }
+  }
+  // Stretches between -2^31 and the chart are still passed over.
+  EXPECT_GT(fewer, views / 4);
+}
+
+// A loaded run whose distance goes negative, drawn where its columns pass
+// -2^31 soon after the start.
+TEST(SkippingWalk, PaintsTheRunThatGoesBackPastTheWrapAsTheFullWalk) {
+  std::string text = "0#10#0#0#0#0#0\n";
+  for (int k = 1; k < 90; ++k) {
+    text += "-20#10#0#" + std::to_string(k % 60) + "#" + std::to_string(1 + k % 7) + "#" + std::to_string(k % 3) +
+            "#10\n";
+  }
+  RunState run;
+  InstallRun(run, LoadRecordingBytes(text));
+  RunState full = run;
+  full.Blocks = SampleBlocks{};
+  struct Case {
+    const char* Scale;
+    int32_t Offset;
+    bool RealTape;
+    bool CountUp;
+    float GridShift;
+  };
+  const Case cases[] = {
+      {"1", -2147482948, false, true, 0},
+      {"3", -2147483348, true, true, 0},
+      {"1", -2147482148, false, false, 0},
+      {"1", std::numeric_limits<int32_t>::min(), false, true, 3},
+      {"25", std::numeric_limits<int32_t>::min(), true, false, -5},
+  };
+  for (const Case& c : cases) {
+    run.GridShift = c.GridShift;
+    full.GridShift = c.GridShift;
+    const ViewSettings view{c.Scale, c.RealTape, c.CountUp};
+    const std::string where = std::string("scale ") + c.Scale + " offset " + std::to_string(c.Offset);
+    EXPECT_EQ(Draw(run, view, c.Offset, false).Image.Pixels, Draw(full, view, c.Offset, false).Image.Pixels) << where;
+    EXPECT_EQ(Draw(run, view, c.Offset, true).Image.Pixels, Draw(full, view, c.Offset, true).Image.Pixels) << where;
+  }
 }
 
 }  // namespace
