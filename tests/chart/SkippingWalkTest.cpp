@@ -172,7 +172,7 @@ TEST(SkippingWalk, PaintsAsTheFullWalkWhereColumnsWrap) {
         RunState full = run;
         run.Blocks = SummariseSamples(run.Samples);
         for (int v = 0; v < kViews; ++v) {
-          const int32_t offset = at + pick(rng) * 4 - 2000;
+          const int32_t offset = at - 2000 + pick(rng) * 4;
           const ViewSettings view{scale, pick(rng) < 500, pick(rng) < 500};
           const std::string where = std::string("scale ") + scale + " offset " + std::to_string(offset) +
                                     (backward ? " stepping back" : " ordered") + (view.RealTape ? " real tape" : "");
