@@ -99,6 +99,18 @@ Drawn Draw(RunState& state, const ViewSettings& view, int32_t offset, bool plain
   return drawn;
 }
 
+// Expects the run with its block summary (`run`) to paint the view as the one
+// without (`full`), on the raster canvas and through its plain calls, with no
+// more lines; true when it drew fewer.
+bool SkipsAlike(RunState& run, RunState& full, const ViewSettings& view, int32_t offset, const std::string& where) {
+  EXPECT_EQ(Draw(run, view, offset, false).Image.Pixels, Draw(full, view, offset, false).Image.Pixels) << where;
+  const Drawn skipping = Draw(run, view, offset, true);
+  const Drawn walked = Draw(full, view, offset, true);
+  EXPECT_EQ(skipping.Image.Pixels, walked.Image.Pixels) << where;
+  EXPECT_LE(skipping.Lines, walked.Lines) << where;
+  return skipping.Lines < walked.Lines;
+}
+
 TEST(SkippingWalk, PaintsAsTheFullWalk) {
   constexpr int kRounds = 20;
   constexpr int kViews = 6;
@@ -120,12 +132,7 @@ TEST(SkippingWalk, PaintsAsTheFullWalk) {
       const ViewSettings view{scale, pick(rng) < 300, pick(rng) < 500};
       const std::string where = "round " + std::to_string(round) + " view " + std::to_string(v) + " scale " +
                                 scale + " offset " + std::to_string(offset);
-      EXPECT_EQ(Draw(run, view, offset, false).Image.Pixels, Draw(full, view, offset, false).Image.Pixels) << where;
-      const Drawn skipping = Draw(run, view, offset, true);
-      const Drawn walked = Draw(full, view, offset, true);
-      EXPECT_EQ(skipping.Image.Pixels, walked.Image.Pixels) << where;
-      EXPECT_LE(skipping.Lines, walked.Lines) << where;
-      fewer += skipping.Lines < walked.Lines;
+      fewer += SkipsAlike(run, full, view, offset, where);
     }
   }
   // Views beyond the first blocks of their run pass over some of them.
@@ -176,12 +183,7 @@ TEST(SkippingWalk, PaintsAsTheFullWalkWhereColumnsWrap) {
           const ViewSettings view{scale, pick(rng) < 500, pick(rng) < 500};
           const std::string where = std::string("scale ") + scale + " offset " + std::to_string(offset) +
                                     (backward ? " stepping back" : " ordered") + (view.RealTape ? " real tape" : "");
-          EXPECT_EQ(Draw(run, view, offset, false).Image.Pixels, Draw(full, view, offset, false).Image.Pixels) << where;
-          const Drawn skipping = Draw(run, view, offset, true);
-          const Drawn walked = Draw(full, view, offset, true);
-          EXPECT_EQ(skipping.Image.Pixels, walked.Image.Pixels) << where;
-          EXPECT_LE(skipping.Lines, walked.Lines) << where;
-          fewer += skipping.Lines < walked.Lines;
+          fewer += SkipsAlike(run, full, view, offset, where);
           ++views;
         }
       }
