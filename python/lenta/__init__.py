@@ -1,0 +1,49 @@
+"""lenta: recorded runs of a vehicle, their events, statistics and charts.
+
+    >>> import lenta
+    >>> run = lenta.load("examples/run.txt")
+    >>> run.speed_kmh            # float32, a view of the run's samples
+    >>> events = run.events(limits="examples/limits.csv")
+    >>> table, errors = lenta.events_many(paths, jobs=0)
+    >>> lenta.to_pandas(table)
+
+The columns and rows are those of ``lenta-cli export``, ``events`` and
+``info``; ``run.render()`` draws the chart of ``lenta-cli render``.
+"""
+
+from ._lenta import (
+    Error,
+    Limits,
+    LoadError,
+    Run,
+    __version__,
+    events_many,
+    events_table,
+    load,
+    loads,
+    read_limits,
+)
+
+__all__ = [
+    "Error",
+    "Limits",
+    "LoadError",
+    "Run",
+    "__version__",
+    "events_many",
+    "events_table",
+    "load",
+    "loads",
+    "read_limits",
+    "to_pandas",
+]
+
+
+def to_pandas(table):
+    """A pandas DataFrame of a dict of columns (events, summaries, errors)
+    or of a Run's samples, in the same order."""
+    import pandas
+
+    if isinstance(table, Run):
+        table = table.columns()
+    return pandas.DataFrame(table, columns=list(table))

@@ -1,0 +1,133 @@
+#include "python/src/Columns.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "data/FixedText.h"
+#include "data/TimeText.h"
+
+namespace lenta::python {
+namespace {
+
+// Kilometres are written to the metre.
+constexpr int kKmDecimals = 3;
+
+// The kilometre `lenta-cli events` writes, read back: the double nearest
+// to its text.
+double KmAsWritten(double km) {
+  if (!std::isfinite(km)) return km;
+  const std::string text = UnsignedZeroFixedText(km, kKmDecimals);
+  double value = km;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+py::str TimeOf(uint16_t minutes, uint16_t seconds) {
+  char text[kTimeTextSize];
+  return py::str(text, static_cast<size_t>(PutTime(text, minutes, seconds) - text));
+}
+
+// One str for each kind, shared by all its rows.
+class KindNames {
+ public:
+  const py::object& Of(EventKind kind) {
+    py::object& name = names_[static_cast<uint8_t>(kind)];
+    if (!name) name = py::str(std::string(EventKindName(kind)));
+    return name;
+  }
+
+ private:
+  std::array<py::object, 256> names_;
+};
+
+}  // namespace
+
+py::str TextOf(std::string_view text) {
+  PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace");
+  if (!decoded) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::array ObjectColumn(size_t n) {
+  using namespace pybind11::literals;
+  return py::module_::import("numpy").attr("full")(n, py::none(), "dtype"_a = "object");
+}
+
+void PutObject(py::array& column, size_t i, py::object value) {
+  PyObject** slots = static_cast<PyObject**>(column.mutable_data());
+  PyObject* old = slots[i];
+  slots[i] = value.release().ptr();
+  Py_XDECREF(old);
+}
+
+py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
+  size_t rows = 0;
+  for (const EventRows& part : parts) rows += part.Events->size();
+  py::array recording = ObjectColumn(withRecording ? rows : 0);
+  py::array kind = ObjectColumn(rows), startTime = ObjectColumn(rows), endTime = ObjectColumn(rows);
+  py::array detail = ObjectColumn(rows);
+  py::array_t<int64_t> duration(rows);
+  py::array_t<double> startKm(rows), endKm(rows), limit(rows);
+  py::array_t<float> startM(rows), endM(rows), maxSpeed(rows);
+  int64_t* durations = duration.mutable_data();
+  double *startKms = startKm.mutable_data(), *endKms = endKm.mutable_data(), *limits = limit.mutable_data();
+  float *startMs = startM.mutable_data(), *endMs = endM.mutable_data(), *maxSpeeds = maxSpeed.mutable_data();
+
+  KindNames kinds;
+  size_t i = 0;
+  for (const EventRows& part : parts) {
+    for (const Event& e : *part.Events) {
+      if (withRecording) PutObject(recording, i, part.Recording);
+      PutObject(kind, i, kinds.Of(e.Kind));
+      PutObject(startTime, i, TimeOf(e.StartMinutes, e.StartSeconds));
+      PutObject(endTime, i, TimeOf(e.EndMinutes, e.EndSeconds));
+      durations[i] = e.DurationSeconds;
+      startKms[i] = KmAsWritten(e.StartKm);
+      endKms[i] = KmAsWritten(e.EndKm);
+      startMs[i] = e.StartMetres;
+      endMs[i] = e.EndMetres;
+      maxSpeeds[i] = e.MaxSpeed;
+      limits[i] = e.Limit ? *e.Limit : std::numeric_limits<double>::quiet_NaN();
+      const std::string text = EventDetail(e);
+      if (!text.empty()) PutObject(detail, i, TextOf(text));
+      ++i;
+    }
+  }
+
+  py::dict columns;
+  if (withRecording) columns["recording"] = recording;
+  columns["kind"] = kind;
+  columns["start_time"] = startTime;
+  columns["end_time"] = endTime;
+  columns["duration_s"] = duration;
+  columns["start_km"] = startKm;
+  columns["end_km"] = endKm;
+  columns["start_m"] = startM;
+  columns["end_m"] = endM;
+  columns["max_speed_kmh"] = maxSpeed;
+  columns["limit_kmh"] = limit;
+  columns["detail"] = detail;
+  return columns;
+}
+
+py::dict ErrorColumns(const std::vector<FailedRecording>& failures) {
+  py::array recording = ObjectColumn(failures.size()), message = ObjectColumn(failures.size());
+  py::array_t<int64_t> line(failures.size());
+  int64_t* lines = line.mutable_data();
+  for (size_t i = 0; i < failures.size(); ++i) {
+    PutObject(recording, i, failures[i].Recording);
+    lines[i] = failures[i].Why->Line;
+    PutObject(message, i, TextOf(failures[i].Why->Message));
+  }
+  py::dict columns;
+  columns["recording"] = recording;
+  columns["line"] = line;
+  columns["message"] = message;
+  return columns;
+}
+
+}  // namespace lenta::python

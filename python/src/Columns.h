@@ -1,0 +1,48 @@
+#pragma once
+// Tables as Python sees them: a dict of numpy columns of equal length, in a
+// fixed order. Text columns are arrays of Python str (None where a value is
+// missing), numbers have the types that keep their values exact.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "analysis/Events.h"
+#include "python/src/Batch.h"
+
+namespace lenta::python {
+
+namespace py = pybind11;
+
+// The events of one recording and the name its rows carry.
+struct EventRows {
+  py::object Recording;
+  const std::vector<Event>* Events = nullptr;
+};
+
+// kind, start_time, end_time, duration_s, start_km, end_km, start_m, end_m,
+// max_speed_kmh, limit_kmh, detail, after a recording column when
+// `withRecording`: the columns of `lenta-cli events` with the values it
+// writes. Kilometres are those it writes to the metre, the metres and
+// speeds the singles it writes in their shortest form, a missing limit NaN
+// and a missing detail None.
+py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording);
+
+// The failed recordings: recording, line (0 for none) and message.
+struct FailedRecording {
+  py::object Recording;
+  const Failure* Why = nullptr;
+};
+py::dict ErrorColumns(const std::vector<FailedRecording>& failures);
+
+// Text of the core, which may hold bytes of an 8-bit code page, as a str:
+// UTF-8 where it is, each other byte as \xNN.
+py::str TextOf(std::string_view text);
+
+// An array of n Python objects, all None, and the slot of its i-th.
+py::array ObjectColumn(size_t n);
+void PutObject(py::array& column, size_t i, py::object value);
+
+}  // namespace lenta::python

@@ -1,0 +1,88 @@
+#include "python/src/CoreRun.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <utility>
+
+#include "cli/Render.h"
+#include "data/Error.h"
+#include "data/TimeText.h"
+
+namespace lenta::python {
+
+SharedRun LoadFile(const std::string& path) { return std::make_shared<const LoadedRun>(LoadRecordingFile(path)); }
+
+SharedRun LoadBytes(std::string_view bytes) { return std::make_shared<const LoadedRun>(LoadRecordingBytes(bytes)); }
+
+std::span<const TSample> StoredSamples(const LoadedRun& run) {
+  return std::span<const TSample>(run.Samples).subspan(1);
+}
+
+std::vector<Event> EventsOf(const LoadedRun& run, const EventSettings& settings) {
+  return FindEvents(run.Samples, settings);
+}
+
+RunFigures FiguresOf(const LoadedRun& run, const EventThresholds& thresholds) {
+  RunFigures figures;
+  const std::span<const TSample> samples = StoredSamples(run);
+  figures.Samples = static_cast<int64_t>(samples.size());
+  if (samples.empty()) return figures;
+  std::bitset<65536> codes;
+  for (const TSample& s : samples) {
+    figures.HighestSpeed = std::max(figures.HighestSpeed, std::fabs(s.Speed));
+    codes.set(s.IndicationCode);
+  }
+  for (size_t code = 0; code < codes.size(); ++code) {
+    if (codes.test(code)) figures.IndicationCodes.push_back(static_cast<uint16_t>(code));
+  }
+  figures.FirstTime = TimeText(samples.front());
+  figures.LastTime = TimeText(samples.back());
+  figures.Length = samples.back().Distance;
+  EventSettings settings;
+  settings.Thresholds = thresholds;
+  figures.Statistics = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
+  return figures;
+}
+
+std::optional<std::string> ViewRequestProblem(const ViewRequest& request) {
+  if (request.Width < 1 || request.Height < 1) return "size needs a positive width and height";
+  if (request.Whole && request.Offset != 0) return "whole sets the offset itself";
+  if (request.Whole && int64_t{cli::kMaxWholeWidth} * request.Height > cli::kMaxPixels) {
+    return "whole draws at most " + std::to_string(cli::kMaxPixels / cli::kMaxWholeWidth) + " pixels high";
+  }
+  if (!request.Whole &&
+      (request.Width > cli::kMaxWholeWidth || int64_t{request.Width} * request.Height > cli::kMaxPixels)) {
+    return "size is larger than the " + std::to_string(cli::kMaxPixels) + " pixels a render may have";
+  }
+  return std::nullopt;
+}
+
+Bitmap RenderView(const LoadedRun& run, const ViewRequest& request) {
+  cli::RenderSettings settings;
+  settings.Scale = request.Scale;
+  settings.StartKm = request.StartKm;
+  settings.CountDown = request.CountDown;
+  settings.RealTape = request.RealTape;
+  settings.Offset = request.Offset;
+  settings.GridShiftPresses = request.GridShiftPresses;
+  settings.Width = request.Width;
+  settings.Height = request.Height;
+  // The view holds a run of its own, as the window's state does.
+  RunState state = cli::ViewState(LoadedRun(run), settings);
+  if (request.Whole) {
+    const cli::WholeView view = cli::WholeViewOf(state.Samples, settings.Scale);
+    if (view.Width > cli::kMaxWholeWidth) {
+      const int32_t fitting = cli::SmallestFittingScale(state.Samples, settings.Scale);
+      std::string message = "The whole run is more than " + std::to_string(cli::kMaxWholeWidth) +
+                            " pixels wide at scale " + std::to_string(settings.Scale);
+      message += fitting != 0 ? "; scale " + std::to_string(fitting) + " is the smallest that fits." : "; no scale fits.";
+      throw Error(ErrorKind::Limit, message);
+    }
+    settings.Width = static_cast<int32_t>(view.Width);
+    settings.Offset = view.Offset;
+  }
+  return cli::DrawView(state, settings);
+}
+
+}  // namespace lenta::python

@@ -1,0 +1,68 @@
+#pragma once
+// The one place where the module meets the core's run: how a run is loaded
+// and held, where its samples lie, and how its events, statistics and chart
+// are made. The rest of the module sees a SharedRun, samples, events and
+// bitmaps only, so that a change of the core's run type changes this file
+// and CoreRun.cpp alone.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/Events.h"
+#include "analysis/RunStatistics.h"
+#include "chart/Bitmap.h"
+#include "data/Loader.h"
+#include "data/TSample.h"
+
+namespace lenta::python {
+
+// A decoded run, immutable once loaded and shared by the Python Run and by
+// every numpy array that views its samples.
+using SharedRun = std::shared_ptr<const LoadedRun>;
+
+// Throw Error as the loader does (Error::Line() names the failing line).
+SharedRun LoadFile(const std::string& path);
+SharedRun LoadBytes(std::string_view bytes);
+
+// The stored samples, 1 .. SampleCount - 1: the rows of `lenta-cli export`.
+std::span<const TSample> StoredSamples(const LoadedRun& run);
+
+std::vector<Event> EventsOf(const LoadedRun& run, const EventSettings& settings);
+
+// What `lenta-cli info` reports of a run.
+struct RunFigures {
+  int64_t Samples = 0;
+  // The rest only for a run with samples.
+  std::optional<RunStatistics> Statistics;
+  std::string FirstTime, LastTime;
+  float Length = 0;  // metres: the last sample's distance
+  float HighestSpeed = 0;
+  std::vector<uint16_t> IndicationCodes;  // each code seen, ascending
+};
+RunFigures FiguresOf(const LoadedRun& run, const EventThresholds& thresholds);
+
+// The view of `lenta-cli render`; Whole fits the width and the offset to
+// the run as --whole does.
+struct ViewRequest {
+  int32_t Scale = 25;
+  std::string StartKm = "0";
+  bool CountDown = false;
+  bool RealTape = false;
+  int32_t Offset = 0;
+  int32_t GridShiftPresses = 0;
+  int32_t Width = 985;
+  int32_t Height = 601;
+  bool Whole = false;
+};
+// Throws Error from the chart, and Error with the CLI's message when the
+// whole run is too wide to draw.
+Bitmap RenderView(const LoadedRun& run, const ViewRequest& request);
+// The checks of the CLI's options of a render; the message of the first one
+// that fails, or nothing.
+std::optional<std::string> ViewRequestProblem(const ViewRequest& request);
+
+}  // namespace lenta::python

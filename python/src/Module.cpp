@@ -1,0 +1,486 @@
+// The extension module lenta._lenta: runs, their columns, events,
+// statistics and charts, and batches of recordings read on threads.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/Limits.h"
+#include "data/Error.h"
+#include "data/InputFile.h"
+#include "data/NumberReading.h"
+#include "export/EventTable.h"
+#include "python/src/Batch.h"
+#include "python/src/Columns.h"
+#include "python/src/CoreRun.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace lenta::python {
+namespace {
+
+// The largest limits file read, as the CLI reads it.
+constexpr std::size_t kLimitsFileBytes = std::size_t{16} << 20;
+// More threads than this would only wait for the disk.
+constexpr int kMostJobs = 256;
+
+PyObject* errorType = nullptr;
+PyObject* loadErrorType = nullptr;
+
+// A failed load or read, to be raised as lenta.LoadError.
+struct LoadFailure : std::exception {
+  py::object File;  // the name as given, or None
+  Failure Why;
+  const char* what() const noexcept override { return "load failed"; }
+};
+
+[[noreturn]] void ThrowLoadFailure(py::object file, const Error& error) {
+  LoadFailure failure;
+  failure.File = std::move(file);
+  failure.Why = FailureOf(error);
+  throw failure;
+}
+
+// "FILE:LINE: MESSAGE", as lenta-cli reports it.
+void RaiseLoadError(const LoadFailure& failure) {
+  const py::object& file = failure.File;
+  const int64_t line = failure.Why.Line;
+  const py::str message = TextOf(failure.Why.Message);
+  py::str text = message;
+  if (!file.is_none() && line > 0) {
+    text = py::str("{}:{}: {}").format(file, line, message);
+  } else if (!file.is_none()) {
+    text = py::str("{}: {}").format(file, message);
+  } else if (line > 0) {
+    text = py::str("line {}: {}").format(line, message);
+  }
+  py::object exception = py::reinterpret_borrow<py::object>(loadErrorType)(text);
+  exception.attr("file") = file;
+  exception.attr("line") = line > 0 ? py::object(py::int_(line)) : py::object(py::none());
+  exception.attr("message") = message;
+  PyErr_SetObject(loadErrorType, exception.ptr());
+}
+
+void RaiseError(const Error& error) {
+  const py::str message = TextOf(VisibleText(DisplayMessage(error.Message())));
+  py::object exception = py::reinterpret_borrow<py::object>(errorType)(message);
+  exception.attr("message") = message;
+  PyErr_SetObject(errorType, exception.ptr());
+}
+
+// A path as the system takes it (str, bytes or os.PathLike), and as a str
+// for the rows and messages.
+std::string NativePath(py::handle path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+py::str PathName(py::handle path) { return py::module_::import("os").attr("fsdecode")(path); }
+
+// --- The run ----------------------------------------------------------
+
+struct PyRun {
+  SharedRun Run;
+  py::object Recording;  // the path it was read from, the name given, or None
+};
+
+// A read-only array over one field of the stored samples, without a copy:
+// it strides over the table and keeps the run alive.
+template <class T>
+py::array SampleColumn(const PyRun& self, std::size_t offset) {
+  const std::span<const TSample> samples = StoredSamples(*self.Run);
+  auto owner = std::make_unique<SharedRun>(self.Run);
+  py::capsule base(owner.get(), [](void* run) { delete static_cast<SharedRun*>(run); });
+  owner.release();
+  const auto* first = reinterpret_cast<const char*>(samples.data()) + offset;
+  py::array column(py::dtype::of<T>(), {samples.size()}, {sizeof(TSample)}, first, base);
+  py::detail::array_proxy(column.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return column;
+}
+
+py::dict SampleColumns(const PyRun& self) {
+  py::dict columns;
+  columns["speed_kmh"] = SampleColumn<float>(self, offsetof(TSample, Speed));
+  columns["distance_m"] = SampleColumn<float>(self, offsetof(TSample, Distance));
+  columns["aux"] = SampleColumn<float>(self, offsetof(TSample, AuxValue));
+  columns["indication"] = SampleColumn<uint16_t>(self, offsetof(TSample, IndicationCode));
+  columns["step"] = SampleColumn<uint16_t>(self, offsetof(TSample, StepValue));
+  columns["minutes"] = SampleColumn<uint16_t>(self, offsetof(TSample, Minutes));
+  columns["seconds"] = SampleColumn<uint16_t>(self, offsetof(TSample, Seconds));
+  return columns;
+}
+
+PyRun Load(const py::object& path) {
+  const Recording recording{NativePath(path), std::nullopt};
+  const py::str name = PathName(path);
+  SharedRun run;
+  try {
+    py::gil_scoped_release unlocked;
+    run = LoadRecording(recording);
+  } catch (const Error& e) {
+    ThrowLoadFailure(name, e);
+  }
+  return {std::move(run), name};
+}
+
+PyRun Loads(const py::buffer& data, const py::object& name) {
+  const py::buffer_info bytes = data.request();
+  if (bytes.ndim > 1 || bytes.itemsize != 1) throw py::type_error("loads needs bytes");
+  const Recording recording{std::string(), std::string_view(static_cast<const char*>(bytes.ptr),
+                                                            static_cast<std::size_t>(bytes.size))};
+  const py::object shown = name.is_none() ? name : py::object(PathName(name));
+  SharedRun run;
+  try {
+    py::gil_scoped_release unlocked;
+    run = LoadRecording(recording);
+  } catch (const Error& e) {
+    ThrowLoadFailure(shown, e);
+  }
+  return {std::move(run), shown};
+}
+
+// --- Limits ------------------------------------------------------------
+
+struct PyLimits {
+  std::shared_ptr<const SpeedLimits> Table;
+  std::string Text;  // the file's bytes, which a pickle carries
+  py::object Name;
+};
+
+PyLimits ParseLimitsText(std::string text, py::object name) {
+  try {
+    auto table = std::make_shared<const SpeedLimits>(ParseLimits(text));
+    return {std::move(table), std::move(text), std::move(name)};
+  } catch (const Error& e) {
+    ThrowLoadFailure(name, e);
+  }
+}
+
+PyLimits ReadLimits(const py::object& path) {
+  const std::string native = NativePath(path);
+  const py::str name = PathName(path);
+  std::string text;
+  try {
+    py::gil_scoped_release unlocked;
+    text = ReadSmallFile(native, kLimitsFileBytes);
+  } catch (const Error& e) {
+    ThrowLoadFailure(name, e);
+  }
+  return ParseLimitsText(std::move(text), name);
+}
+
+// None, a Limits, or the path of a limits file.
+std::shared_ptr<const SpeedLimits> LimitsOf(const py::object& limits) {
+  if (limits.is_none()) return nullptr;
+  if (py::isinstance<PyLimits>(limits)) return limits.cast<const PyLimits&>().Table;
+  return ReadLimits(limits).Table;
+}
+
+// --- Options as lenta-cli reads them ------------------------------------
+
+// A start kilometre: a str as written, a number as Python writes it.
+std::string KmText(const py::object& start) {
+  std::string text = py::isinstance<py::str>(start) ? start.cast<std::string>()
+                     : py::isinstance<py::int_>(start) ? py::str(start).cast<std::string>()
+                                                       : py::repr(py::float_(start)).cast<std::string>();
+  if (!IsRealNumber(text)) throw py::value_error("start_km needs a number, not '" + text + "'");
+  return text;
+}
+
+KmCounting KmOf(const py::object& start, bool down) {
+  const std::string text = KmText(start);
+  try {
+    return KmCountingOf(text, !down);
+  } catch (const Error& e) {
+    throw py::value_error("start_km " + text + ": " + e.Message());
+  }
+}
+
+EventThresholds ThresholdsOf(double stopSpeed, int32_t stopMin) {
+  EventThresholds thresholds;
+  if (!std::isfinite(stopSpeed)) throw py::value_error("stop_speed needs a number");
+  if (stopSpeed < 0) throw py::value_error("stop_speed cannot be negative");
+  if (stopMin < 0) throw py::value_error("stop_min cannot be negative");
+  thresholds.StopSpeed = stopSpeed;
+  thresholds.StopMinSeconds = stopMin;
+  return thresholds;
+}
+
+// The settings of an events call, and the limits they point to.
+struct EventOptions {
+  EventSettings Settings;
+  std::shared_ptr<const SpeedLimits> Limits;
+};
+
+EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
+                            int32_t overspeedMin, const py::object& startKm, bool down) {
+  EventOptions options;
+  EventThresholds& thresholds = options.Settings.Thresholds;
+  thresholds = ThresholdsOf(stopSpeed, stopMin);
+  if (!std::isfinite(auxFall) || auxFall <= 0) throw py::value_error("aux_fall needs a fall above 0");
+  if (!std::isfinite(margin)) throw py::value_error("margin needs a number");
+  if (overspeedMin < 0) throw py::value_error("overspeed_min cannot be negative");
+  thresholds.AuxFall = auxFall;
+  thresholds.Margin = margin;
+  thresholds.OverspeedMinSeconds = overspeedMin;
+  options.Settings.Km = KmOf(startKm, down);
+  options.Limits = LimitsOf(limits);
+  options.Settings.Limits = options.Limits.get();
+  return options;
+}
+
+// The keyword arguments of the events, after `limits`, in their order.
+#define LENTA_EVENT_ARGS                                                                                       \
+  py::arg("limits") = py::none(), py::arg("stop_speed") = 1.0, py::arg("stop_min") = 10,                      \
+  py::arg("aux_fall") = 0.5, py::arg("margin") = 0.0, py::arg("overspeed_min") = 0, py::arg("start_km") = 0, \
+  py::arg("down") = false
+
+// --- The run's own calls ------------------------------------------------
+
+py::dict RunEvents(const PyRun& self, const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall,
+                   double margin, int32_t overspeedMin, const py::object& startKm, bool down) {
+  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, startKm, down);
+  std::vector<Event> events;
+  {
+    py::gil_scoped_release unlocked;
+    events = EventsOf(*self.Run, options.Settings);
+  }
+  return EventColumns({{py::none(), &events}}, false);
+}
+
+py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
+  const EventThresholds thresholds = ThresholdsOf(stopSpeed, stopMin);
+  RunFigures figures;
+  {
+    py::gil_scoped_release unlocked;
+    figures = FiguresOf(*self.Run, thresholds);
+  }
+  py::dict stats;
+  stats["samples"] = figures.Samples;
+  if (!figures.Statistics) {
+    for (const char* key : {"first_time", "last_time", "length_m", "highest_speed_kmh", "indication_codes",
+                            "running_s", "stopped_s", "stops", "average_speed_kmh", "metres_by_colour"}) {
+      stats[key] = py::none();
+    }
+    return stats;
+  }
+  const RunStatistics& s = *figures.Statistics;
+  stats["first_time"] = figures.FirstTime;
+  stats["last_time"] = figures.LastTime;
+  stats["length_m"] = py::module_::import("numpy").attr("float32")(figures.Length);
+  stats["highest_speed_kmh"] = py::module_::import("numpy").attr("float32")(figures.HighestSpeed);
+  stats["indication_codes"] = figures.IndicationCodes;
+  stats["running_s"] = s.RunningSeconds;
+  stats["stopped_s"] = s.StoppedSeconds;
+  stats["stops"] = s.Stops;
+  stats["average_speed_kmh"] = s.AverageMovingSpeed ? py::object(py::float_(*s.AverageMovingSpeed)) : py::none();
+  py::dict metres;
+  for (int c = 0; c < kColourCount; ++c) {
+    const auto colour = static_cast<IndicationColour>(c);
+    metres[colour == IndicationColour::None ? "none" : std::string(ColourName(colour)).c_str()] = s.MetresByColour[c];
+  }
+  stats["metres_by_colour"] = metres;
+  return stats;
+}
+
+py::array Render(const PyRun& self, int32_t scale, const py::object& startKm, bool down, bool realTape, int32_t offset,
+                 int32_t gridShift, std::pair<int32_t, int32_t> size, bool whole) {
+  ViewRequest request;
+  request.Scale = scale;
+  request.StartKm = KmText(startKm);
+  request.CountDown = down;
+  request.RealTape = realTape;
+  request.Offset = offset;
+  request.GridShiftPresses = gridShift;
+  request.Width = size.first;
+  request.Height = size.second;
+  request.Whole = whole;
+  if (const std::optional<std::string> problem = ViewRequestProblem(request)) throw py::value_error(*problem);
+  Bitmap bitmap;
+  {
+    py::gil_scoped_release unlocked;
+    bitmap = RenderView(*self.Run, request);
+  }
+  const auto height = static_cast<std::size_t>(bitmap.Height), width = static_cast<std::size_t>(bitmap.Width);
+  py::array_t<uint8_t> image({height, width, std::size_t{3}});
+  uint8_t* out = image.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    for (const uint32_t pixel : bitmap.Pixels) {
+      *out++ = static_cast<uint8_t>(pixel >> 16);
+      *out++ = static_cast<uint8_t>(pixel >> 8);
+      *out++ = static_cast<uint8_t>(pixel);
+    }
+  }
+  return image;
+}
+
+// --- Batches -----------------------------------------------------------
+
+// The recordings of a batch: paths, or names with the bytes of each in
+// `data`. The buffers stay held while the threads read them.
+struct Batch {
+  std::vector<Recording> Recordings;
+  std::vector<py::object> Names;
+  std::vector<py::buffer_info> Held;
+};
+
+Batch BatchOf(const py::iterable& paths, const py::object& data, int jobs) {
+  if (jobs < 0 || jobs > kMostJobs) throw py::value_error("jobs needs a number from 0 to " + std::to_string(kMostJobs));
+  Batch batch;
+  for (const py::handle path : paths) {
+    batch.Names.push_back(PathName(path));
+    batch.Recordings.push_back({NativePath(path), std::nullopt});
+  }
+  if (data.is_none()) return batch;
+  std::size_t i = 0;
+  for (const py::handle bytes : py::iterable(data)) {
+    if (i == batch.Recordings.size()) throw py::value_error("data has more items than paths");
+    py::buffer_info info = py::reinterpret_borrow<py::buffer>(bytes).request();
+    if (info.ndim > 1 || info.itemsize != 1) throw py::type_error("data needs bytes");
+    batch.Recordings[i++].Bytes = std::string_view(static_cast<const char*>(info.ptr), static_cast<std::size_t>(info.size));
+    batch.Held.push_back(std::move(info));
+  }
+  if (i != batch.Recordings.size()) throw py::value_error("data has fewer items than paths");
+  return batch;
+}
+
+template <class Result>
+py::dict FailedColumns(const Batch& batch, const std::vector<Outcome<Result>>& outcomes) {
+  std::vector<FailedRecording> failed;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (outcomes[i].Failed) failed.push_back({batch.Names[i], &*outcomes[i].Failed});
+  }
+  return ErrorColumns(failed);
+}
+
+py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
+                     double auxFall, double margin, int32_t overspeedMin, const py::object& startKm, bool down,
+                     const py::object& data) {
+  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, startKm, down);
+  const Batch batch = BatchOf(paths, data, jobs);
+  std::vector<Outcome<std::vector<Event>>> outcomes;
+  {
+    py::gil_scoped_release unlocked;
+    outcomes = ForEachRecording<std::vector<Event>>(
+        batch.Recordings, jobs,
+        [&](const LoadedRun& run, const Recording&) { return EventsOf(run, options.Settings); });
+  }
+  std::vector<EventRows> parts;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (!outcomes[i].Failed) parts.push_back({batch.Names[i], &outcomes[i].Value});
+  }
+  return py::make_tuple(EventColumns(parts, true), FailedColumns(batch, outcomes));
+}
+
+py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
+                      const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
+                      int32_t overspeedMin, const py::object& startKm, bool down, const py::object& data) {
+  EventFormat table = EventFormat::Csv;
+  if (format == "jsonl") {
+    table = EventFormat::JsonLines;
+  } else if (format != "csv") {
+    throw py::value_error("format is csv or jsonl, not '" + format + "'");
+  }
+  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, startKm, down);
+  const Batch batch = BatchOf(paths, data, jobs);
+  std::vector<Outcome<std::string>> outcomes;
+  std::string text;
+  {
+    py::gil_scoped_release unlocked;
+    outcomes = ForEachRecording<std::string>(batch.Recordings, jobs, [&](const LoadedRun& run, const Recording& r) {
+      std::string rows;
+      AppendEventRows(rows, table, r.Path, EventsOf(run, options.Settings));
+      return rows;
+    });
+    if (header) text = EventTableHeader(table);
+    for (const Outcome<std::string>& outcome : outcomes) text += outcome.Value;
+  }
+  return py::make_tuple(py::bytes(text), FailedColumns(batch, outcomes));
+}
+
+}  // namespace
+}  // namespace lenta::python
+
+PYBIND11_MODULE(_lenta, m) {
+  using namespace lenta;
+  using namespace lenta::python;
+  m.doc() = "The core of lenta: recorded runs, their events, statistics and charts.";
+  m.attr("__version__") = LENTA_VERSION_TEXT;
+
+  errorType = PyErr_NewExceptionWithDoc("lenta.Error", "An error of lenta, with its message.", PyExc_Exception, nullptr);
+  loadErrorType = PyErr_NewExceptionWithDoc(
+      "lenta.LoadError", "A recording or a limits file that could not be read: file, line (None for none), message.",
+      errorType, nullptr);
+  m.add_object("Error", py::handle(errorType));
+  m.add_object("LoadError", py::handle(loadErrorType));
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const LoadFailure& failure) {
+      RaiseLoadError(failure);
+    } catch (const Error& error) {
+      RaiseError(error);
+    }
+  });
+
+  py::class_<PyRun>(m, "Run", "A decoded recording, immutable; its columns view its samples without a copy.")
+      .def_property_readonly("recording", [](const PyRun& self) { return self.Recording; })
+      .def("__len__", [](const PyRun& self) { return StoredSamples(*self.Run).size(); })
+      .def_property_readonly("speed_kmh", [](const PyRun& self) { return SampleColumn<float>(self, offsetof(TSample, Speed)); })
+      .def_property_readonly("distance_m",
+                             [](const PyRun& self) { return SampleColumn<float>(self, offsetof(TSample, Distance)); })
+      .def_property_readonly("aux", [](const PyRun& self) { return SampleColumn<float>(self, offsetof(TSample, AuxValue)); })
+      .def_property_readonly("indication",
+                             [](const PyRun& self) { return SampleColumn<uint16_t>(self, offsetof(TSample, IndicationCode)); })
+      .def_property_readonly("step",
+                             [](const PyRun& self) { return SampleColumn<uint16_t>(self, offsetof(TSample, StepValue)); })
+      .def_property_readonly("minutes",
+                             [](const PyRun& self) { return SampleColumn<uint16_t>(self, offsetof(TSample, Minutes)); })
+      .def_property_readonly("seconds",
+                             [](const PyRun& self) { return SampleColumn<uint16_t>(self, offsetof(TSample, Seconds)); })
+      .def("columns", &SampleColumns, "The seven sample columns as a dict, in the order of lenta-cli export.")
+      .def("events", &RunEvents, "The events of the run as a dict of columns, as lenta-cli events finds them.",
+           LENTA_EVENT_ARGS)
+      .def("statistics", &RunStatisticsOf, "The figures of lenta-cli info.", py::arg("stop_speed") = 1.0,
+           py::arg("stop_min") = 10)
+      .def("render", &Render, "The chart as lenta-cli render draws it: a (height, width, 3) uint8 array.",
+           py::arg("scale") = 25, py::arg("start_km") = 0, py::arg("down") = false, py::arg("real_tape") = false,
+           py::arg("offset") = 0, py::arg("grid_shift") = 0, py::arg("size") = std::pair<int32_t, int32_t>(985, 601),
+           py::arg("whole") = false)
+      .def("__repr__", [](const PyRun& self) {
+        return "<lenta.Run " + py::repr(self.Recording).cast<std::string>() + ", " +
+               std::to_string(StoredSamples(*self.Run).size()) + " samples>";
+      });
+
+  py::class_<PyLimits>(m, "Limits", "A table of speed limits along the line.")
+      .def(py::init([](const py::bytes& text, py::object name) { return ParseLimitsText(text, std::move(name)); }),
+           py::arg("text"), py::arg("name") = py::none())
+      .def_property_readonly("name", [](const PyLimits& self) { return self.Name; })
+      .def("__len__", [](const PyLimits& self) { return self.Table->RowCount(); })
+      .def(py::pickle([](const PyLimits& self) { return py::make_tuple(py::bytes(self.Text), self.Name); },
+                      [](const py::tuple& state) {
+                        return ParseLimitsText(state[0].cast<std::string>(), state[1]);
+                      }));
+
+  m.def("load", &Load, "Loads a recording from its path; raises LoadError.", py::arg("path"));
+  m.def("loads", &Loads, "Loads a recording from its bytes; raises LoadError.", py::arg("data"),
+        py::arg("name") = py::none());
+  m.def("read_limits", &ReadLimits, "Reads a limits file; raises LoadError.", py::arg("path"));
+  m.def("events_many", &EventsMany,
+        "The events of many recordings, read on threads: (events, errors), two dicts of columns.", py::arg("paths"),
+        py::arg("jobs") = 0, LENTA_EVENT_ARGS, py::arg("data") = py::none());
+  m.def("events_table", &EventsTable,
+        "The events of many recordings as the bytes lenta-cli events writes: (bytes, errors).", py::arg("paths"),
+        py::arg("format") = "csv", py::arg("header") = true, py::arg("jobs") = 0, LENTA_EVENT_ARGS,
+        py::arg("data") = py::none());
+}
