@@ -12,6 +12,7 @@
 #include "cli/Options.h"
 #include "cli/Print.h"
 #include "cli/Render.h"
+#include "cli/Summary.h"
 #include "export/OutputFile.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 2, argv + argc);
     if (command == "--help" || command == "-h" || command == "help") return PrintUsage();
     if (command == "events") return EventsCommand(args);
+    if (command == "summary") return SummaryCommand(args);
     if (command == "export") return ExportCommand(args);
     if (command == "info") return InfoCommand(args);
     if (command == "render") return RenderCommand(args);
