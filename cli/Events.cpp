@@ -11,7 +11,7 @@ EventsRequest ParseEventsOptions(const std::vector<std::string_view>& args) {
 
 int EventsCommand(const std::vector<std::string_view>& args) {
   const EventsRequest request = ParseEventsOptions(args);
-  if (request.Help) return PrintUsage();
+  if (request.Help) return PrintUsage("events");
   return WriteManyRuns(request, EventTableHeader(request.Format),
                        [format = request.Format](std::string& out, const std::string& path,
                                                  const EventSettings& settings) {

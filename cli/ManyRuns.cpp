@@ -11,6 +11,7 @@
 #include "analysis/Limits.h"
 #include "cli/ErrorReport.h"
 #include "cli/Options.h"
+#include "cli/OutputFormat.h"
 #include "cli/Thresholds.h"
 #include "data/Error.h"
 #include "export/OutputFile.h"
@@ -137,6 +138,8 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
     } else {
       throw UsageError("--format is csv or jsonl, not '" + *format + "'");
     }
+  } else if (FormatOfOutputName(command, request.Output, {"csv", "jsonl"}) == "jsonl") {
+    request.Format = EventFormat::JsonLines;
   }
   const std::string start = StartKmOption(options);
   try {

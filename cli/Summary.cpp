@@ -9,7 +9,7 @@ namespace lenta::cli {
 
 int SummaryCommand(const std::vector<std::string_view>& args) {
   const ManyRunsRequest request = ParseManyRunsOptions("summary", args);
-  if (request.Help) return PrintUsage();
+  if (request.Help) return PrintUsage("summary");
   return WriteManyRuns(request, SummaryTableHeader(request.Format),
                        [format = request.Format](std::string& out, const std::string& path,
                                                  const EventSettings& settings) {

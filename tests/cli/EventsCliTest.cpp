@@ -162,7 +162,7 @@ TEST_F(EventsCli, AnOutputThatIsAFileReadIsRefused) {
   const std::string second = Write("second.txt", ReadText(kExampleRun));
   for (const auto& [output, what] : {std::pair{second, "the recording"}, std::pair{limits, "the limits file"}}) {
     const std::string before = ReadText(output);
-    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output});
+    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output, "--format", "csv"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, output + ": the output would replace " + what + ".\n");
     EXPECT_EQ(ReadText(output), before);
