@@ -141,10 +141,10 @@ std::string UsageText(std::string_view command) {
 }
 
 std::string ShortUsageText() {
-  std::string text = "Usage: lenta-cli COMMAND ..., the COMMAND one of";
+  std::string text = "Usage: lenta-cli COMMAND ...\nCommands:";
   for (const CommandUsage& usage : kCommands) text.append(" ").append(usage.Name);
   return text.append(
-      ".\n"
+      "\n"
       "lenta-cli COMMAND --help describes one command, lenta-cli --help all of them.\n");
 }
 

@@ -123,8 +123,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
     if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
     request.Format = *named;
   } else {
-    request.Format = PictureFormatOfName(FormatOfOutputName("render", request.Output, {"png", "pdf", "svg"}).value_or("png"))
-                         .value_or(PictureFormat::Png);
+    const std::optional<std::string> named = FormatOfOutputName("render", request.Output, {"png", "pdf", "svg"});
+    request.Format = named ? PictureFormatOfName(*named).value_or(PictureFormat::Png) : PictureFormat::Png;
   }
 
   RenderSettings& settings = request.Settings;

@@ -46,7 +46,8 @@ void CompressPortable(std::array<uint32_t, 8>& state, const unsigned char* block
     }
     uint32_t a = h[0], bb = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
     for (int t = 0; t < 64; ++t) {
-      const uint32_t t1 = hh + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRoundConstants[t] + w[t];
+      const uint32_t t1 =
+          hh + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRoundConstants[t] + w[t];
       const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & bb) ^ (a & c) ^ (bb & c));
       hh = g;
       g = f;
@@ -107,7 +108,10 @@ __attribute__((target("sha,sse4.1,ssse3"))) void CompressWithShaInstructions(std
         words = _mm_sha256msg2_epu32(t, w[(g + 3) % 4]);
       }
       w[g % 4] = words;
-      __m128i message = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * g])));
+      const __m128i constants = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * g]));
+      __m128i message = _mm_add_epi32(words, constants);
+      // Two rounds make a new A, B, E and F, and the old ones become C, D, G
+      // and H: each call writes the register the one before read as CDGH.
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
       message = _mm_shuffle_epi32(message, 0x0E);
       abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
