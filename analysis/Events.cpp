@@ -53,6 +53,8 @@ class EventFinder {
   std::vector<Event> Find() {
     const int32_t count = static_cast<int32_t>(samples_.size());
     IndicationColour colour = IndicationColour::None;
+    float previousSpeed = 0;
+    double previousLimit = kNoLimit;
     for (int32_t i = 1; i < count; ++i) {
       const TSample& s = samples_[i];
       const IndicationColour before = colour;
@@ -77,6 +79,18 @@ class EventFinder {
       if (fall_.Open() && s.AuxValue > samples_[i - 1].AuxValue) Close(fall_, EventKind::AuxFall, i - 1);
       if (!fall_.Open()) fall_.Begin(i);
       fall_.Take(speed, limit);
+
+      // The first sample has only the origin record before it, whose time
+      // is not the run's.
+      if (i > 1 && SecondsBetween(samples_[i - 1], s) > t_.GapMinSeconds) {
+        Stretch gap;
+        gap.Begin(i - 1);
+        gap.Take(previousSpeed, previousLimit);
+        gap.Take(speed, limit);
+        Emit(gap, EventKind::Gap, i);
+      }
+      previousSpeed = speed;
+      previousLimit = limit;
 
       if (before != IndicationColour::None && colour != before) {
         Stretch change;
@@ -168,7 +182,7 @@ void AppendShortest(std::string& text, float value) {
 }  // namespace
 
 std::string_view EventKindName(EventKind kind) {
-  constexpr std::string_view kNames[] = {"stop", "red", "indication", "aux_fall", "overspeed"};
+  constexpr std::string_view kNames[kEventKindCount] = {"stop", "red", "indication", "aux_fall", "overspeed", "gap"};
   return kNames[static_cast<int>(kind)];
 }
 

@@ -118,6 +118,8 @@ QString EventsWindow::KindText(EventKind kind) {
       return QStringLiteral("Падение доп. значения");
     case EventKind::Overspeed:
       return QStringLiteral("Превышение скорости");
+    case EventKind::Gap:
+      return QStringLiteral("Разрыв записи");
   }
   return {};
 }

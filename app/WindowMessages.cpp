@@ -57,7 +57,8 @@ std::string WindowMessage(const Error& error) {
     case MessageId::LimitsHeaderMissing:
       return "Нет заголовка from_km,to_km,limit_kmh";
     case MessageId::LimitsHeaderWrong:
-      return "Заголовок должен быть from_km,to_km,limit_kmh или from_km,to_km,limit_kmh,colour";
+      return "Заголовок должен быть from_km,to_km,limit_kmh или from_km,to_km,limit_kmh,colour, "
+             "или то же через ';'";
     case MessageId::LimitsThreeFields:
       return "В строке нужны три поля: from_km,to_km,limit_kmh";
     case MessageId::LimitsFourFields:

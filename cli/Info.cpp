@@ -94,7 +94,7 @@ std::string RunSummary(std::string_view path, const LoadedRun& run, const EventT
 
 int InfoCommand(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}});
-  if (options.Help) return PrintUsage();
+  if (options.Help) return PrintUsage("info");
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
   EventThresholds thresholds;
   ReadThresholds(options, thresholds);

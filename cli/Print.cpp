@@ -6,6 +6,7 @@
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
+#include "cli/OutputFormat.h"
 #include "cli/Render.h"
 #include "cli/Thresholds.h"
 #include "data/Error.h"
@@ -39,7 +40,8 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--down", "", false},
                                         {"--real-tape", "", false},
                                         {"--from", "", true},
-                                        {"--to", "", true}});
+                                        {"--to", "", true},
+                                        {"--format", "", true}});
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -50,6 +52,11 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   if (!output || output->empty()) throw UsageError("print needs -o OUT.pdf");
   request.Recording = options.Positionals[0];
   request.Output = *output;
+  if (const std::string* format = options.Value("--format")) {
+    if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
+  } else {
+    FormatOfOutputName("print", request.Output, {"pdf"});
+  }
   if (const std::string* mm = options.Value("--mm-per-km")) {
     const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
     if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
@@ -82,7 +89,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
 
 int PrintCommand(const std::vector<std::string_view>& args) {
   const PrintRequest request = ParsePrintOptions(args);
-  if (request.Help) return PrintUsage();
+  if (request.Help) return PrintUsage("print");
   const std::string& path = request.Recording;
   const std::string shown = OutputName(request.Output);
 

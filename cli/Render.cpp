@@ -9,6 +9,7 @@
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
+#include "cli/OutputFormat.h"
 #include "data/Arith.h"
 #include "data/Error.h"
 #include "export/OutputFile.h"
@@ -122,7 +123,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
     if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
     request.Format = *named;
   } else {
-    request.Format = PictureFormatOfPath(request.Output).value_or(PictureFormat::Png);
+    const std::optional<std::string> named = FormatOfOutputName("render", request.Output, {"png", "pdf", "svg"});
+    request.Format = named ? PictureFormatOfName(*named).value_or(PictureFormat::Png) : PictureFormat::Png;
   }
 
   RenderSettings& settings = request.Settings;
@@ -211,7 +213,7 @@ int WriteVectorView(RenderRequest& request, LoadedRun run, OutputFile& file) {
 
 int RenderCommand(const std::vector<std::string_view>& args) {
   RenderRequest request = ParseRenderOptions(args);
-  if (request.Help) return PrintUsage();
+  if (request.Help) return PrintUsage("render");
   const std::string& path = request.Recording;
   const std::string shown = OutputName(request.Output);
 

@@ -35,6 +35,8 @@ void ReadThresholds(const Options& options, EventThresholds& thresholds) {
   thresholds.Margin = RealOption(options, "--margin", thresholds.Margin);
   thresholds.OverspeedMinSeconds = static_cast<int64_t>(atLeastZero(
       "--overspeed-min", IntOption(options, "--overspeed-min", static_cast<int32_t>(thresholds.OverspeedMinSeconds))));
+  thresholds.GapMinSeconds = static_cast<int64_t>(
+      atLeastZero("--gap-min", IntOption(options, "--gap-min", static_cast<int32_t>(thresholds.GapMinSeconds))));
 }
 
 }  // namespace lenta::cli

@@ -1,6 +1,6 @@
 #pragma once
 // The thresholds of the events on the command line: --stop-speed,
-// --stop-min, --aux-fall, --margin and --overspeed-min.
+// --stop-min, --aux-fall, --margin, --overspeed-min and --gap-min.
 #include <optional>
 #include <string_view>
 

@@ -78,6 +78,7 @@ bool LineReader::Fill() {
   }
   data_ = std::string_view(buffer_.data(), size);
   blockHasCr_ = Find(data_, kCarriageReturn) != nullptr;
+  if (observer_) observer_(data_);
   return true;
 }
 

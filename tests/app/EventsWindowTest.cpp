@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,13 +129,22 @@ TEST_F(EventsWindowTest, ALimitsFileAddsOverspeedsAndABadOneIsReportedByItsLine)
   EXPECT_EQ(window.Table->rowCount(), before + overspeeds);
   EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("limits.csv")));
 
+  // The same limits as a spreadsheet set for a decimal comma saves them.
+  QFile example(kExampleLimits);
+  ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  QByteArray saved = "\xEF\xBB\xBF" + example.readAll();
+  saved.replace(',', ';').replace('.', ',');
+  ChooseLimits(window, WriteFile("saved.csv", saved));
+  EXPECT_TRUE(Recorder.Reports.empty());
+  EXPECT_EQ(RowsOf(window, EventKind::Overspeed), overspeeds);
+
   const QString bad = WriteFile("bad.csv", "from_km,to_km,limit_kmh\n0,10,80\n0,1o,60\n");
   ChooseLimits(window, bad);
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'1o' — не километр."));
   EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + bad + QStringLiteral("\nСтрока: 3"));
   EXPECT_EQ(RowsOf(window, EventKind::Overspeed), overspeeds);
-  EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("limits.csv")));
+  EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("saved.csv")));
 }
 
 TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheMarkers) {

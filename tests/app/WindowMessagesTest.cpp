@@ -28,7 +28,8 @@ Error LimitsError(const std::string& text) {
 TEST(WindowMessage, GivesTheLimitsTablesMessagesInRussian) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "Нет заголовка from_km,to_km,limit_kmh"},
-      {"from,to\n", "Заголовок должен быть from_km,to_km,limit_kmh или from_km,to_km,limit_kmh,colour"},
+      {"from,to\n",
+       "Заголовок должен быть from_km,to_km,limit_kmh или from_km,to_km,limit_kmh,colour, или то же через ';'"},
       {"from_km,to_km,limit_kmh\n0,1\n", "В строке нужны три поля: from_km,to_km,limit_kmh"},
       {"from_km,to_km,limit_kmh,colour\n0,1\n", "В строке нужны from_km,to_km,limit_kmh и цвет или пустое поле"},
       {"from_km,to_km,limit_kmh\n0,x,2\n", "'x' — не километр"},

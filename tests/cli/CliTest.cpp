@@ -125,7 +125,7 @@ const char* LineOverTheLimit() {
 TEST_P(CliLoadFailure, EveryCommandReportsOneLineAndLeavesNoFile) {
   const LoadFailure& c = GetParam();
   const std::string run = c.bytes ? Write("run.txt", c.bytes) : Path("missing.txt").string();
-  const std::string output = Path("out.file").string();
+  const std::string output = Path("out").string();
   const std::vector<std::vector<std::string>> commands = {
       {"export", run}, {"export", run, "--output", output}, {"info", run}, {"render", run, "-o", output}};
   for (const auto& command : commands) {
@@ -179,8 +179,8 @@ TEST_F(Cli, RefusedAndFailedOutputsAreReportedAndChangeNothing) {
   const std::vector<Case> cases = {
       {{"export", run, "--output", folder}, folder + ": the output is a directory.\n"},
       {{"render", run, "-o", folder}, folder + ": the output is a directory.\n"},
-      {{"export", run, "-o", run}, run + ": the output would replace the recording.\n"},
-      {{"render", run, "-o", run}, run + ": the output would replace the recording.\n"},
+      {{"export", run, "-o", run, "--format", "csv"}, run + ": the output would replace the recording.\n"},
+      {{"render", run, "-o", run, "--format", "png"}, run + ": the output would replace the recording.\n"},
       // A full disk is worded alike for every kind of output.
       {{"export", run, "-o", "/dev/full"}, "/dev/full: I/O error 28.\n"},
       {{"render", run, "-o", "/dev/full"}, "/dev/full: I/O error 28.\n"},

@@ -157,12 +157,39 @@ TEST_F(EventsCli, ABadLimitsFileIsReportedByItsLineAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(output));
 }
 
+// The example's limits as a spreadsheet set for a decimal comma saves them.
+std::string SpreadsheetLimits() {
+  std::string text = "\xEF\xBB\xBF";
+  for (char c : ReadText(kExampleLimits)) {
+    if (c == ',') {
+      text += ';';
+    } else if (c == '.') {
+      text += ',';
+    } else if (c == '\n') {
+      text += "\r\n";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+TEST_F(EventsCli, ALimitsFileSavedByASpreadsheetGivesTheSameEvents) {
+  const std::string spreadsheet = Write("limits.csv", SpreadsheetLimits());
+  ASSERT_NE(ReadText(spreadsheet).find(";104,5;80;"), std::string::npos);
+  const Result plain = Run({"events", kExampleRun, "--limits", kExampleLimits});
+  const Result saved = Run({"events", kExampleRun, "--limits", spreadsheet});
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  EXPECT_EQ(saved.Out, plain.Out);
+  EXPECT_GT(Count(saved.Out, ",overspeed,"), 0u);
+}
+
 TEST_F(EventsCli, AnOutputThatIsAFileReadIsRefused) {
   const std::string limits = Write("limits.csv", "from_km,to_km,limit_kmh\n0,10,80\n");
   const std::string second = Write("second.txt", ReadText(kExampleRun));
   for (const auto& [output, what] : {std::pair{second, "the recording"}, std::pair{limits, "the limits file"}}) {
     const std::string before = ReadText(output);
-    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output});
+    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output, "--format", "csv"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, output + ": the output would replace " + what + ".\n");
     EXPECT_EQ(ReadText(output), before);

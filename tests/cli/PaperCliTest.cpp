@@ -81,13 +81,14 @@ TEST_F(PaperCli, RenderWritesThePngsViewAsPdf) {
     const int64_t pixels = int64_t{expected.Width} * expected.Height;
     EXPECT_LE(PixelsBeyondEdges(expected, raster, 24, 2), pixels / 10'000) << ::testing::PrintToString(view);
   }
-  // By extension: a PDF, an SVG of the chart's size, and PNG otherwise.
+  // By extension: a PDF, an SVG of the chart's size, and PNG for a name
+  // without one.
   ASSERT_EQ(Cli({"render", kRun, "-o", Path("v.PDF")}).Status, 0);
   EXPECT_EQ(ReadFileText(Path("v.PDF")).substr(0, 5), "%PDF-");
   ASSERT_EQ(Cli({"render", kRun, "-o", Path("v.svg"), "--size", "300x200"}).Status, 0);
   EXPECT_NE(ReadFileText(Path("v.svg")).find("width=\"300px\" height=\"200px\""), std::string::npos);
-  ASSERT_EQ(Cli({"render", kRun, "-o", Path("v.img")}).Status, 0);
-  EXPECT_EQ(ReadFileText(Path("v.img")).substr(1, 3), "PNG");
+  ASSERT_EQ(Cli({"render", kRun, "-o", Path("v")}).Status, 0);
+  EXPECT_EQ(ReadFileText(Path("v")).substr(1, 3), "PNG");
   const Result bad = Cli({"render", kRun, "-o", Path("v.pdf"), "--format", "tiff"});
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("--format needs png, pdf or svg, not 'tiff'"), std::string::npos);

@@ -1,0 +1,20 @@
+#include "cli/Summary.h"
+
+#include "analysis/RunSummary.h"
+#include "cli/ManyRuns.h"
+#include "cli/Options.h"
+#include "export/SummaryTable.h"
+
+namespace lenta::cli {
+
+int SummaryCommand(const std::vector<std::string_view>& args) {
+  const ManyRunsRequest request = ParseManyRunsOptions("summary", args);
+  if (request.Help) return PrintUsage("summary");
+  return WriteManyRuns(request, SummaryTableHeader(request.Format),
+                       [format = request.Format](std::string& out, const std::string& path,
+                                                 const EventSettings& settings) {
+                         AppendSummaryRow(out, format, path, SummarizeRecordingFile(path, settings));
+                       });
+}
+
+}  // namespace lenta::cli
