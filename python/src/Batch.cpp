@@ -20,14 +20,6 @@ int ThreadsFor(int jobs, size_t count) {
   return static_cast<int>(std::max<size_t>(threads, 1));
 }
 
-SharedRun LoadRecording(const Recording& recording) {
-  try {
-    return recording.Bytes ? LoadBytes(*recording.Bytes) : LoadFile(recording.Path);
-  } catch (const std::bad_alloc&) {
-    throw Error(ErrorKind::Limit, "Out of memory");
-  }
-}
-
 void ForEachIndex(size_t count, int jobs, const std::function<void(size_t)>& work) {
   std::atomic<size_t> next = 0;
   auto take = [&] {

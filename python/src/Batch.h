@@ -17,12 +17,6 @@
 
 namespace lenta::python {
 
-// A recording named by its path, or held in memory under a name.
-struct Recording {
-  std::string Path;
-  std::optional<std::string_view> Bytes;
-};
-
 // Why a recording gave no result: the line of the load that failed (0 when
 // it belongs to none) and the message as `lenta-cli` writes it.
 struct Failure {
@@ -33,9 +27,6 @@ Failure FailureOf(const Error& error);
 
 // The threads for `jobs`: the processors for 0, never more than `count`.
 int ThreadsFor(int jobs, size_t count);
-
-// Loads the recording. Throws Error (the loader's, or "Out of memory").
-SharedRun LoadRecording(const Recording& recording);
 
 // Calls work(i) for each i below count on ThreadsFor(jobs, count) threads,
 // the calling one among them, and returns when all are done. `work` catches
@@ -49,17 +40,16 @@ struct Outcome {
   std::optional<Failure> Failed;
 };
 
-// Loads each recording and calls make(run, recording) on it, catching the
-// errors of the load and of `make` into the outcome.
+// Calls make(recording) for each recording, catching its errors into the
+// outcome. `make` loads the recording itself, so that a thread holds one
+// run at a time.
 template <class Result>
 std::vector<Outcome<Result>> ForEachRecording(const std::vector<Recording>& recordings, int jobs,
-                                              const std::function<Result(const LoadedRun&, const Recording&)>& make) {
+                                              const std::function<Result(const Recording&)>& make) {
   std::vector<Outcome<Result>> outcomes(recordings.size());
   ForEachIndex(recordings.size(), jobs, [&](size_t i) {
     try {
-      // The run is freed before the thread takes the next recording.
-      const SharedRun run = LoadRecording(recordings[i]);
-      outcomes[i].Value = make(*run, recordings[i]);
+      outcomes[i].Value = make(recordings[i]);
     } catch (const Error& e) {
       outcomes[i].Failed = FailureOf(e);
     } catch (const std::bad_alloc&) {

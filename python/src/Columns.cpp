@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/FixedText.h"
+#include "data/Sha256.h"
 #include "data/TimeText.h"
 
 namespace lenta::python {
@@ -111,6 +112,59 @@ py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
   columns["max_speed_kmh"] = maxSpeed;
   columns["limit_kmh"] = limit;
   columns["detail"] = detail;
+  return columns;
+}
+
+py::dict SummaryColumns(const std::vector<SummaryRow>& rows) {
+  const size_t n = rows.size();
+  py::array recording = ObjectColumn(n), digest = ObjectColumn(n), firstTime = ObjectColumn(n),
+            lastTime = ObjectColumn(n);
+  py::array_t<int64_t> samples(n), running(n), stopped(n);
+  py::array_t<double> length(n), average(n);
+  py::array_t<float> highest(n);
+  std::array<py::array_t<double>, kColourCount> colourKm;
+  std::array<py::array_t<int64_t>, kEventKindCount> kindCounts;
+  for (auto& column : colourKm) column = py::array_t<double>(n);
+  for (auto& column : kindCounts) column = py::array_t<int64_t>(n);
+
+  for (size_t i = 0; i < n; ++i) {
+    const RunSummary& s = *rows[i].Summary;
+    const RunStatistics& stats = s.Statistics;
+    PutObject(recording, i, rows[i].Recording);
+    PutObject(digest, i, py::str(Sha256::Hex(s.Digest)));
+    if (s.Samples > 0) {
+      PutObject(firstTime, i, TimeOf(s.FirstMinutes, s.FirstSeconds));
+      PutObject(lastTime, i, TimeOf(s.LastMinutes, s.LastSeconds));
+    }
+    samples.mutable_data()[i] = s.Samples;
+    length.mutable_data()[i] = KmAsWritten(s.LengthMetres / 1000.0);
+    running.mutable_data()[i] = stats.RunningSeconds;
+    stopped.mutable_data()[i] = stats.StoppedSeconds;
+    average.mutable_data()[i] =
+        stats.AverageMovingSpeed ? *stats.AverageMovingSpeed : std::numeric_limits<double>::quiet_NaN();
+    highest.mutable_data()[i] = stats.HighestSpeed;
+    for (int c = 0; c < kColourCount; ++c) colourKm[c].mutable_data()[i] = KmAsWritten(stats.MetresByColour[c] / 1000.0);
+    for (int k = 0; k < kEventKindCount; ++k) kindCounts[k].mutable_data()[i] = s.EventCounts[k];
+  }
+
+  py::dict columns;
+  columns["recording"] = recording;
+  columns["sha256"] = digest;
+  columns["first_time"] = firstTime;
+  columns["last_time"] = lastTime;
+  columns["samples"] = samples;
+  columns["length_km"] = length;
+  columns["running_s"] = running;
+  columns["stopped_s"] = stopped;
+  columns["average_moving_kmh"] = average;
+  columns["highest_speed_kmh"] = highest;
+  for (int c = 0; c < kColourCount; ++c) {
+    const std::string_view name = ColourName(static_cast<IndicationColour>(c));
+    columns[py::str((name.empty() ? std::string("no_colour") : std::string(name)) + "_km")] = colourKm[c];
+  }
+  for (int k = 0; k < kEventKindCount; ++k) {
+    columns[py::str(std::string(EventKindName(static_cast<EventKind>(k))) + "_events")] = kindCounts[k];
+  }
   return columns;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "analysis/RunSummary.h"
 #include "python/src/Batch.h"
 
 namespace lenta::python {
@@ -29,6 +30,19 @@ struct EventRows {
 // speeds the singles it writes in their shortest form, a missing limit NaN
 // and a missing detail None.
 py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording);
+
+// The summary of one recording and the name its row carries.
+struct SummaryRow {
+  py::object Recording;
+  const RunSummary* Summary = nullptr;
+};
+
+// recording, sha256, first_time, last_time, samples, length_km, running_s,
+// stopped_s, average_moving_kmh, highest_speed_kmh, the kilometres under
+// each colour (no_colour_km, white_km, ...) and the count of each kind of
+// event (stop_events, ...): the columns of `lenta-cli summary` with the
+// values it writes; None for a time and NaN for an average it leaves empty.
+py::dict SummaryColumns(const std::vector<SummaryRow>& rows);
 
 // The failed recordings: recording, line (0 for none) and message.
 struct FailedRecording {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "cli/Render.h"
@@ -11,9 +12,23 @@
 
 namespace lenta::python {
 
-SharedRun LoadFile(const std::string& path) { return std::make_shared<const LoadedRun>(LoadRecordingFile(path)); }
+SharedRun LoadRecording(const Recording& recording) {
+  try {
+    return std::make_shared<const LoadedRun>(recording.Bytes ? LoadRecordingBytes(*recording.Bytes)
+                                                             : LoadRecordingFile(recording.Path));
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
+  }
+}
 
-SharedRun LoadBytes(std::string_view bytes) { return std::make_shared<const LoadedRun>(LoadRecordingBytes(bytes)); }
+RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings) {
+  try {
+    return recording.Bytes ? SummarizeRecordingBytes(*recording.Bytes, settings)
+                           : SummarizeRecordingFile(recording.Path, settings);
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
+  }
+}
 
 std::span<const TSample> StoredSamples(const LoadedRun& run) {
   return std::span<const TSample>(run.Samples).subspan(1);

@@ -14,6 +14,7 @@
 
 #include "analysis/Events.h"
 #include "analysis/RunStatistics.h"
+#include "analysis/RunSummary.h"
 #include "chart/Bitmap.h"
 #include "data/Loader.h"
 #include "data/TSample.h"
@@ -24,9 +25,19 @@ namespace lenta::python {
 // every numpy array that views its samples.
 using SharedRun = std::shared_ptr<const LoadedRun>;
 
-// Throw Error as the loader does (Error::Line() names the failing line).
-SharedRun LoadFile(const std::string& path);
-SharedRun LoadBytes(std::string_view bytes);
+// A recording named by its path, or held in memory under a name.
+struct Recording {
+  std::string Path;
+  std::optional<std::string_view> Bytes;
+};
+
+// Throws Error as the loader does (Error::Line() names the failing line),
+// and "Out of memory" for a table that does not fit.
+SharedRun LoadRecording(const Recording& recording);
+
+// The summary row of a recording, its events found by `settings`. Throws
+// as LoadRecording does.
+RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings);
 
 // The stored samples, 1 .. SampleCount - 1: the rows of `lenta-cli export`.
 std::span<const TSample> StoredSamples(const LoadedRun& run);

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "data/InputFile.h"
 #include "data/NumberReading.h"
 #include "export/EventTable.h"
+#include "export/SummaryTable.h"
 #include "python/src/Batch.h"
 #include "python/src/Columns.h"
 #include "python/src/CoreRun.h"
@@ -222,13 +225,15 @@ struct EventOptions {
 };
 
 EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
-                            int32_t overspeedMin, const py::object& startKm, bool down) {
+                            int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down) {
   EventOptions options;
   EventThresholds& thresholds = options.Settings.Thresholds;
   thresholds = ThresholdsOf(stopSpeed, stopMin);
   if (!std::isfinite(auxFall) || auxFall <= 0) throw py::value_error("aux_fall needs a fall above 0");
   if (!std::isfinite(margin)) throw py::value_error("margin needs a number");
   if (overspeedMin < 0) throw py::value_error("overspeed_min cannot be negative");
+  if (gapMin < 0) throw py::value_error("gap_min cannot be negative");
+  thresholds.GapMinSeconds = gapMin;
   thresholds.AuxFall = auxFall;
   thresholds.Margin = margin;
   thresholds.OverspeedMinSeconds = overspeedMin;
@@ -241,14 +246,14 @@ EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t 
 // The keyword arguments of the events, after `limits`, in their order.
 #define LENTA_EVENT_ARGS                                                                                       \
   py::arg("limits") = py::none(), py::arg("stop_speed") = 1.0, py::arg("stop_min") = 10,                      \
-  py::arg("aux_fall") = 0.5, py::arg("margin") = 0.0, py::arg("overspeed_min") = 0, py::arg("start_km") = 0, \
-  py::arg("down") = false
+  py::arg("aux_fall") = 0.5, py::arg("margin") = 0.0, py::arg("overspeed_min") = 0, py::arg("gap_min") = 5,   \
+  py::arg("start_km") = 0, py::arg("down") = false
 
 // --- The run's own calls ------------------------------------------------
 
 py::dict RunEvents(const PyRun& self, const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall,
-                   double margin, int32_t overspeedMin, const py::object& startKm, bool down) {
-  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, startKm, down);
+                   double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down) {
+  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
   std::vector<Event> events;
   {
     py::gil_scoped_release unlocked;
@@ -364,16 +369,16 @@ py::dict FailedColumns(const Batch& batch, const std::vector<Outcome<Result>>& o
 }
 
 py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
-                     double auxFall, double margin, int32_t overspeedMin, const py::object& startKm, bool down,
+                     double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
                      const py::object& data) {
-  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, startKm, down);
+  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
   const Batch batch = BatchOf(paths, data, jobs);
   std::vector<Outcome<std::vector<Event>>> outcomes;
   {
     py::gil_scoped_release unlocked;
     outcomes = ForEachRecording<std::vector<Event>>(
         batch.Recordings, jobs,
-        [&](const LoadedRun& run, const Recording&) { return EventsOf(run, options.Settings); });
+        [&](const Recording& r) { return EventsOf(*LoadRecording(r), options.Settings); });
   }
   std::vector<EventRows> parts;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -382,30 +387,74 @@ py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limi
   return py::make_tuple(EventColumns(parts, true), FailedColumns(batch, outcomes));
 }
 
-py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
-                      const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
-                      int32_t overspeedMin, const py::object& startKm, bool down, const py::object& data) {
-  EventFormat table = EventFormat::Csv;
-  if (format == "jsonl") {
-    table = EventFormat::JsonLines;
-  } else if (format != "csv") {
-    throw py::value_error("format is csv or jsonl, not '" + format + "'");
-  }
-  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, startKm, down);
-  const Batch batch = BatchOf(paths, data, jobs);
+EventFormat FormatOf(const std::string& format) {
+  if (format == "csv") return EventFormat::Csv;
+  if (format == "jsonl") return EventFormat::JsonLines;
+  throw py::value_error("format is csv or jsonl, not '" + format + "'");
+}
+
+// The bytes of a table over the batch as lenta-cli writes it: `header`,
+// then the rows of each recording in order, those that fail left out.
+py::tuple TableOf(const Batch& batch, int jobs, std::string_view header,
+                  const std::function<void(std::string&, const Recording&)>& rowsOf) {
   std::vector<Outcome<std::string>> outcomes;
   std::string text;
   {
     py::gil_scoped_release unlocked;
-    outcomes = ForEachRecording<std::string>(batch.Recordings, jobs, [&](const LoadedRun& run, const Recording& r) {
+    outcomes = ForEachRecording<std::string>(batch.Recordings, jobs, [&](const Recording& r) {
       std::string rows;
-      AppendEventRows(rows, table, r.Path, EventsOf(run, options.Settings));
+      rowsOf(rows, r);
       return rows;
     });
-    if (header) text = EventTableHeader(table);
+    text = header;
     for (const Outcome<std::string>& outcome : outcomes) text += outcome.Value;
   }
   return py::make_tuple(py::bytes(text), FailedColumns(batch, outcomes));
+}
+
+py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
+                      const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
+                      int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
+                      const py::object& data) {
+  const EventFormat table = FormatOf(format);
+  const EventOptions options =
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+  const Batch batch = BatchOf(paths, data, jobs);
+  return TableOf(batch, jobs, header ? EventTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
+    AppendEventRows(rows, table, r.Path, EventsOf(*LoadRecording(r), options.Settings));
+  });
+}
+
+py::tuple SummaryMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
+                      double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm,
+                      bool down, const py::object& data) {
+  const EventOptions options =
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+  const Batch batch = BatchOf(paths, data, jobs);
+  std::vector<Outcome<RunSummary>> outcomes;
+  {
+    py::gil_scoped_release unlocked;
+    outcomes = ForEachRecording<RunSummary>(
+        batch.Recordings, jobs, [&](const Recording& r) { return SummarizeRecording(r, options.Settings); });
+  }
+  std::vector<SummaryRow> rows;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (!outcomes[i].Failed) rows.push_back({batch.Names[i], &outcomes[i].Value});
+  }
+  return py::make_tuple(SummaryColumns(rows), FailedColumns(batch, outcomes));
+}
+
+py::tuple SummaryTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
+                       const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
+                       int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
+                       const py::object& data) {
+  const EventFormat table = FormatOf(format);
+  const EventOptions options =
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+  const Batch batch = BatchOf(paths, data, jobs);
+  return TableOf(batch, jobs, header ? SummaryTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
+    AppendSummaryRow(rows, table, r.Path, SummarizeRecording(r, options.Settings));
+  });
 }
 
 }  // namespace
@@ -482,5 +531,12 @@ PYBIND11_MODULE(_lenta, m) {
   m.def("events_table", &EventsTable,
         "The events of many recordings as the bytes lenta-cli events writes: (bytes, errors).", py::arg("paths"),
         py::arg("format") = "csv", py::arg("header") = true, py::arg("jobs") = 0, LENTA_EVENT_ARGS,
+        py::arg("data") = py::none());
+  m.def("summary_many", &SummaryMany,
+        "A summary row for each of many recordings, read on threads: (summary, errors), two dicts of columns.",
+        py::arg("paths"), py::arg("jobs") = 0, LENTA_EVENT_ARGS, py::arg("data") = py::none());
+  m.def("summary_table", &SummaryTable,
+        "The summaries of many recordings as the bytes lenta-cli summary writes: (bytes, errors).",
+        py::arg("paths"), py::arg("format") = "csv", py::arg("header") = true, py::arg("jobs") = 0, LENTA_EVENT_ARGS,
         py::arg("data") = py::none());
 }

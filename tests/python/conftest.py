@@ -47,11 +47,16 @@ def generate(folder, count, seconds, prefix="run", first_seed=0):
 @pytest.fixture(scope="session")
 def generated(tmp_path_factory):
     """A few generated runs of different lengths, one of them 4 hours long,
-    and a recording of one line, which stores no sample."""
+    the example run with two pauses of the recorder cut into it, and a
+    recording of one line, which stores no sample."""
     folder = tmp_path_factory.mktemp("generated")
-    paths = [str(folder / "first-line-only.txt")]
+    paths = [str(folder / "first-line-only.txt"), str(folder / "paused.txt")]
     with open(paths[0], "wb") as f:
         f.write(b"0.0#9#47#12#5#0#41.0\n")
+    with open(EXAMPLE, "rb") as f:
+        lines = f.read().splitlines(keepends=True)
+    with open(paths[1], "wb") as f:
+        f.write(b"".join(lines[:1000] + lines[1300:4000] + lines[4006:]))
     for i, seconds in enumerate([1, 90, 1800, 7200, 14400]):
         paths += generate(folder, 1, seconds, prefix=f"len{seconds}", first_seed=100 + i)
     return paths
@@ -137,3 +142,22 @@ def event_texts(columns, i):
         "limit_kmh": "" if math.isnan(limit) else shortest(limit),
         "detail": columns["detail"][i] or "",
     }
+
+
+def summary_texts(columns, i):
+    """Row i of a dict of summary columns, each field as lenta-cli summary
+    writes it into its CSV."""
+    import math
+
+    texts = {}
+    for name, column in columns.items():
+        value = column[i]
+        if name.endswith("_km"):
+            texts[name] = f"{value:.3f}"
+        elif name in ("average_moving_kmh", "highest_speed_kmh"):
+            texts[name] = "" if math.isnan(value) else shortest(value)
+        elif value is None:
+            texts[name] = ""
+        else:
+            texts[name] = str(value)
+    return texts

@@ -9,7 +9,7 @@ import numpy
 import pytest
 
 import lenta
-from conftest import EXAMPLE, LIMITS, cli, csv_rows, event_texts, generate
+from conftest import EXAMPLE, LIMITS, cli, csv_rows, event_texts, generate, summary_texts
 
 
 @pytest.fixture(scope="module")
@@ -76,6 +76,20 @@ def test_events_table_is_the_output_of_lenta_cli(batch, fmt):
     assert len(errors["recording"]) == 2
     header, _ = lenta.events_table(batch, format=fmt, header=False, limits=LIMITS, start_km=4, down=True)
     assert text == lenta.events_table([], format=fmt)[0] + header
+
+
+@pytest.mark.parametrize("options,arguments", [({}, []), ({"limits": LIMITS, "gap_min": 1, "stop_min": 3},
+                                                             ["--limits", LIMITS, "--gap-min", "1", "--stop-min", "3"])])
+def test_summary_many_gives_the_rows_of_lenta_cli_summary(batch, options, arguments):
+    stdout, stderr, status = cli("summary", *batch, *arguments, check=False)
+    rows = csv_rows(stdout)
+    summary, errors = lenta.summary_many(batch, **options)
+    assert list(summary) == list(rows[0])
+    assert [summary_texts(summary, i) for i in range(len(rows))] == rows
+    assert error_rows(errors) == cli_failures(stderr)
+    for fmt in ("csv", "jsonl"):
+        text, _ = lenta.summary_table(batch, format=fmt, jobs=2, **options)
+        assert text == cli("summary", *batch, "--format", fmt, *arguments, check=False)[0]
 
 
 def test_no_recordings_give_empty_typed_columns():

@@ -16,7 +16,7 @@ import time
 import pytest
 
 import lenta
-from conftest import LIMITS, cli, csv_rows, event_texts, generate
+from conftest import LIMITS, cli, csv_rows, event_texts, generate, summary_texts
 
 dask = pytest.importorskip("dask")
 distributed = pytest.importorskip("distributed")
@@ -112,7 +112,7 @@ def runs(tmp_path_factory):
     folder = tmp_path_factory.mktemp("runs")
     paths = generate(folder, RUNS, 120)
     bad = folder / "run-bad.txt"
-    bad.write_bytes(b"0.0#9#47#12#5#0#41.0\n1.0#9#47#13#0#0#q\n")
+    bad.write_bytes(b"0.0#9#47#12#5#0#41.0\n1.0#9#47#1z#0#0#41.0\n")
     return folder, paths[:400] + [str(folder / "run-missing.txt")] + paths[400:] + [str(bad)]
 
 
@@ -135,21 +135,38 @@ def test_events_on_the_cluster_are_those_of_lenta_cli(cluster, runs):
     assert [event_texts(columns, i) for i in range(len(rows))] == [
         {k: v for k, v in r.items() if k != "file"} for r in rows]
     expected = [line.split(": ", 1) for line in stderr.splitlines()]
+    assert len(expected) == 2
     assert [[f"{r}:{n}" if n else r, m] for r, n, m in failed.itertuples(index=False)] == expected
 
 
-@pytest.mark.parametrize("fmt,arguments", [("csv", ["--limits", LIMITS]),
-                                           ("jsonl", ["--start-km", "30", "--down", "--stop-min", "5"])])
-def test_the_command_writes_what_lenta_cli_writes(cluster, runs, tmp_path, fmt, arguments):
+def test_summaries_on_the_cluster_are_those_of_lenta_cli(cluster, runs):
+    _, client = cluster
+    _, paths = runs
+    found, failed = lenta.dask.summary(paths, batch=BATCH, client=client, limits=LIMITS, gap_min=1)
+    found, failed = dask.compute(found, failed)
+    stdout, stderr, _ = cli("summary", *paths, "--limits", LIMITS, "--gap-min", "1", check=False)
+    rows = csv_rows(stdout)
+    assert len(rows) == RUNS and sum(found.gap_events) > 0
+    columns = {name: found[name].to_numpy() for name in found.columns}
+    assert [summary_texts(columns, i) for i in range(len(rows))] == rows
+    assert len(failed) == len(stderr.splitlines()) == 2
+
+
+@pytest.mark.parametrize("command,fmt,arguments", [
+    ("events", "csv", ["--limits", LIMITS]),
+    ("events", "jsonl", ["--start-km", "30", "--down", "--stop-min", "5", "--gap-min", "1"]),
+    ("summary", "csv", ["--limits", LIMITS, "--gap-min", "1"]),
+])
+def test_the_command_writes_what_lenta_cli_writes(cluster, runs, tmp_path, command, fmt, arguments):
     address, _ = cluster
     folder, paths = runs
     output = tmp_path / f"events.{fmt}"
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([MODULE_PATH, os.environ.get("PYTHONPATH", "")]))
-    done = subprocess.run([sys.executable, "-m", "lenta.dask", "events", "--scheduler", address,
+    done = subprocess.run([sys.executable, "-m", "lenta.dask", command, "--scheduler", address,
                            str(folder / "run-0*.txt"), str(folder / "run-bad.txt"), str(folder / "run-missing.txt"),
                            "-o", str(output), "--batch", "100", *arguments],
                           capture_output=True, env=env, timeout=WORK_TIMEOUT, check=False)
-    stdout, stderr, status = cli("events", *sorted(p for p in paths if "/run-0" in p),
+    stdout, stderr, status = cli(command, *sorted(p for p in paths if "/run-0" in p),
                                  str(folder / "run-bad.txt"), str(folder / "run-missing.txt"),
                                  "--format", fmt, *arguments, check=False)
     assert done.stderr.decode() == stderr

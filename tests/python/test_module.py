@@ -74,7 +74,8 @@ EVENT_OPTIONS = [
     ({}, []),
     ({"limits": LIMITS}, ["--limits", LIMITS]),
     ({"limits": LIMITS, "start_km": "12.5", "down": True}, ["--limits", LIMITS, "--start-km", "12.5", "--down"]),
-    ({"start_km": 3.25}, ["--start-km", "3.25"]),
+    ({"start_km": 3.25, "gap_min": 1}, ["--start-km", "3.25", "--gap-min", "1"]),
+    ({"gap_min": 60}, ["--gap-min", "60"]),
     ({"limits": LIMITS, "stop_speed": 5, "stop_min": 30, "aux_fall": 0.2, "margin": 3, "overspeed_min": 5},
      ["--limits", LIMITS, "--stop-speed", "5", "--stop-min", "30", "--aux-fall", "0.2", "--margin", "3",
       "--overspeed-min", "5"]),
@@ -212,6 +213,7 @@ def test_limits_errors_and_chart_errors(tmp_path):
     lambda run: run.events(stop_min=-1),
     lambda run: run.events(aux_fall=0),
     lambda run: run.events(overspeed_min=-1),
+    lambda run: run.events(gap_min=-1),
     lambda run: run.events(margin=float("nan")),
     lambda run: run.events(start_km="12,5"),
     lambda run: run.events(start_km=1e40),
@@ -237,3 +239,11 @@ def test_tables_become_pandas_frames():
     events = lenta.to_pandas(run.events(limits=LIMITS))
     assert events.duration_s.dtype == numpy.int64 and events.limit_kmh.dtype == numpy.float64
     assert isinstance(events, pandas.DataFrame) and events.kind.iloc[0] == "stop"
+
+
+def test_pauses_of_the_recorder_are_gaps(generated):
+    paused = lenta.load(next(p for p in generated if p.endswith("paused.txt")))
+    events = paused.events()
+    gaps = [i for i, kind in enumerate(events["kind"]) if kind == "gap"]
+    assert [events["duration_s"][i] > 5 for i in gaps] == [True, True]
+    assert list(paused.events(gap_min=400)["kind"]).count("gap") == 0

@@ -1,8 +1,9 @@
-"""python3 -m lenta.dask events [--scheduler ADDRESS] GLOB... [-o FILE]
+"""python3 -m lenta.dask events|summary [--scheduler ADDRESS] GLOB... [-o FILE]
 
-Writes the events of every recording the globs name, in the order of the
-globs (each glob's files sorted by name), as one CSV or JSON lines file:
-the bytes ``lenta-cli events`` writes for the same files. A recording that
+Writes the events (or a summary row) of every recording the globs name, in
+the order of the globs (each glob's files sorted by name), as one CSV or
+JSON lines file: the bytes ``lenta-cli events`` (or ``summary``) writes for
+the same files. A recording that
 fails is reported on standard error as FILE:LINE: MESSAGE and the others go
 on; the exit status is then 1.
 """
@@ -10,6 +11,7 @@ on; the exit status is then 1.
 import argparse
 import glob
 import os
+import stat
 import sys
 import tempfile
 
@@ -30,24 +32,30 @@ def _paths(patterns):
 def _parser():
     parser = argparse.ArgumentParser(prog="python3 -m lenta.dask", description=__doc__.split("\n\n")[1])
     commands = parser.add_subparsers(dest="command", required=True)
-    events = commands.add_parser("events", help="the events of the recordings as one table")
-    events.add_argument("recordings", nargs="+", metavar="GLOB")
-    events.add_argument("--scheduler", help="the address of the cluster's scheduler, tcp://HOST:PORT "
-                        "(default: this process, on threads)")
-    events.add_argument("-o", "--output", default="-", help="the file to write (default: standard output)")
-    events.add_argument("--format", choices=["csv", "jsonl"],
-                        help="csv or jsonl (default: by the output's extension, else csv)")
-    events.add_argument("--batch", type=int, default=lenta.dask.BATCH, help="recordings in one task")
-    events.add_argument("--jobs", type=int, default=1, help="threads of one task")
-    events.add_argument("--limits", help="a limits file, read here and sent to the workers")
-    events.add_argument("--start-km", default="0")
-    events.add_argument("--down", action="store_true")
-    events.add_argument("--stop-speed", type=float, default=1.0)
-    events.add_argument("--stop-min", type=int, default=10)
-    events.add_argument("--aux-fall", type=float, default=0.5)
-    events.add_argument("--margin", type=float, default=0.0)
-    events.add_argument("--overspeed-min", type=int, default=0)
+    for name, text in [("events", "the events of the recordings as one table"),
+                       ("summary", "a row of figures for each recording")]:
+        _add_table_options(commands.add_parser(name, help=text))
     return parser
+
+
+def _add_table_options(command):
+    command.add_argument("recordings", nargs="+", metavar="GLOB")
+    command.add_argument("--scheduler", help="the address of the cluster's scheduler, tcp://HOST:PORT "
+                        "(default: this process, on threads)")
+    command.add_argument("-o", "--output", default="-", help="the file to write (default: standard output)")
+    command.add_argument("--format", choices=["csv", "jsonl"],
+                        help="csv or jsonl (default: by the output's extension, else csv)")
+    command.add_argument("--batch", type=int, default=lenta.dask.BATCH, help="recordings in one task")
+    command.add_argument("--jobs", type=int, default=1, help="threads of one task")
+    command.add_argument("--limits", help="a limits file, read here and sent to the workers")
+    command.add_argument("--start-km", default="0")
+    command.add_argument("--down", action="store_true")
+    command.add_argument("--stop-speed", type=float, default=1.0)
+    command.add_argument("--stop-min", type=int, default=10)
+    command.add_argument("--aux-fall", type=float, default=0.5)
+    command.add_argument("--margin", type=float, default=0.0)
+    command.add_argument("--overspeed-min", type=int, default=0)
+    command.add_argument("--gap-min", type=int, default=5)
 
 
 def _report(recording, line, message):
@@ -56,17 +64,27 @@ def _report(recording, line, message):
 
 
 class _Output:
-    """The output file, written whole or not at all: the bytes go to a
-    temporary file beside it that takes its name once complete."""
+    """The output as lenta-cli writes it: "-" is standard output, a FIFO or
+    a character device is written as it stands, and a file is written whole
+    or not at all, its bytes going to a temporary file beside it (beside a
+    link's target) that takes its name once complete."""
 
     def __init__(self, path):
-        self.path = path
+        self.temporary = None
         if path == "-":
             self.file = sys.stdout.buffer
-            self.temporary = None
             return
-        folder = os.path.dirname(os.path.abspath(path))
-        self.file = tempfile.NamedTemporaryFile(dir=folder, prefix=".lenta-tmp-", delete=False)
+        try:
+            mode = os.stat(path).st_mode
+        except FileNotFoundError:
+            mode = 0
+        if stat.S_ISFIFO(mode) or stat.S_ISCHR(mode):
+            self.file = open(path, "wb")
+            return
+        if mode and not stat.S_ISREG(mode):
+            raise OSError(f"{path}: the output is not a regular file")
+        self.path = os.path.realpath(path)
+        self.file = tempfile.NamedTemporaryFile(dir=os.path.dirname(self.path), prefix=".lenta-tmp-", delete=False)
         self.temporary = self.file.name
 
     def commit(self):
@@ -76,11 +94,38 @@ class _Output:
             self.file.close()
             os.replace(self.temporary, self.path)
             self.temporary = None
+        elif self.file is not sys.stdout.buffer:
+            self.file.close()
 
     def discard(self):
         if self.temporary:
             self.file.close()
             os.unlink(self.temporary)
+
+
+def _format(output, named):
+    """The format --format names, else the one the output's extension names
+    (csv for standard output, a device and a name without one); another
+    extension is refused."""
+    if named:
+        return named
+    name = os.path.basename(output)
+    if output == "-" or "." not in name.lstrip("."):
+        return "csv"
+    try:
+        if not stat.S_ISREG(os.stat(output).st_mode):
+            return "csv"
+    except OSError:
+        pass
+    extension = name.rsplit(".", 1)[1].lower()
+    if extension not in ("csv", "jsonl"):
+        raise _UsageError(f"{output}: .{name.rsplit('.', 1)[1]} is none of the formats (csv, jsonl); "
+                          "name one with --format")
+    return extension
+
+
+class _UsageError(Exception):
+    pass
 
 
 def _umask():
@@ -104,14 +149,17 @@ def _replaces_input(output, paths):
     return None
 
 
-def _events(args):
-    fmt = args.format or ("jsonl" if args.output.endswith(".jsonl") else "csv")
+def _table(args):
+    fmt = _format(args.output, args.format)
     paths = _paths(args.recordings)
-    if args.output != "-" and _replaces_input(args.output, paths):
-        sys.stderr.write(f"{args.output}: the output would replace the recording.\n")
-        return 1
+    if args.output != "-":
+        for read, what in [(paths, "the recording"), ([args.limits] if args.limits else [], "the limits file")]:
+            if _replaces_input(args.output, read):
+                sys.stderr.write(f"{args.output}: the output would replace {what}.\n")
+                return 1
     options = dict(start_km=args.start_km, down=args.down, stop_speed=args.stop_speed, stop_min=args.stop_min,
-                   aux_fall=args.aux_fall, margin=args.margin, overspeed_min=args.overspeed_min)
+                   aux_fall=args.aux_fall, margin=args.margin, overspeed_min=args.overspeed_min,
+                   gap_min=args.gap_min)
     if args.limits:
         try:
             options["limits"] = lenta.read_limits(args.limits)
@@ -119,18 +167,22 @@ def _events(args):
             sys.stderr.write(f"{e}\n")
             return 1
     # The header, and the options checked before anything is sent.
-    header, _ = lenta.events_table([], format=fmt, **options)
-    client = None
-    if args.scheduler:
-        import distributed
-
-        client = distributed.Client(args.scheduler)
-    status = 0
+    whole, batches = ((lenta.events_table, lenta.dask.events_table) if args.command == "events" else
+                      (lenta.summary_table, lenta.dask.summary_table))
+    header, _ = whole([], format=fmt, **options)
+    if args.batch < 1:
+        raise _UsageError("--batch needs at least one recording")
     output = _Output(args.output)
+    client = None
+    status = 0
     try:
+        if args.scheduler:
+            import distributed
+
+            client = distributed.Client(args.scheduler)
         output.file.write(header)
-        for text, failures in lenta.dask.events_table(paths, format=fmt, batch=args.batch, client=client,
-                                                      jobs=args.jobs, **options):
+        for text, failures in batches(paths, format=fmt, batch=args.batch, client=client, jobs=args.jobs,
+                                      **options):
             output.file.write(text)
             for failure in failures:
                 _report(*failure)
@@ -146,12 +198,15 @@ def _events(args):
 
 
 def main(argv=None):
-    args = _parser().parse_args(argv)
+    parser = _parser()
+    args = parser.parse_args(argv)
     try:
-        return _events(args)
-    except (ValueError, lenta.Error) as e:
+        return _table(args)
+    except (_UsageError, ValueError) as e:
+        parser.error(str(e))
+    except OSError as e:
         sys.stderr.write(f"python3 -m lenta.dask: {e}\n")
-        return 2
+        return 1
 
 
 if __name__ == "__main__":

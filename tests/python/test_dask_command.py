@@ -1,0 +1,64 @@
+"""python3 -m lenta.dask in this process (no scheduler): what it does to
+its output, as lenta-cli does."""
+
+import os
+import subprocess
+import sys
+import threading
+
+import pytest
+
+import lenta
+from conftest import EXAMPLE, LIMITS, cli
+
+pytest.importorskip("dask")
+MODULE_PATH = os.path.dirname(os.path.dirname(os.path.abspath(lenta.__file__)))
+
+
+def command(*args):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([MODULE_PATH, os.environ.get("PYTHONPATH", "")]))
+    return subprocess.run([sys.executable, "-m", "lenta.dask", *map(str, args)], capture_output=True, env=env,
+                          timeout=120, check=False)
+
+
+def test_without_a_scheduler_it_writes_what_lenta_cli_writes(tmp_path, generated):
+    output = tmp_path / "summary.jsonl"
+    done = command("summary", *generated, EXAMPLE, "--limits", LIMITS, "--batch", "2", "-o", output)
+    assert done.returncode == 0, done.stderr
+    assert output.read_bytes() == cli("summary", *generated, EXAMPLE, "--limits", LIMITS, "--format", "jsonl")[0]
+
+
+def test_a_fifo_is_written_as_it_stands(tmp_path):
+    fifo = tmp_path / "events"
+    os.mkfifo(fifo)
+    read = {}
+
+    def reader():
+        with open(fifo, "rb") as f:
+            read["bytes"] = f.read()
+
+    thread = threading.Thread(target=reader)
+    thread.start()
+    done = command("events", EXAMPLE, "-o", fifo)
+    thread.join(60)
+    assert done.returncode == 0, done.stderr
+    assert read["bytes"] == cli("events", EXAMPLE)[0]
+    assert fifo.is_fifo()
+
+
+@pytest.mark.parametrize("args,status,message", [
+    (["-o", "{out}.txt"], 2, ".txt is none of the formats (csv, jsonl); name one with --format"),
+    (["-o", "{run}", "--format", "csv"], 1, "the output would replace the recording."),
+    (["-o", "{limits}", "--format", "csv", "--limits", "{limits}"], 1, "the output would replace the limits file."),
+    (["-o", "{out}.csv", "--batch", "0"], 2, "--batch needs at least one recording"),
+])
+def test_outputs_it_refuses_are_left_as_they_were(tmp_path, args, status, message):
+    run, limits, out = tmp_path / "run.txt", tmp_path / "limits.csv", tmp_path / "events"
+    run.write_bytes(open(EXAMPLE, "rb").read())
+    limits.write_bytes(open(LIMITS, "rb").read())
+    before = {p: p.read_bytes() for p in (run, limits)}
+    done = command("events", run, *[a.format(out=out, run=run, limits=limits) for a in args])
+    assert done.returncode == status
+    assert message in done.stderr.decode()
+    assert {p: p.read_bytes() for p in (run, limits)} == before
+    assert sorted(os.listdir(tmp_path)) == ["limits.csv", "run.txt"]
