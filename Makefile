@@ -6,7 +6,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libfmt-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev fonts-dejavu-core libcairo2-dev poppler-utils qt6-translations-l10n locales
+           libbenchmark-dev fonts-dejavu-core libcairo2-dev poppler-utils qt6-translations-l10n locales \
+           pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-dask python3-distributed
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
 # CPack's Debian package works out the library dependencies with
 # dpkg-shlibdeps, which finds the programs with file.
@@ -89,7 +90,7 @@ install: build
 # The Debian package $(BUILD)/lenta_VERSION_ARCH.deb, installed under /usr.
 package: build
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(DEB_PACKAGES)"
-	rm -f $(BUILD)/lenta_*.deb
+	rm -f $(BUILD)/lenta_*.deb $(BUILD)/python3-lenta_*.deb
 	cd $(BUILD) && cpack -G DEB
 
 # The desktop entry, the AppStream metadata and the package checked with
