@@ -17,7 +17,7 @@ PREFIX ?= /usr/local
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build check-build release-check release-build run test test-fast check-sanitize check-every-single bench clean example \
+.PHONY: all deps build check-build release-check release-build run test test-fast check-sanitize check-every-single bench bench-python clean example \
         fuzz fuzz-build tidy install package package-check
 
 all: build
@@ -102,6 +102,11 @@ package-check:
 
 bench: build
 	$(BUILD)/bench/lenta_bench
+
+# The Python module over many runs: events_many against lenta-cli, Dask on
+# local clusters, the column views (bench/python/fleet_bench.py).
+bench-python: build
+	/usr/bin/python3 bench/python/fleet_bench.py --build $(BUILD)
 
 # The CSV writer's singles against std::to_chars for all 2^32 bit patterns.
 check-every-single: check-build
