@@ -38,6 +38,10 @@ std::vector<Event> EventsOf(const LoadedRun& run, const EventSettings& settings)
   return FindEvents(run.Samples, settings);
 }
 
+std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings) {
+  return EventsOf(*LoadRecording(recording), settings);
+}
+
 RunFigures FiguresOf(const LoadedRun& run, const EventThresholds& thresholds) {
   RunFigures figures;
   const std::span<const TSample> samples = StoredSamples(run);

@@ -43,6 +43,9 @@ RunSummary SummarizeRecording(const Recording& recording, const EventSettings& s
 std::span<const TSample> StoredSamples(const LoadedRun& run);
 
 std::vector<Event> EventsOf(const LoadedRun& run, const EventSettings& settings);
+// The events of a recording loaded for them alone (a batch's), which needs
+// no more of the run than its samples. Throws as LoadRecording does.
+std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings);
 
 // What `lenta-cli info` reports of a run.
 struct RunFigures {

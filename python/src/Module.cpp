@@ -378,7 +378,7 @@ py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limi
     py::gil_scoped_release unlocked;
     outcomes = ForEachRecording<std::vector<Event>>(
         batch.Recordings, jobs,
-        [&](const Recording& r) { return EventsOf(*LoadRecording(r), options.Settings); });
+        [&](const Recording& r) { return EventsOfRecording(r, options.Settings); });
   }
   std::vector<EventRows> parts;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -421,7 +421,7 @@ py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool
       EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
   const Batch batch = BatchOf(paths, data, jobs);
   return TableOf(batch, jobs, header ? EventTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
-    AppendEventRows(rows, table, r.Path, EventsOf(*LoadRecording(r), options.Settings));
+    AppendEventRows(rows, table, r.Path, EventsOfRecording(r, options.Settings));
   });
 }
 
