@@ -7,7 +7,8 @@
 #include "chart/Readout.h"
 #include "data/Arith.h"
 #include "data/NumberReading.h"
-#include "data/RunState.h"
+#include "chart/View.h"
+#include "data/Run.h"
 
 namespace lenta {
 
@@ -21,13 +22,13 @@ std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator
 std::optional<int32_t> ReadTimeOfDay(std::string_view text);
 
 // The place at which the grid reads `metres`, when a sample lies under it.
-std::optional<Extended> PlaceOfKm(const RunState& state, const KmGridView& grid, Extended metres);
+std::optional<Extended> PlaceOfKm(const Run& run, const View& view, const KmGridView& grid, Extended metres);
 
 // The first sample at or after a time of day, searched from the start of
 // the run: a time before the first sample's means that time after
 // midnight. The run's clock passes midnight where a sample's time lies more
 // than half a day before the one of the sample before it; the search ends
 // at the second such place. 0 when no sample reaches the time.
-int32_t SampleAtTime(const RunState& state, int32_t secondsOfDay);
+int32_t SampleAtTime(const Run& run, int32_t secondsOfDay);
 
 }  // namespace lenta

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,9 @@
 #include "app/TOpenDialog.h"
 #include "app/ScrollBar.h"
 #include "chart/Readout.h"
+#include "chart/View.h"
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -41,8 +43,11 @@ class TForm1 final : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The loaded run and the view settings, read and written by the commands.
-  RunState State;
+  // The loaded run, shared with the events window, a saved view and a print
+  // while they read it, and the view of it that the commands read and
+  // write.
+  std::shared_ptr<const Run> CurrentRun = std::make_shared<const Run>();
+  View CurrentView;
 
   TOpenDialog OpenDialog1;
   ChartImage* Image1;

@@ -103,14 +103,13 @@ void DrawBackground(Canvas& canvas) {
   canvas.SetFontColor(clGray);
 }
 
-void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp) {
+void DrawKmGrid(const KmTable& table, int32_t scale, Canvas& canvas, int32_t offset, bool countUp) {
   const int32_t W = canvas.Width();
-  const Extended scale = state.Scale;
   const Extended offsetE = offset;
   // Line i is drawn when the kilometre from i * 1000 to (i + 1) * 1000
   // metres, placed without the grid shift, overlaps the chart. The first
   // quotient is the first division by the scale of the whole redraw.
-  const Extended firstEnd = Divide(1000.0L, scale);
+  const Extended firstEnd = Divide(1000.0L, static_cast<Extended>(scale));
   auto endsRightOfLeftEdge = [&](int32_t i) {
     const Extended q = i == 0 ? firstEnd : static_cast<Extended>((i + 1) * 1000) / scale;
     return q + offsetE > 0;
@@ -136,12 +135,12 @@ void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool coun
     }
   }
 
-  const Extended shift = countUp ? -static_cast<Extended>(state.GridShift) : static_cast<Extended>(state.GridShift);
+  const Extended shift = countUp ? -static_cast<Extended>(table.GridShift) : static_cast<Extended>(table.GridShift);
   KmLines lines(canvas);
   Gathering(lines, [&] {
     for (int32_t i = lo; i < kKmPostCount && stays(i); ++i) {
       const int64_t x = WrapAdd(offset, ChartRound(static_cast<Extended>(i * 1000) / scale + shift));
-      lines.Add(Wrap32(x), state.KmPosts[static_cast<size_t>(i)]);
+      lines.Add(Wrap32(x), table.KmPosts[static_cast<size_t>(i)]);
     }
   });
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/RunState.h"
+#include "chart/View.h"
+#include "data/Run.h"
 #include "data/TSample.h"
 #include "data/TimeText.h"
 
@@ -34,27 +35,27 @@ struct KmGridView {
 // (counting down) the share of the way to the next line, rounded to the
 // metre. None when Scale is 0, when X lies outside lines 0 to 5000, or when
 // a position cannot be worked out.
-std::optional<int64_t> KmMetresAt(const RunState& state, const KmGridView& grid, int64_t X);
+std::optional<int64_t> KmMetresAt(const View& view, const KmGridView& grid, int64_t X);
 
-// The sample under column X, 1 to SampleCount - 1, or 0 for none. Sample i
-// stands for the stretch of the chart that its indication bar covers: from
+// The sample under column X at `scale` metres per pixel, 1 to
+// SampleCount - 1, or 0 for none. Sample i stands for the stretch of the chart that its indication bar covers: from
 // the column of its predecessor (left out, except for sample 1, whose
 // stretch begins at the column of distance 0) to its own column (taken in),
 // in whichever direction the run goes there. None when no run is loaded,
-// when Scale is 0 or when no stretch holds X (before the start or beyond
+// when the scale is 0 or when no stretch holds X (before the start or beyond
 // the end of the run). Where stretches overlap because the distance steps
 // back, the later sample counts, as its bar is painted over the earlier.
 //
-// Column of a distance d: Offset + Round(d / Scale), the quotient held within
+// Column of a distance d: Offset + Round(d / scale), the quotient held within
 // +-2^62 so that it can always be rounded; such a distance lies beyond every
 // column on any screen.
 //
 // Uses binary search when the run's distances never decrease, otherwise a
-// scan from the end that passes over the blocks of the run's summary (when
-// it was made for this table) that cannot hold X.
-int32_t SampleAt(const RunState& state, int32_t offset, int64_t X);
+// scan from the end that passes over the blocks of the run's summary (where
+// it covers the run) that cannot hold X.
+int32_t SampleAt(const Run& run, int32_t scale, int32_t offset, int64_t X);
 // The same by the scan, whatever the order of the distances.
-int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X);
+int32_t SampleAtByScan(const Run& run, int32_t scale, int32_t offset, int64_t X);
 
 // The texts of the readout; each is kNoValue where there is no value.
 struct Readout {
@@ -71,8 +72,8 @@ struct Readout {
 // Every field kNoValue.
 Readout EmptyReadout();
 
-// The readout for column X.
-Readout ReadoutAt(const RunState& state, const KmGridView& grid, int64_t X);
+// The readout for column X of the run in the view.
+Readout ReadoutAt(const Run& run, const View& view, const KmGridView& grid, int64_t X);
 
 // Metres as kilometres with three decimals: 12345 gives "12.345", -500
 // gives "-0.500".

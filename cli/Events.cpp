@@ -74,7 +74,7 @@ class EventJobs {
   FileOutcome Run(const std::string& path) const {
     FileOutcome outcome;
     try {
-      const LoadedRun run = LoadRecordingFile(path);
+      const lenta::Run run = LoadRecordingFile(path);
       const std::vector<Event> events = FindEvents(run.Samples, {request_.Thresholds, request_.Km, limits_});
       AppendEventRows(outcome.Rows, request_.Format, path, events);
     } catch (const Error& e) {

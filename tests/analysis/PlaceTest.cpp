@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "RunFixture.h"
-#include "scale/KmInit.h"
 
 namespace lenta {
 namespace {
@@ -25,7 +24,7 @@ TEST(ColumnOf, RoundsAsTheChartPlacesASample) {
 
 TEST(SampleUnder, IsTheSampleTheReadoutShowsAtThePlacesColumn) {
   // Columns 4, 8 and 12 at 25 m/px; sample 1's bar starts at column 0.
-  const RunState state = test::RunOf({{100, 1, 0, 0, 1}, {200, 2, 0, 0, 2}, {300, 3, 0, 0, 3}}, 25);
+  const lenta::Run run = test::RunOf({{100, 1, 0, 0, 1}, {200, 2, 0, 0, 2}, {300, 3, 0, 0, 3}});
   struct Case {
     Extended place;
     int32_t sample;
@@ -33,7 +32,7 @@ TEST(SampleUnder, IsTheSampleTheReadoutShowsAtThePlacesColumn) {
   // Columns 4.5 and 12.5 round to the even neighbour, 5.5 and 13.5 up.
   const Case cases[] = {{0, 1},   {112.4L, 1}, {112.5L, 1}, {137.5L, 2}, {200, 2},   {212.5L, 2},
                         {300, 3}, {312.5L, 3}, {337.5L, 0}, {-12.5L, 1}, {-13, 0}};
-  for (const Case& c : cases) EXPECT_EQ(SampleUnder(state, c.place), c.sample) << static_cast<double>(c.place);
+  for (const Case& c : cases) EXPECT_EQ(SampleUnder(run, 25, c.place), c.sample) << static_cast<double>(c.place);
 }
 
 struct GridCase {
@@ -47,33 +46,31 @@ void PrintTo(const GridCase& c, std::ostream* out) { *out << c.name; }
 
 class DistanceOfKmTest : public ::testing::TestWithParam<GridCase> {
  protected:
-  RunState Grid() const {
+  View Grid() const {
     const GridCase& c = GetParam();
-    RunState state;
-    state.Scale = c.scale;
-    KmInit(state, c.start, c.countUp);
-    state.GridShift += c.extraShift;
-    return state;
+    View view = test::ViewAt(c.scale, c.start, c.countUp);
+    view.GridShift += c.extraShift;
+    return view;
   }
-  KmGridView View() const { return {0, GetParam().countUp, GetParam().countUp}; }
+  KmGridView Sense() const { return {0, GetParam().countUp, GetParam().countUp}; }
 };
 
 // What the readout shows at a column leads to a place whose column reads
 // the same: that column itself, or an earlier one where the labels repeat
 // (counting down across 0, two lines are labelled 0).
 TEST_P(DistanceOfKmTest, LeadsToTheFirstColumnThatReadsTheKilometre) {
-  const RunState state = Grid();
+  const View view = Grid();
   int same = 0;
   int checked = 0;
   for (int64_t x = 0; x < 985; ++x) {
-    const std::optional<int64_t> metres = KmMetresAt(state, View(), x);
+    const std::optional<int64_t> metres = KmMetresAt(view, Sense(), x);
     if (!metres) continue;
-    const std::optional<Extended> place = DistanceOfKm(state, View(), static_cast<Extended>(*metres));
+    const std::optional<Extended> place = DistanceOfKm(view, Sense(), static_cast<Extended>(*metres));
     ASSERT_TRUE(place) << "x " << x;
-    const std::optional<int64_t> column = ColumnOf(*place, state.Scale);
+    const std::optional<int64_t> column = ColumnOf(*place, view.Scale);
     ASSERT_TRUE(column);
     EXPECT_LE(*column, x);
-    EXPECT_EQ(KmMetresAt(state, View(), *column), metres) << "x " << x;
+    EXPECT_EQ(KmMetresAt(view, Sense(), *column), metres) << "x " << x;
     same += *column == x;
     ++checked;
   }
@@ -90,18 +87,17 @@ INSTANTIATE_TEST_SUITE_P(Grids, DistanceOfKmTest,
                                            GridCase{"7 up at 1", 1, "7", true, 0}));
 
 TEST(DistanceOfKm, TakesTheFirstPlaceWhereTheGridReadsTheValue) {
-  RunState state;
-  state.Scale = 25;
-  KmInit(state, "12.5", false);  // lines at 40i + 20 px labelled 12, 11, ..., 1, 0, 0, -1
+  // Lines at 40i + 20 px labelled 12, 11, ..., 1, 0, 0, -1.
+  View view = test::ViewAt(25, "12.5", false);
   const KmGridView down{0, false, false};
-  EXPECT_EQ(DistanceOfKm(state, down, 11'750), 750);  // a quarter from line 0 at 20 px to 60 px
-  EXPECT_EQ(DistanceOfKm(state, down, 12'000), 500);
+  EXPECT_EQ(DistanceOfKm(view, down, 11'750), 750);  // a quarter from line 0 at 20 px to 60 px
+  EXPECT_EQ(DistanceOfKm(view, down, 12'000), 500);
   // -0.3 is read after both lines labelled 0; the first is at 500 px.
-  EXPECT_EQ(DistanceOfKm(state, down, -300), 512 * 25);
+  EXPECT_EQ(DistanceOfKm(view, down, -300), 512 * 25);
   // Before line 0 the grid reads nothing, so 12.2 has no place.
-  EXPECT_EQ(DistanceOfKm(state, down, 12'200), std::nullopt);
-  state.Scale = 0;
-  EXPECT_EQ(DistanceOfKm(state, down, 11'750), std::nullopt);
+  EXPECT_EQ(DistanceOfKm(view, down, 12'200), std::nullopt);
+  view.Scale = 0;
+  EXPECT_EQ(DistanceOfKm(view, down, 11'750), std::nullopt);
 }
 
 // The table's 5001 lines span 5000 km; past the last one the grid reads
@@ -109,28 +105,28 @@ TEST(DistanceOfKm, TakesTheFirstPlaceWhereTheGridReadsTheValue) {
 TEST(GridEndsBefore, IsTrueOfAValuePastTheLastLineThatTheRunReaches) {
   const KmGridView up{0, true, true};
   const KmGridView down{0, false, false};
-  RunState state = test::RunOf({{6'000'000, 100, 10, 0, 0}}, 1000);
-  KmInit(state, "100", true);
-  EXPECT_EQ(LastLineLabel(state), "5100");
-  EXPECT_EQ(DistanceOfKm(state, up, 5'200'000), std::nullopt);
-  EXPECT_TRUE(GridEndsBefore(state, up, 5'200'000));
-  EXPECT_TRUE(GridEndsBefore(state, up, 5'100'001));
+  const lenta::Run run = test::RunOf({{6'000'000, 100, 10, 0, 0}});
+  View view = test::ViewAt(1000, "100", true);
+  EXPECT_EQ(LastLineLabel(view), "5100");
+  EXPECT_EQ(DistanceOfKm(view, up, 5'200'000), std::nullopt);
+  EXPECT_TRUE(GridEndsBefore(run, view, up, 5'200'000));
+  EXPECT_TRUE(GridEndsBefore(run, view, up, 5'100'001));
   for (const Extended read : {Extended{5'100'000}, Extended{4'000'000}, Extended{0}}) {
-    EXPECT_FALSE(GridEndsBefore(state, up, read)) << "the grid reads it";
+    EXPECT_FALSE(GridEndsBefore(run, view, up, read)) << "the grid reads it";
   }
-  EXPECT_FALSE(GridEndsBefore(state, up, 7'000'000)) << "past the run as well";
+  EXPECT_FALSE(GridEndsBefore(run, view, up, 7'000'000)) << "past the run as well";
 
-  KmInit(state, "0", false);
-  EXPECT_EQ(LastLineLabel(state), "-5000");
-  EXPECT_TRUE(GridEndsBefore(state, down, -5'500'000));
-  EXPECT_FALSE(GridEndsBefore(state, down, 5'500'000));
-  EXPECT_FALSE(GridEndsBefore(state, down, -4'000'000));
+  view = test::ViewAt(1000, "0", false);
+  EXPECT_EQ(LastLineLabel(view), "-5000");
+  EXPECT_TRUE(GridEndsBefore(run, view, down, -5'500'000));
+  EXPECT_FALSE(GridEndsBefore(run, view, down, 5'500'000));
+  EXPECT_FALSE(GridEndsBefore(run, view, down, -4'000'000));
 
-  RunState shorter = test::RunOf({{4'000'000, 100, 10, 0, 0}}, 1000);
-  KmInit(shorter, "0", true);
-  EXPECT_FALSE(GridEndsBefore(shorter, up, 5'500'000));
-  shorter.Scale = 0;
-  EXPECT_FALSE(GridEndsBefore(shorter, up, 5'500'000));
+  const lenta::Run shorter = test::RunOf({{4'000'000, 100, 10, 0, 0}});
+  View shorterView = test::ViewAt(1000, "0", true);
+  EXPECT_FALSE(GridEndsBefore(shorter, shorterView, up, 5'500'000));
+  shorterView.Scale = 0;
+  EXPECT_FALSE(GridEndsBefore(shorter, shorterView, up, 5'500'000));
 }
 
 }  // namespace
