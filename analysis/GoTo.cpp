@@ -75,9 +75,9 @@ std::optional<int32_t> ReadTimeOfDay(std::string_view text) {
   return (*hours * 60 + *minutes) * 60 + seconds;
 }
 
-std::optional<Extended> PlaceOfKm(const Run& run, const View& view, const KmGridView& grid, Extended metres) {
-  const std::optional<Extended> place = DistanceOfKm(view, grid, metres);
-  if (!place || SampleUnder(run, view.Scale, *place) == 0) return std::nullopt;
+std::optional<Extended> PlaceOfKm(const Run& run, const KmGrid& grid, Extended metres) {
+  const std::optional<Extended> place = grid.PlaceOf(metres);
+  if (!place || SampleUnder(run, grid.Scale(), *place) == 0) return std::nullopt;
   return place;
 }
 

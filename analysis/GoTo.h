@@ -4,11 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "chart/Readout.h"
 #include "data/Arith.h"
 #include "data/NumberReading.h"
-#include "chart/View.h"
 #include "data/Run.h"
+#include "grid/KmGrid.h"
 
 namespace lenta {
 
@@ -21,8 +20,9 @@ std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator
 // blanks around it are allowed. Gives seconds since midnight.
 std::optional<int32_t> ReadTimeOfDay(std::string_view text);
 
-// The place at which the grid reads `metres`, when a sample lies under it.
-std::optional<Extended> PlaceOfKm(const Run& run, const View& view, const KmGridView& grid, Extended metres);
+// The place at which the grid reads `metres`, when a sample lies under it
+// at the grid's scale.
+std::optional<Extended> PlaceOfKm(const Run& run, const KmGrid& grid, Extended metres);
 
 // The first sample at or after a time of day, searched from the start of
 // the run: a time before the first sample's means that time after

@@ -6,7 +6,7 @@
 
 #include "analysis/Events.h"
 #include "analysis/Place.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/FixedText.h"
 
 namespace lenta {

@@ -451,12 +451,14 @@ void TForm1::ShowReadoutAt(int32_t X) {
     ShowReadout(EmptyReadout());
     return;
   }
-  ShowReadout(ReadoutAt(*CurrentRun, CurrentView, GridView(), X));
+  ShowReadout(ReadoutAt(*CurrentRun, Grid(), X));
 }
 
 KmGridView TForm1::GridView() const {
   return {CurrentView.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_};
 }
+
+KmGrid TForm1::Grid() const { return KmGrid(CurrentView, CurrentView.Scale, GridView()); }
 
 void TForm1::ShowReadout(const Readout& readout) {
   const std::pair<QLabel*, const std::string*> fields[] = {

@@ -15,7 +15,7 @@
 #include "app/MarkerOverlay.h"
 #include "app/TOpenDialog.h"
 #include "app/ScrollBar.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "chart/View.h"
 #include "data/Arith.h"
 #include "data/Run.h"
@@ -221,8 +221,10 @@ class TForm1 final : public QWidget {
   // change redrew.
   template <class Change>
   bool AtPointer(int32_t X, int32_t Y, Change&& change);
-  // How the kilometre grid stands for the readout and the go-to.
+  // How the kilometre grid stands for the readout and the go-to, and the
+  // grid of the window's view standing so.
   KmGridView GridView() const;
+  KmGrid Grid() const;
   // Sets the scroll bar's position, held to its range; its change handler
   // redraws when the position changes.
   void MoveScrollBarTo(int64_t position);

@@ -271,10 +271,11 @@ Extended TForm1::GoToPlace(const std::string& text) const {
   if (CurrentView.Scale == 0) throw Error::DivideByZero();
   const std::string shown = QString::fromStdString(text).trimmed().toStdString();
   if (const std::optional<Extended> metres = ReadKm(text, DecimalSeparator::PointOrComma)) {
-    if (const std::optional<Extended> place = PlaceOfKm(*CurrentRun, CurrentView, GridView(), *metres)) return *place;
-    if (GridEndsBefore(*CurrentRun, CurrentView, GridView(), *metres)) {
+    const KmGrid grid = Grid();
+    if (const std::optional<Extended> place = PlaceOfKm(*CurrentRun, grid, *metres)) return *place;
+    if (GridEndsBefore(*CurrentRun, grid, *metres)) {
       throw Error(ErrorKind::Limit,
-                  "Километр " + shown + " лежит за концом сетки: сетка кончается на км " + LastLineLabel(CurrentView));
+                  "Километр " + shown + " лежит за концом сетки: сетка кончается на км " + grid.LastLineLabel());
     }
     throw Error(ErrorKind::Limit, "Километр " + shown + " лежит вне записи");
   }

@@ -8,7 +8,7 @@
 #include "chart/Canvas.h"
 #include "chart/ChartMapping.h"
 #include "data/Run.h"
-#include "scale/KmTable.h"
+#include "grid/KmGrid.h"
 
 namespace lenta {
 
@@ -51,10 +51,9 @@ struct ChartContext {
 };
 
 // The background and the kilometre, speed and time grids. The kilometre
-// grid, the lines of `table` at `scale`, throws the division error of a
-// zero scale before its first line.
+// grid throws the division error of a zero scale before its first line.
 void DrawBackground(Canvas& canvas);
-void DrawKmGrid(const KmTable& table, int32_t scale, Canvas& canvas, int32_t offset, bool countUp);
+void DrawKmGrid(const KmGrid& grid, Canvas& canvas);
 void DrawSpeedGrid(Canvas& canvas);
 void DrawTimeGrid(Canvas& canvas);
 
@@ -70,16 +69,5 @@ void DrawSawtooth(const ChartContext& ctx);
 void DrawHourSteps(const ChartContext& ctx);
 void DrawStepTrace(const ChartContext& ctx);
 void DrawIndicationBars(const ChartContext& ctx);
-
-// Writes v in decimal into buf (at least kIntTextSize chars) and returns the
-// number of characters.
-inline constexpr size_t kIntTextSize = 24;
-size_t FormatInt(int64_t v, char* buf);
-// Writes a single-precision value as a whole number with no decimals
-// (halves to even, as fixed notation rounds), into buf of at least
-// kFloatTextSize chars; returns the number of characters. A value that
-// rounds to zero is written "0", without a sign.
-inline constexpr size_t kFloatTextSize = 48;
-size_t FormatWhole(float v, char* buf);
 
 }  // namespace lenta

@@ -25,7 +25,7 @@ int32_t ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSetti
   const TraceShifts shifts = RealTapeShifts(settings.RealTape, scale);
 
   DrawBackground(canvas);
-  DrawKmGrid(view, scale, canvas, Offset, settings.CountUp);
+  DrawKmGrid(KmGrid(view, scale, {Offset, settings.CountUp, settings.CountUp}), canvas);
   DrawSpeedGrid(canvas);
   DrawTimeGrid(canvas);
 

@@ -8,7 +8,7 @@
 
 #include "analysis/GoTo.h"
 #include "analysis/Place.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "chart/RenderSettings.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
@@ -62,14 +62,14 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   try {
     const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
     const View view = ViewState(settings);
-    const KmGridView grid{0, !settings.CountDown, !settings.CountDown};
-    const std::optional<Extended> a = PlaceOfKm(*run, view, grid, from);
-    const std::optional<Extended> b = PlaceOfKm(*run, view, grid, to);
+    const KmGrid grid(view, view.Scale, {0, !settings.CountDown, !settings.CountDown});
+    const std::optional<Extended> a = PlaceOfKm(*run, grid, from);
+    const std::optional<Extended> b = PlaceOfKm(*run, grid, to);
     for (const auto& [place, metres, name] : {std::tuple{a, from, "--from"}, std::tuple{b, to, "--to"}}) {
       if (place) continue;
       const std::string asked = "kilometre " + *options.Value(name) + " (" + name + ")";
-      if (GridEndsBefore(*run, view, grid, metres)) {
-        return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + LastLineLabel(view));
+      if (GridEndsBefore(*run, grid, metres)) {
+        return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + grid.LastLineLabel());
       }
       return ReportError(path, asked + " lies outside the run");
     }

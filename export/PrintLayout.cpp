@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "analysis/Place.h"
+#include "analysis/Readout.h"
 #include "chart/ChartMapping.h"
 #include "chart/ReDraw.h"
-#include "chart/Readout.h"
 #include "data/Error.h"
 #include "data/TimeText.h"
 #include "export/OutputFile.h"
@@ -38,7 +38,7 @@ double PixelWidthMm(int32_t hundredthsPerKm, int32_t scale) {
 
 // The kilometre grid as a print draws it: at offset 0, counting one way
 // for both the labels and the shift.
-KmGridView PrintGrid(bool countUp) { return KmGridView{0, countUp, countUp}; }
+KmGrid PrintGrid(const View& view, bool countUp) { return KmGrid(view, view.Scale, {0, countUp, countUp}); }
 
 // Reading the kilometres off the grid along the columns of the run. Between
 // two neighbouring lines the reading only grows (counting up) or only falls
@@ -46,17 +46,14 @@ KmGridView PrintGrid(bool countUp) { return KmGridView{0, countUp, countUp}; }
 // table repeats a label.
 class GridReading {
  public:
-  GridReading(const View& view, bool countUp)
-      : view_(view), grid_(PrintGrid(countUp)), sign_(countUp ? 1 : -1),
-        perKm_(1000 / view.Scale),
-        shift_(static_cast<int64_t>(countUp ? -view.GridShift : view.GridShift)) {}
+  GridReading(const View& view, bool countUp) : grid_(PrintGrid(view, countUp)), sign_(countUp ? 1 : -1) {}
 
   // The first column in [lo, hi] whose reading has reached `metres` in the
   // counting direction, or nothing.
   std::optional<int64_t> FirstReaching(double metres, int64_t lo, int64_t hi) const {
     for (int32_t i = 0; i < kKmPostCount; ++i) {
       const int64_t from = std::max(lo, Line(i));
-      const int64_t to = std::min(hi, i + 1 < kKmPostCount ? Line(i + 1) - 1 : Line(i));
+      const int64_t to = std::min(hi, i < KmGrid::kLastLine ? Line(i + 1) - 1 : Line(i));
       if (from > to || !Reached(to, metres)) continue;
       int64_t a = from;
       int64_t b = to;
@@ -75,9 +72,9 @@ class GridReading {
 
   // The last column in [lo, hi] whose reading has not passed `metres`.
   std::optional<int64_t> LastWithin(double metres, int64_t lo, int64_t hi) const {
-    for (int32_t i = kKmPostCount - 1; i >= 0; --i) {
+    for (int32_t i = KmGrid::kLastLine; i >= 0; --i) {
       const int64_t from = std::max(lo, Line(i));
-      const int64_t to = std::min(hi, i + 1 < kKmPostCount ? Line(i + 1) - 1 : Line(i));
+      const int64_t to = std::min(hi, i < KmGrid::kLastLine ? Line(i + 1) - 1 : Line(i));
       if (from > to || !Within(from, metres)) continue;
       int64_t a = from;
       int64_t b = to;
@@ -96,26 +93,23 @@ class GridReading {
 
  private:
   // Line i lies at i x 1000 / Scale -+ GridShift, a whole number of pixels
-  // as the scale divides 1000.
-  int64_t Line(int32_t i) const { return int64_t{i} * perKm_ + shift_; }
+  // as the scale divides 1000 and KmInit's phase is whole.
+  int64_t Line(int32_t i) const { return grid_.LineColumn(i); }
   bool Reached(int64_t x, double metres) const {
-    const std::optional<int64_t> m = KmMetresAt(view_, grid_, x);
+    const std::optional<int64_t> m = grid_.MetresAt(x);
     return m && sign_ * (static_cast<double>(*m) - metres) >= 0;
   }
   bool Within(int64_t x, double metres) const {
-    const std::optional<int64_t> m = KmMetresAt(view_, grid_, x);
+    const std::optional<int64_t> m = grid_.MetresAt(x);
     return m && sign_ * (static_cast<double>(*m) - metres) <= 0;
   }
 
-  const View& view_;
-  KmGridView grid_;
+  KmGrid grid_;
   int sign_;
-  int64_t perKm_;
-  int64_t shift_;
 };
 
 std::string KmAt(const View& view, bool countUp, int64_t x) {
-  const std::optional<int64_t> metres = KmMetresAt(view, PrintGrid(countUp), x);
+  const std::optional<int64_t> metres = PrintGrid(view, countUp).MetresAt(x);
   return metres ? KmText(*metres) : std::string(kNoValue);
 }
 
@@ -196,9 +190,9 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
     std::optional<int64_t> last = runLast;
     if (range.FromKm) first = reading.FirstReaching(*range.FromKm * 1000, runFirst, runLast);
     if (range.ToKm) last = reading.LastWithin(*range.ToKm * 1000, runFirst, runLast);
-    if (!first && range.FromKm && GridEndsBefore(run, view, PrintGrid(countUp), *range.FromKm * 1000)) {
+    if (!first && range.FromKm && GridEndsBefore(run, PrintGrid(view, countUp), *range.FromKm * 1000)) {
       throw Error(ErrorKind::Limit, "the range " + asked + " lies beyond the kilometre grid, which ends at km " +
-                                        LastLineLabel(view));
+                                        PrintGrid(view, countUp).LastLineLabel());
     }
     if (!first || !last || *first > *last) {
       throw Error(ErrorKind::Limit, "the range " + asked + " lies outside the run, which spans km " +

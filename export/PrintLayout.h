@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/NumberReading.h"
 #include "chart/View.h"
+#include "data/NumberReading.h"
 #include "data/Run.h"
 #include "export/VectorSink.h"
 

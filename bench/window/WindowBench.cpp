@@ -26,7 +26,7 @@
 #include "app/ErrorReporter.h"
 #include "app/Application.h"
 #include "app/TForm1.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/Loader.h"
 #include "examples/RunGenerator.h"
 #include "tests/chart/SyntheticRun.h"
@@ -203,11 +203,11 @@ void SetUpLong(lenta::TForm1& form, const benchmark::State& state) {
 void BM_ReadoutAt(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
-  const lenta::KmGridView grid{0, true, true};
+  const lenta::KmGrid grid(form.CurrentView, form.CurrentView.Scale, {0, true, true});
   int x = 0;
   for (auto _ : state) {
     x = (x + 7) % form.Image1->width();
-    benchmark::DoNotOptimize(lenta::ReadoutAt(*form.CurrentRun, form.CurrentView, grid, x));
+    benchmark::DoNotOptimize(lenta::ReadoutAt(*form.CurrentRun, grid, x));
   }
 }
 BENCHMARK(BM_ReadoutAt)->Arg(1)->Arg(0)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
@@ -408,12 +408,15 @@ class NullPrinter final : private NullEngineHolder, public QPrinter {
   const NullEngine& Output() const { return Engine; }
 };
 
-// "Печать..." on the long run, whose 230,000 km take 9 pages at 0.01 mm per
-// kilometre: the layout and every page painted, with the peak memory.
+// "Печать..." on the long run: the layout and every page painted, with the
+// peak memory. Arg 1: hundredths of a millimetre per kilometre. At 1 (0.01
+// mm per km) its 200,000 km take 8 pages, each of more than a million
+// samples, whose joined traces the vector canvas gathers whole; at 100 (1 mm
+// per km) about 750 pages of some 13,000 samples each.
 void BM_LongPrint(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
-  form.PrintHundredthsPerKm = 1;
+  form.PrintHundredthsPerKm = static_cast<int32_t>(state.range(1));
   const PeakAbove peak;
   int64_t pages = 0;
   int64_t elements = 0;
@@ -426,7 +429,12 @@ void BM_LongPrint(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["path_elements"] = static_cast<double>(elements);
 }
-BENCHMARK(BM_LongPrint)->Arg(1)->Arg(0)->ArgName("ordered")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPrint)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 100})
+    ->ArgNames({"ordered", "hundredths"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

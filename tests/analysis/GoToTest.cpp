@@ -66,13 +66,14 @@ TEST(SampleAtTime, FindsTheFirstSampleAtOrAfterTheTimeAcrossMidnightOnce) {
 
 TEST(PlaceOfKm, IsThePlaceOfTheKilometreWhenASampleLiesUnderIt) {
   const lenta::Run run = test::RunOf({{500, 1, 0, 0, 1}, {1000, 1, 0, 0, 2}, {1500, 1, 0, 0, 3}});
-  const View view = test::ViewAt(25, "12.5", true);  // line 0 at -20 px labelled 12: the start reads 12.500
-  const KmGridView up{0, true, true};
-  EXPECT_EQ(PlaceOfKm(run, view, up, 12'500), 0);
-  EXPECT_EQ(PlaceOfKm(run, view, up, 13'000), 500);
-  EXPECT_EQ(PlaceOfKm(run, view, up, 14'000), 1500);
-  EXPECT_EQ(PlaceOfKm(run, view, up, 14'100), std::nullopt);  // past the end
-  EXPECT_EQ(PlaceOfKm(run, view, up, 12'000), std::nullopt);  // before the start
+  // Line 0 at -20 px labelled 12: the start reads 12.500.
+  const KmTable table = test::TableAt(25, "12.5", true);
+  const KmGrid up(table, 25, {0, true, true});
+  EXPECT_EQ(PlaceOfKm(run, up, 12'500), 0);
+  EXPECT_EQ(PlaceOfKm(run, up, 13'000), 500);
+  EXPECT_EQ(PlaceOfKm(run, up, 14'000), 1500);
+  EXPECT_EQ(PlaceOfKm(run, up, 14'100), std::nullopt);  // past the end
+  EXPECT_EQ(PlaceOfKm(run, up, 12'000), std::nullopt);  // before the start
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "RunFixture.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/Loader.h"
 
 namespace lenta {

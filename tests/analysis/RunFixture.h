@@ -2,9 +2,9 @@
 // Small runs written sample by sample for the analysis tests.
 #include <initializer_list>
 
-#include "chart/View.h"
 #include "data/Run.h"
 #include "scale/KmInit.h"
+#include "scale/KmTable.h"
 
 namespace lenta::test {
 
@@ -33,13 +33,11 @@ inline Run RunOf(std::initializer_list<SampleAt> samples) {
   return run;
 }
 
-// A view at `scale` with the kilometre grid from `start`, counting up or
-// down.
-inline View ViewAt(int32_t scale, const char* start = "0", bool countUp = true) {
-  View view;
-  view.Scale = scale;
-  KmInit(view, scale, start, countUp);
-  return view;
+// The kilometre table from `start` at `scale`, counting up or down.
+inline KmTable TableAt(int32_t scale, const char* start = "0", bool countUp = true) {
+  KmTable table;
+  KmInit(table, scale, start, countUp);
+  return table;
 }
 
 }  // namespace lenta::test

@@ -134,35 +134,14 @@ TEST(KmGridTest, MatchesTestingEveryEntry) {
   }
 }
 
-TEST(KmGridTest, LabelsAreWholeNumbersWithoutDecimals) {
-  struct Case {
-    float Value;
-    const char* Text;
-  };
-  const Case cases[] = {
-      {12, "12"},
-      {0, "0"},
-      {-3, "-3"},
-      {-0.0f, "0"},
-      {-0.25f, "0"},
-      {2.5f, "2"},
-      {3.5f, "4"},
-      {-2.5f, "-2"},
-      {16777216, "16777216"},
-      {1e19f, "9999999980506447872"},
-      {-1e20f, "-100000002004087734272"},
-      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
-      {std::numeric_limits<float>::infinity(), "INF"},
-      {-std::numeric_limits<float>::infinity(), "-INF"},
-  };
-  for (const Case& c : cases) {
-    char buf[kFloatTextSize];
-    EXPECT_EQ(std::string_view(buf, FormatWhole(c.Value, buf)), c.Text) << c.Value;
-  }
-  // On the chart: line 0's label is entry 0.
+TEST(KmGridTest, LabelsAreTheTableEntriesAsWholeNumbers) {
+  // Line 0's label is entry 0, written as grid/LabelText.h writes it.
   View view = StartView();
   view.KmPosts[0] = -4987;
-  EXPECT_EQ(KmGridCalls(view)[2], TextOut(0, 10, "-4987"));
+  view.KmPosts[1] = 2.5f;
+  const CallLog calls = KmGridCalls(view);
+  EXPECT_EQ(calls[2], TextOut(0, 10, "-4987"));
+  EXPECT_EQ(calls[5], TextOut(40, 10, "2"));
 }
 
 struct GridRow {

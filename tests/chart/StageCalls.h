@@ -62,7 +62,7 @@ inline CallLog StageCalls(TraceStage stage, const Run& run, const ViewSettings& 
 // at the scale that the view holds.
 inline CallLog KmGridCalls(const View& view, int32_t offset = 0, bool countUp = true) {
   RecordingCanvas canvas;
-  DrawKmGrid(view, view.Scale, canvas, offset, countUp);
+  DrawKmGrid(KmGrid(view, view.Scale, {offset, countUp, countUp}), canvas);
   return canvas.Calls();
 }
 

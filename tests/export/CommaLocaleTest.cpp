@@ -10,7 +10,7 @@
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
 #include "analysis/Measure.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/FixedText.h"
 #include "data/Loader.h"
 #include "export/CsvFile.h"
@@ -31,7 +31,7 @@ std::vector<std::string> Texts() {
   const std::shared_ptr<const Run> run = InstallRun(LoadRecordingBytes(kRecording));
   View view;
   view.Scale = 1;
-  const Readout readout = ReadoutAt(*run, view, {}, -20);
+  const Readout readout = ReadoutAt(*run, KmGrid(view, view.Scale, {}), -20);
   texts.insert(texts.end(), {readout.Km, readout.Speed, readout.Aux});
   const MeasurementText measured = MeasurementTexts(MeasureBetween(*run, view.Scale, -1, -40));
   texts.insert(texts.end(), {measured.Distance, measured.Average, measured.Lowest, measured.Highest});

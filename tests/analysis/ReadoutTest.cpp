@@ -1,4 +1,4 @@
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 
 #include <gtest/gtest.h>
 
@@ -20,77 +20,6 @@ namespace lenta {
 namespace {
 
 const std::string kNone(kNoValue);
-
-struct KmCase {
-  const char* name;
-  int32_t scale;
-  const char* start;
-  bool countUp;
-  float extraShift;  // added to GridShift after KmInit, as "<" and ">" do
-  int32_t offset;
-  int64_t x;
-  const char* km;  // nullptr: no value
-};
-void PrintTo(const KmCase& c, std::ostream* out) { *out << c.name << " at " << c.x; }
-
-class KmReadoutTest : public ::testing::TestWithParam<KmCase> {};
-
-TEST_P(KmReadoutTest, ReadsTheGridAsDrawn) {
-  const KmCase& c = GetParam();
-  View view;
-  view.Scale = c.scale;
-  if (c.scale != 0) KmInit(view, view.Scale, c.start, c.countUp);
-  view.GridShift += c.extraShift;
-  const std::optional<int64_t> metres = KmMetresAt(view, {c.offset, c.countUp, c.countUp}, c.x);
-  if (c.km == nullptr) {
-    EXPECT_FALSE(metres.has_value()) << *metres;
-  } else {
-    ASSERT_TRUE(metres.has_value());
-    EXPECT_EQ(KmText(*metres), c.km);
-  }
-}
-
-// Lines stand at x = Offset + Round(i * 1000 / Scale -+ GridShift).
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KmReadoutTest,
-    ::testing::Values(
-        // Start 0 up at 25 m/px: lines every 40 px from x = 0.
-        KmCase{"up", 25, "0", true, 0, 0, 0, "0.000"}, KmCase{"up", 25, "0", true, 0, 0, 20, "0.500"},
-        KmCase{"up", 25, "0", true, 0, 0, 39, "0.975"}, KmCase{"up", 25, "0", true, 0, 0, 40, "1.000"},
-        KmCase{"up", 25, "0", true, 0, 0, -1, nullptr},
-        // Start 12.5 (GridShift 20): up, lines at 40i - 20 labelled 12, 13, ...
-        KmCase{"12.5 up", 25, "12.5", true, 0, 0, 0, "12.500"}, KmCase{"12.5 up", 25, "12.5", true, 0, 0, 20, "13.000"},
-        // ... down, lines at 40i + 20 labelled 12, 11, ...; none before line 0.
-        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 0, nullptr},
-        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 20, "12.000"},
-        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 70, "10.750"},
-        // One "<" moves the lines counted up one pixel right, counted down one left.
-        KmCase{"up <", 25, "0", true, -1, 0, 0, nullptr}, KmCase{"up <", 25, "0", true, -1, 0, 21, "0.500"},
-        KmCase{"down <", 25, "0", false, -1, 0, 39, "-1.000"}, KmCase{"down <", 25, "0", false, -1, 0, 19, "-0.500"},
-        // At 16 m/px line 1 (62.5) stands at 62, line 2 at 125.
-        KmCase{"16", 16, "0", true, 0, 0, 62, "1.000"}, KmCase{"16", 16, "0", true, 0, 0, 100, "1.603"},
-        KmCase{"16 <", 16, "0", true, -1, 0, 63, "0.984"},
-        // Scrolled: the offset moves every line.
-        KmCase{"scrolled", 25, "0", true, 0, -1000, 0, "25.000"},
-        KmCase{"scrolled", 25, "0", true, 0, 10, 10, "0.000"},
-        // The last line, 5000, at 200000 px; nothing beyond it.
-        KmCase{"end", 25, "0", true, 0, 0, 200000, "5000.000"}, KmCase{"end", 25, "0", true, 0, 0, 200001, nullptr},
-        // A negative scale puts the lines left of the offset.
-        KmCase{"negative", -25, "0", true, 0, 0, 0, "0.000"}, KmCase{"negative", -25, "0", true, 0, 0, -20, "0.500"},
-        KmCase{"negative", -25, "0", true, 0, 0, 10, nullptr},
-        // No scale, or a grid whose places cannot be rounded: no value.
-        KmCase{"scale 0", 0, "0", true, 0, 0, 10, nullptr}, KmCase{"huge shift", 25, "0", true, 1e30f, 0, 10, nullptr}));
-
-TEST(KmReadoutTest, ShareFollowsTheLabelsNotTheShiftSense) {
-  // Counted up at the last KmInit, then switched to down without Refresh:
-  // the lines take the new sense of the shift, the labels still rise.
-  View view;
-  view.Scale = 25;
-  KmInit(view, view.Scale, "12.5", true);
-  const std::optional<int64_t> metres = KmMetresAt(view, {0, false, true}, 40);
-  ASSERT_TRUE(metres.has_value());
-  EXPECT_EQ(KmText(*metres), "12.500");  // line 0 at 20 ('12'), line 1 at 60
-}
 
 // A run with the given distances after the origin record.
 lenta::Run RunOf(std::initializer_list<float> distances) {
@@ -270,9 +199,8 @@ TEST(SampleAtTest, PassingOverBlocksGivesTheScansAnswer) {
 TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
   const std::shared_ptr<const lenta::Run> run = InstallRun(
       LoadRecordingBytes("0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n13.5#10#31#1#5#1#4.25\n"));
-  View view;
-  view.Scale = 25;
-  KmInit(view, view.Scale, "0", true);
+  KmTable table;
+  KmInit(table, 25, "0", true);
   // Distances 8.1, 752.0 and 769.2 m: columns 0, 30 and 31.
   struct Case {
     int64_t x;
@@ -287,7 +215,7 @@ TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    const Readout r = ReadoutAt(*run, view, {0, true, true}, c.x);
+    const Readout r = ReadoutAt(*run, KmGrid(table, 25, {0, true, true}), c.x);
     EXPECT_EQ(r.Km, c.readout.Km);
     EXPECT_EQ(r.Time, c.readout.Time);
     EXPECT_EQ(r.Speed, c.readout.Speed);

@@ -1,47 +1,29 @@
 #pragma once
 // What the chart shows under one column: the kilometre position read off the
-// kilometre grid and the sample whose stretch of the run the column lies in,
-// with their values as text. Nothing here throws: where a value cannot be
-// worked out, the readout shows kNoValue instead.
+// kilometre grid (KmGrid::MetresAt) and the sample whose stretch of the run
+// the column lies in, with their values as text. Nothing here throws: where
+// a value cannot be worked out, the readout shows kNoValue instead.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "chart/View.h"
 #include "data/Run.h"
 #include "data/TSample.h"
 #include "data/TimeText.h"
+#include "grid/KmGrid.h"
 
 namespace lenta {
 
 // The text of a field that has no value.
 inline constexpr std::string_view kNoValue = "\u2014";
 
-// How the kilometre grid stands at the moment.
-struct KmGridView {
-  int32_t Offset = 0;
-  // The sense in which GridShift moves the lines: the counting direction
-  // that the last redraw read.
-  bool ShiftCountsUp = true;
-  // The direction in which the labels in KmPosts were counted: the counting
-  // direction of the last KmInit.
-  bool LabelsCountUp = true;
-};
-
-// The kilometre position under column X in metres, read off the grid as it
-// is drawn: with line i at Offset + Round(i * 1000 / Scale -+ GridShift),
-// the label of the line at or behind X plus (counting up) or minus
-// (counting down) the share of the way to the next line, rounded to the
-// metre. None when Scale is 0, when X lies outside lines 0 to 5000, or when
-// a position cannot be worked out.
-std::optional<int64_t> KmMetresAt(const View& view, const KmGridView& grid, int64_t X);
-
 // The sample under column X at `scale` metres per pixel, 1 to
-// SampleCount - 1, or 0 for none. Sample i stands for the stretch of the chart that its indication bar covers: from
-// the column of its predecessor (left out, except for sample 1, whose
-// stretch begins at the column of distance 0) to its own column (taken in),
-// in whichever direction the run goes there. None when no run is loaded,
+// SampleCount - 1, or 0 for none. Sample i stands for the stretch of the
+// chart that its indication bar covers: from the column of its predecessor
+// (left out, except for sample 1, whose stretch begins at the column of
+// distance 0) to its own column (taken in), in whichever direction the run
+// goes there. None when no run is loaded,
 // when the scale is 0 or when no stretch holds X (before the start or beyond
 // the end of the run). Where stretches overlap because the distance steps
 // back, the later sample counts, as its bar is painted over the earlier.
@@ -72,8 +54,9 @@ struct Readout {
 // Every field kNoValue.
 Readout EmptyReadout();
 
-// The readout for column X of the run in the view.
-Readout ReadoutAt(const Run& run, const View& view, const KmGridView& grid, int64_t X);
+// The readout for column X of the run on the grid: the kilometre the grid
+// reads there, and the sample under X at the grid's scale and offset.
+Readout ReadoutAt(const Run& run, const KmGrid& grid, int64_t X);
 
 // Metres as kilometres with three decimals: 12345 gives "12.345", -500
 // gives "-0.500".

@@ -1,11 +1,11 @@
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
-#include "chart/ChartMapping.h"
 #include "data/Arith.h"
+#include "data/ChartRound.h"
 #include "data/FixedText.h"
 #include "data/FloatKey.h"
 #include "data/SampleBlocks.h"
@@ -148,48 +148,6 @@ char* Put(char* p, char* end, uint64_t v) { return std::to_chars(p, end, v).ptr;
 
 }  // namespace
 
-std::optional<int64_t> KmMetresAt(const View& view, const KmGridView& grid, int64_t X) {
-  if (view.Scale == 0) return std::nullopt;
-  const std::optional<int64_t> target = Target(grid.Offset, X);
-  if (!target) return std::nullopt;
-  try {
-    const Extended scale = view.Scale;
-    const Extended shift =
-        grid.ShiftCountsUp ? -static_cast<Extended>(view.GridShift) : static_cast<Extended>(view.GridShift);
-    // The line's place less the offset, as the grid computes it.
-    auto line = [&](int32_t i) { return Round(static_cast<Extended>(i * 1000) / scale + shift); };
-    // Lines move right with i for a positive scale, left for a negative one.
-    const bool rising = view.Scale > 0;
-    auto behind = [&](int32_t i) { return rising ? line(i) <= *target : line(i) >= *target; };
-    // The last line at or behind the mouse column.
-    int32_t lo = 0;
-    int32_t hi = kKmPostCount;
-    while (lo < hi) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (behind(mid)) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    const int32_t i = lo - 1;
-    if (i < 0) return std::nullopt;
-    const Extended xi = static_cast<Extended>(line(i));
-    Extended share = 0;
-    if (i + 1 < kKmPostCount) {
-      const Extended next = static_cast<Extended>(line(i + 1));
-      share = (static_cast<Extended>(*target) - xi) / (next - xi);
-    } else if (static_cast<Extended>(*target) != xi) {
-      return std::nullopt;  // beyond the last line
-    }
-    const Extended label = view.KmPosts[static_cast<size_t>(i)];
-    const Extended metres = label * 1000 + (grid.LabelsCountUp ? share : -share) * 1000;
-    return Round(metres);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
 int32_t SampleAt(const Run& run, int32_t scale, int32_t offset, int64_t X) {
   const int32_t last = LastIndex(run);
   if (last < 1 || scale == 0) return 0;
@@ -223,11 +181,11 @@ Readout EmptyReadout() {
   return {none, none, none, none, none, none};
 }
 
-Readout ReadoutAt(const Run& run, const View& view, const KmGridView& grid, int64_t X) {
+Readout ReadoutAt(const Run& run, const KmGrid& grid, int64_t X) {
   try {
     Readout readout = EmptyReadout();
-    if (const std::optional<int64_t> metres = KmMetresAt(view, grid, X)) readout.Km = KmText(*metres);
-    if (const int32_t i = SampleAt(run, view.Scale, grid.Offset, X); i > 0) {
+    if (const std::optional<int64_t> metres = grid.MetresAt(X)) readout.Km = KmText(*metres);
+    if (const int32_t i = SampleAt(run, grid.Scale(), grid.Offset(), X); i > 0) {
       const TSample& s = run.Samples[static_cast<size_t>(i)];
       readout.Time = TimeText(s);
       readout.Speed = SpeedText(s.Speed);
