@@ -33,9 +33,9 @@
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
 #include "app/MmPerKmBox.h"
-#include "app/WindowMessages.h"
 #include "app/PainterSink.h"
 #include "app/WindowFont.h"
+#include "app/WindowMessages.h"
 #include "chart/Colors.h"
 #include "chart/ReDraw.h"
 #include "data/Arith.h"
@@ -43,8 +43,8 @@
 #include "data/NumberReading.h"
 #include "data/ScrollRange.h"
 #include "export/OutputFile.h"
-#include "export/PrintLayout.h"
 #include "export/VectorFile.h"
+#include "print/PrintLayout.h"
 #include "scale/KmInit.h"
 
 namespace lenta {

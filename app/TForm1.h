@@ -11,11 +11,11 @@
 
 #include "analysis/Events.h"
 #include "analysis/Measure.h"
+#include "analysis/Readout.h"
 #include "app/ChartImage.h"
 #include "app/MarkerOverlay.h"
-#include "app/TOpenDialog.h"
 #include "app/ScrollBar.h"
-#include "analysis/Readout.h"
+#include "app/TOpenDialog.h"
 #include "chart/View.h"
 #include "data/Arith.h"
 #include "data/Run.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "export/OutputFile.h"
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "tests/chart/SyntheticRun.h"
 
 namespace {

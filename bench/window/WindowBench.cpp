@@ -23,10 +23,10 @@
 #include <memory>
 #include <string>
 
-#include "app/ErrorReporter.h"
-#include "app/Application.h"
-#include "app/TForm1.h"
 #include "analysis/Readout.h"
+#include "app/Application.h"
+#include "app/ErrorReporter.h"
+#include "app/TForm1.h"
 #include "data/Loader.h"
 #include "examples/RunGenerator.h"
 #include "tests/chart/SyntheticRun.h"

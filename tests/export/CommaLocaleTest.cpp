@@ -15,7 +15,7 @@
 #include "data/Loader.h"
 #include "export/CsvFile.h"
 #include "export/EventTable.h"
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "tests/data/CommaLocale.h"
 
 namespace lenta {

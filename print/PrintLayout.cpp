@@ -1,4 +1,4 @@
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,10 @@
 #include "analysis/Readout.h"
 #include "chart/ChartMapping.h"
 #include "chart/ReDraw.h"
+#include "chart/VectorCanvas.h"
 #include "data/Error.h"
 #include "data/TimeText.h"
 #include "export/OutputFile.h"
-#include "export/VectorCanvas.h"
 #include "export/VectorFile.h"
 
 namespace lenta {

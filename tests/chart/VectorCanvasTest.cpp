@@ -1,7 +1,7 @@
 // The vector canvas: the shapes it hands its sink for the canvas calls, and
 // whole charts written as PDF, rasterised back with pdftoppm and compared
 // with the raster canvas's golden images.
-#include "export/VectorCanvas.h"
+#include "chart/VectorCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "chart/VectorSink.h"
 #include "chart/View.h"
 #include "data/NumberReading.h"
 #include "data/Run.h"
-#include "export/VectorSink.h"
 
 namespace lenta {
 
