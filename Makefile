@@ -156,7 +156,7 @@ fuzz: fuzz-build
 
 # clang-tidy on the core with the checks of .clang-tidy, using the compile
 # database of the normal build; any finding fails.
-TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp chart/*.cpp chart/raster/*.cpp analysis/*.cpp export/*.cpp)
+TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp grid/*.cpp chart/*.cpp chart/raster/*.cpp analysis/*.cpp export/*.cpp print/*.cpp)
 
 tidy:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"

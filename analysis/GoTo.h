@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "chart/Readout.h"
 #include "data/Arith.h"
 #include "data/NumberReading.h"
-#include "data/RunState.h"
+#include "data/Run.h"
+#include "grid/KmGrid.h"
 
 namespace lenta {
 
@@ -20,14 +20,15 @@ std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator
 // blanks around it are allowed. Gives seconds since midnight.
 std::optional<int32_t> ReadTimeOfDay(std::string_view text);
 
-// The place at which the grid reads `metres`, when a sample lies under it.
-std::optional<Extended> PlaceOfKm(const RunState& state, const KmGridView& grid, Extended metres);
+// The place at which the grid reads `metres`, when a sample lies under it
+// at the grid's scale.
+std::optional<Extended> PlaceOfKm(const Run& run, const KmGrid& grid, Extended metres);
 
 // The first sample at or after a time of day, searched from the start of
 // the run: a time before the first sample's means that time after
 // midnight. The run's clock passes midnight where a sample's time lies more
 // than half a day before the one of the sample before it; the search ends
 // at the second such place. 0 when no sample reaches the time.
-int32_t SampleAtTime(const RunState& state, int32_t secondsOfDay);
+int32_t SampleAtTime(const Run& run, int32_t secondsOfDay);
 
 }  // namespace lenta

@@ -6,7 +6,7 @@
 
 #include "analysis/Events.h"
 #include "analysis/Place.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/FixedText.h"
 
 namespace lenta {
@@ -29,16 +29,16 @@ std::string DurationText(int64_t seconds) {
   return text;
 }
 
-Measurement MeasureBetween(const RunState& state, Extended a, Extended b) {
+Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b) {
   Measurement m;
   m.Metres = std::fabs(b - a);
-  int32_t first = SampleUnder(state, a);
-  int32_t last = SampleUnder(state, b);
+  int32_t first = SampleUnder(run, scale, a);
+  int32_t last = SampleUnder(run, scale, b);
   if (first == 0 || last == 0) return m;
   if (first > last) std::swap(first, last);
   m.First = first;
   m.Last = last;
-  const TSample* samples = state.Samples.data();
+  const TSample* samples = run.Samples.data();
   const int64_t elapsed = SecondsOfDay(samples[last]) - SecondsOfDay(samples[first]);
   const auto seconds = static_cast<int32_t>((elapsed % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
   m.Seconds = seconds;

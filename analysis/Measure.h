@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 
 namespace lenta {
 
@@ -34,8 +34,8 @@ struct Measurement {
 };
 
 // Measures between places a and b (metres), in either order. The sample
-// under a place is the readout's at the scale of the last redraw.
-Measurement MeasureBetween(const RunState& state, Extended a, Extended b);
+// under a place is the readout's at `scale`, that of the last redraw.
+Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b);
 
 // The measurement as the window and the CLI show it; kNoValue stands for a
 // value that is not there.

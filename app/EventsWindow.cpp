@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <cstdio>
+#include <utility>
 
 #include "app/ErrorReporter.h"
 #include "app/WindowMessages.h"
@@ -124,8 +125,8 @@ QString EventsWindow::KindText(EventKind kind) {
   return {};
 }
 
-void EventsWindow::ShowRun(const std::vector<TSample>* samples, const KmCounting& km) {
-  samples_ = samples;
+void EventsWindow::ShowRun(std::shared_ptr<const Run> run, const KmCounting& km) {
+  run_ = std::move(run);
   km_ = km;
   Refresh();
 }
@@ -148,11 +149,11 @@ void EventsWindow::LoadLimits(const QString& fileName) {
 
 void EventsWindow::Refresh() {
   events_.clear();
-  if (samples_ != nullptr) {
+  if (run_ != nullptr) {
     EventSettings settings;
     settings.Km = km_;
     settings.Limits = limits_ ? &*limits_ : nullptr;
-    events_ = FindEvents(*samples_, settings);
+    events_ = FindEvents(run_->Samples, settings);
   }
   Table->setRowCount(0);
   Table->setRowCount(static_cast<int>(events_.size()));

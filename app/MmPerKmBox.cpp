@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 namespace lenta {
 

@@ -29,7 +29,7 @@ constexpr size_t kFloorBlock = 1 << 18;
 constexpr const char* kMemoryFolder = "/dev/shm";
 
 struct DecodedRun {
-  lenta::LoadedRun Run;
+  lenta::Run Run;
   std::string Csv;  // what the export writes, for the floor
 };
 
@@ -81,7 +81,7 @@ void WriteFloor(const std::string& path, const std::string& bytes) {
   if (std::fclose(file) != 0) std::abort();
 }
 
-void Export(const lenta::LoadedRun& run, const std::string& path, lenta::CsvNumbers numbers) {
+void Export(const lenta::Run& run, const std::string& path, lenta::CsvNumbers numbers) {
   lenta::OutputFile file(path);
   lenta::WriteCsv(run, [&file](std::string_view bytes) { file.Write(bytes); }, numbers);
   file.Commit();

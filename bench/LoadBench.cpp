@@ -102,7 +102,7 @@ void BM_LoadRecordingFile(benchmark::State& state) {
   Clock::duration loading{};
   for (auto _ : state) {
     auto start = Clock::now();
-    lenta::LoadedRun run = lenta::LoadRecordingFile(file.Path);
+    lenta::Run run = lenta::LoadRecordingFile(file.Path);
     benchmark::DoNotOptimize(run.Samples.data());
     loading += Clock::now() - start;
   }

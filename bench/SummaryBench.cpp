@@ -26,7 +26,7 @@ const std::string& TwoHourRun() {
 
 void BM_LoadAndEventsTwoHourRun(benchmark::State& state) {
   for (auto _ : state) {
-    const lenta::LoadedRun run = lenta::LoadRecordingBytes(TwoHourRun());
+    const lenta::Run run = lenta::LoadRecordingBytes(TwoHourRun());
     const std::vector<lenta::Event> events = lenta::FindEvents(run.Samples, {});
     benchmark::DoNotOptimize(events.data());
   }

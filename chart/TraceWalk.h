@@ -14,7 +14,7 @@
 #include "chart/ChartMapping.h"
 #include "chart/ChartStages.h"
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 #include "data/SampleBlocks.h"
 
 namespace lenta {
@@ -106,7 +106,7 @@ inline int64_t UntouchedLimit(int32_t penWidth) {
 class TraceWalk {
  public:
   TraceWalk(const ChartContext& ctx, const TraceColumns& columns)
-      : samples_(ctx.State.Samples.data()),
+      : samples_(ctx.Run.Samples.data()),
         count_(ctx.Count()),
         width_(ctx.Target.Width()),
         origin_(ctx.Origin()),
@@ -163,13 +163,12 @@ class TraceWalk {
   // the bitmap.
   static constexpr int64_t kLowestKept = std::numeric_limits<int32_t>::min();
 
-  // The run's summary when it describes the samples being drawn: made for
-  // this table, with every stored sample counted.
+  // The run's summary, where it covers every stored sample and the count
+  // is all of them (a run built by hand may have neither).
   static const SampleBlock* UsableBlocks(const ChartContext& ctx) {
-    const SampleBlocks& blocks = ctx.State.Blocks;
-    const auto stored = static_cast<int64_t>(ctx.State.Samples.size());
-    if (!blocks.Describes(ctx.State.Samples) || ctx.Count() != stored) return nullptr;
-    return blocks.Blocks.data();
+    const Run& run = ctx.Run;
+    const bool whole = ctx.Count() == static_cast<int64_t>(run.Samples.size());
+    return whole && run.Blocks.Covers(run.Samples) ? run.Blocks.Blocks.data() : nullptr;
   }
 
   // Whether every distance of the block lies in the interval that `skip`

@@ -15,7 +15,7 @@ int EventsCommand(const std::vector<std::string_view>& args) {
   return WriteManyRuns(request, EventTableHeader(request.Format),
                        [format = request.Format](std::string& out, const std::string& path,
                                                  const EventSettings& settings) {
-                         const LoadedRun run = LoadRecordingFile(path);
+                         const Run run = LoadRecordingFile(path);
                          AppendEventRows(out, format, path, FindEvents(run.Samples, settings));
                        });
 }

@@ -34,7 +34,7 @@ int ExportCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  const std::optional<LoadedRun> run = LoadOrReport(path);
+  const std::optional<Run> run = LoadOrReport(path);
   if (!run) return 1;
   try {
     WriteCsv(*run, [&file](std::string_view bytes) { file->Write(bytes); });

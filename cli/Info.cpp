@@ -31,7 +31,7 @@ std::string Duration(int64_t seconds) {
   return text;
 }
 
-std::string StatisticsText(const LoadedRun& run, const EventThresholds& thresholds) {
+std::string StatisticsText(const Run& run, const EventThresholds& thresholds) {
   EventSettings settings;
   settings.Thresholds = thresholds;
   const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
@@ -60,7 +60,7 @@ std::string StatisticsText(const LoadedRun& run, const EventThresholds& threshol
 
 }  // namespace
 
-std::string RunSummary(std::string_view path, const LoadedRun& run, const EventThresholds& thresholds) {
+std::string RunSummary(std::string_view path, const Run& run, const EventThresholds& thresholds) {
   const size_t count = run.Samples.size() - 1;
   // The name reaches a terminal, so its control bytes are shown escaped.
   std::string text = "recording:        " + VisibleText(path) + "\n";
@@ -99,7 +99,7 @@ int InfoCommand(const std::vector<std::string_view>& args) {
   EventThresholds thresholds;
   ReadThresholds(options, thresholds);
   const std::string& path = options.Positionals[0];
-  const std::optional<LoadedRun> run = LoadOrReport(path);
+  const std::optional<Run> run = LoadOrReport(path);
   if (!run) return 1;
   try {
     WriteAll(STDOUT_FILENO, RunSummary(path, *run, thresholds));

@@ -7,7 +7,7 @@
 
 namespace lenta::cli {
 
-std::optional<LoadedRun> LoadOrReport(const std::string& path) {
+std::optional<Run> LoadOrReport(const std::string& path) {
   try {
     return LoadRecordingFile(path);
   } catch (const Error& e) {

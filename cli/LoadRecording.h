@@ -8,6 +8,6 @@ namespace lenta::cli {
 
 // Loads the recording a command reads. A failure is reported on standard
 // error as FILE:LINE: MESSAGE and gives nothing; the command then exits 1.
-std::optional<LoadedRun> LoadOrReport(const std::string& path);
+std::optional<Run> LoadOrReport(const std::string& path);
 
 }  // namespace lenta::cli

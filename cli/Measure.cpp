@@ -2,17 +2,19 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 
 #include "analysis/GoTo.h"
 #include "analysis/Place.h"
+#include "analysis/Readout.h"
+#include "chart/RenderSettings.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
-#include "cli/Render.h"
-#include "chart/Readout.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -54,23 +56,24 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   settings.CountDown = options.Has("--down");
 
   const std::string& path = options.Positionals[0];
-  auto run = LoadOrReport(path);
-  if (!run) return 1;
+  std::optional<Run> loaded = LoadOrReport(path);
+  if (!loaded) return 1;
   std::string report;
   try {
-    const RunState state = ViewState(std::move(*run), settings);
-    const KmGridView grid{0, !settings.CountDown, !settings.CountDown};
-    const std::optional<Extended> a = PlaceOfKm(state, grid, from);
-    const std::optional<Extended> b = PlaceOfKm(state, grid, to);
+    const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
+    const View view = ViewState(settings);
+    const KmGrid grid(view, view.Scale, {0, !settings.CountDown, !settings.CountDown});
+    const std::optional<Extended> a = PlaceOfKm(*run, grid, from);
+    const std::optional<Extended> b = PlaceOfKm(*run, grid, to);
     for (const auto& [place, metres, name] : {std::tuple{a, from, "--from"}, std::tuple{b, to, "--to"}}) {
       if (place) continue;
       const std::string asked = "kilometre " + *options.Value(name) + " (" + name + ")";
-      if (GridEndsBefore(state, grid, metres)) {
-        return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + LastLineLabel(state));
+      if (GridEndsBefore(*run, grid, metres)) {
+        return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + grid.LastLineLabel());
       }
       return ReportError(path, asked + " lies outside the run");
     }
-    report = MeasurementReport(MeasurementTexts(MeasureBetween(state, *a, *b)));
+    report = MeasurementReport(MeasurementTexts(MeasureBetween(*run, view.Scale, *a, *b)));
   } catch (const Error& e) {
     return ReportError(path, e);
   }

@@ -1,8 +1,10 @@
 #include "cli/Print.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 
+#include "chart/RenderSettings.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -10,6 +12,7 @@
 #include "cli/Render.h"
 #include "cli/Thresholds.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -101,19 +104,21 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<LoadedRun> run = LoadOrReport(path);
-  if (!run) return 1;
+  std::optional<Run> loaded = LoadOrReport(path);
+  if (!loaded) return 1;
 
   const PrintSheet sheet = SheetOf(request.Paper, request.Portrait);
   RenderSettings settings;
   settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
   settings.StartKm = request.StartKm;
   settings.CountDown = request.CountDown;
-  std::optional<RunState> state;
+  std::shared_ptr<const Run> run;
+  std::optional<View> view;
   PrintLayout layout;
   try {
-    state.emplace(ViewState(std::move(*run), settings));
-    layout = LayoutPrint(*state, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
+    run = InstallRun(std::move(*loaded));
+    view.emplace(ViewState(settings));
+    layout = LayoutPrint(*run, *view, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {
@@ -125,7 +130,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
                                  "fewer --mm-per-km");
   }
   try {
-    WritePrintPdf(*state, layout, request.RealTape, FileNameOf(path), *file);
+    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file);
   } catch (const Error& e) {
     // Only writing fails with an input/output error; the rest is the chart's.
     return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);

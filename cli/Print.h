@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 namespace lenta::cli {
 

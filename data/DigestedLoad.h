@@ -10,7 +10,7 @@
 namespace lenta {
 
 struct DigestedRun {
-  LoadedRun Run;
+  lenta::Run Run;
   Sha256::Digest Digest{};
 };
 

@@ -185,8 +185,8 @@ constexpr int kBatchLines = 64;
 
 }  // namespace
 
-LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
-  LoadedRun run;
+Run LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
+  Run run;
   ReserveFor(run.Samples, byteCount, maxSamples);
   SampleTable samples(run.Samples);
   long long lineNumber = 1;
@@ -243,27 +243,26 @@ LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSa
     throw;
   }
   samples.Finish();
+  run.SampleCount = static_cast<int32_t>(run.Samples.size());
   return run;
 }
 
-LoadedRun LoadRecordingFile(const std::string& path) {
+Run LoadRecordingFile(const std::string& path) {
   const InputFile file(path);
   LineReader reader(file.Fd());
   return LoadRecording(reader, file.KnownSize(), kMaxSamples);
 }
 
-LoadedRun LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
+Run LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
 
-LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
+Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
   LineReader reader(bytes);
   return LoadRecording(reader, bytes.size(), maxSamples);
 }
 
-void InstallRun(RunState& state, LoadedRun&& run) {
-  state.Samples = std::move(run.Samples);
-  state.SampleCount = static_cast<int32_t>(state.Samples.size());
-  state.DistancesNonDecreasing = run.DistancesNonDecreasing;
-  state.Blocks = SummariseSamples(state.Samples);
+std::shared_ptr<const Run> InstallRun(Run&& run) {
+  run.Blocks = SummariseSamples(run.Samples);
+  return std::make_shared<const Run>(std::move(run));
 }
 
 }  // namespace lenta

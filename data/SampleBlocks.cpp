@@ -9,7 +9,6 @@ namespace lenta {
 
 SampleBlocks SummariseSamples(const std::vector<TSample>& samples) {
   SampleBlocks summary;
-  summary.Samples = samples.data();
   summary.Count = static_cast<int64_t>(samples.size());
   const size_t blocks = (samples.size() + kSampleBlock - 1) / kSampleBlock;
   summary.Blocks.resize(blocks);

@@ -1,8 +1,8 @@
 #pragma once
 // A summary of the samples in blocks of kSampleBlock, built once when a run
-// is installed, so that a redraw can pass over whole blocks that cannot
-// reach the chart, and the lookup of the sample under a column whole blocks
-// that cannot hold it, without reading their samples.
+// is installed and kept with it, so that a redraw can pass over whole blocks
+// that cannot reach the chart, and the lookup of the sample under a column
+// whole blocks that cannot hold it, without reading their samples.
 #include <cstdint>
 #include <vector>
 
@@ -25,16 +25,16 @@ struct SampleBlock {
 };
 
 struct SampleBlocks {
-  // The table the summary was made for: its first sample and its size. A
-  // summary whose table has since changed size or moved is not used.
-  const TSample* Samples = nullptr;
+  // The number of samples summarised. The summary is its run's, so it only
+  // has to be checked against the run's size: a run built by hand may hold
+  // more samples than its summary, or none.
   int64_t Count = 0;
   std::vector<SampleBlock> Blocks;
 
-  // Whether the summary was made for `samples` as they are stored now.
-  bool Describes(const std::vector<TSample>& samples) const {
+  // Whether the summary covers `samples` as they are stored.
+  bool Covers(const std::vector<TSample>& samples) const {
     const auto stored = static_cast<int64_t>(samples.size());
-    return Samples == samples.data() && Count == stored && static_cast<int64_t>(Blocks.size()) * kSampleBlock >= stored;
+    return Count == stored && static_cast<int64_t>(Blocks.size()) * kSampleBlock >= stored;
   }
 };
 

@@ -45,7 +45,7 @@ class RowNumber {
 
 // The rows are written straight into the chunk, which has room for one
 // more row whenever it is below kChunk.
-void WriteRowsFast(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
+void WriteRowsFast(const Run& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk(kChunk + kMaxRow, '\0');
   char* const begin = chunk.data();
   char* p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), begin);
@@ -104,7 +104,7 @@ char* PutTime(char* p, uint16_t minutes, uint16_t seconds) {
   return PutTwoDigitsAtLeast(p, seconds);
 }
 
-void WriteRows(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
+void WriteRows(const Run& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk;
   chunk.reserve(kChunk + kMaxRow);
   chunk.append(kCsvHeader);
@@ -141,7 +141,7 @@ void WriteRows(const LoadedRun& run, const std::function<void(std::string_view)>
 }  // namespace with_to_chars
 }  // namespace
 
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
   if (numbers == CsvNumbers::Fast) {
     WriteRowsFast(run, sink);
   } else {

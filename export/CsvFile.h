@@ -17,7 +17,7 @@ enum class CsvNumbers { Fast, StdToChars };
 // digits at least; every single is written as the shortest decimal that
 // reads back to the same single, as std::to_chars writes it. The text goes
 // to `sink` in large chunks.
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink,
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink,
               CsvNumbers numbers = CsvNumbers::Fast);
 
 }  // namespace lenta

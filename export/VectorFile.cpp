@@ -9,10 +9,10 @@
 #include <exception>
 
 #include "chart/RasterCanvas.h"
+#include "chart/VectorCanvas.h"
 #include "data/Error.h"
 #include "export/OutputFile.h"
 #include "export/PngFile.h"
-#include "export/VectorCanvas.h"
 
 namespace lenta {
 namespace {

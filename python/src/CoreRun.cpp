@@ -6,16 +6,18 @@
 #include <new>
 #include <utility>
 
+#include "chart/RenderSettings.h"
+#include "chart/WholeView.h"
 #include "cli/Render.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "data/TimeText.h"
 
 namespace lenta::python {
 
 SharedRun LoadRecording(const Recording& recording) {
   try {
-    return std::make_shared<const LoadedRun>(recording.Bytes ? LoadRecordingBytes(*recording.Bytes)
-                                                             : LoadRecordingFile(recording.Path));
+    return InstallRun(recording.Bytes ? LoadRecordingBytes(*recording.Bytes) : LoadRecordingFile(recording.Path));
   } catch (const std::bad_alloc&) {
     throw Error(ErrorKind::Limit, "Out of memory");
   }
@@ -30,19 +32,25 @@ RunSummary SummarizeRecording(const Recording& recording, const EventSettings& s
   }
 }
 
-std::span<const TSample> StoredSamples(const LoadedRun& run) {
+std::span<const TSample> StoredSamples(const Run& run) {
   return std::span<const TSample>(run.Samples).subspan(1);
 }
 
-std::vector<Event> EventsOf(const LoadedRun& run, const EventSettings& settings) {
+std::vector<Event> EventsOf(const Run& run, const EventSettings& settings) {
   return FindEvents(run.Samples, settings);
 }
 
 std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings) {
-  return EventsOf(*LoadRecording(recording), settings);
+  try {
+    // Not installed: the block summary serves the chart alone.
+    const Run run = recording.Bytes ? LoadRecordingBytes(*recording.Bytes) : LoadRecordingFile(recording.Path);
+    return FindEvents(run.Samples, settings);
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
+  }
 }
 
-RunFigures FiguresOf(const LoadedRun& run, const EventThresholds& thresholds) {
+RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds) {
   RunFigures figures;
   const std::span<const TSample> samples = StoredSamples(run);
   figures.Samples = static_cast<int64_t>(samples.size());
@@ -67,18 +75,18 @@ RunFigures FiguresOf(const LoadedRun& run, const EventThresholds& thresholds) {
 std::optional<std::string> ViewRequestProblem(const ViewRequest& request) {
   if (request.Width < 1 || request.Height < 1) return "size needs a positive width and height";
   if (request.Whole && request.Offset != 0) return "whole sets the offset itself";
-  if (request.Whole && int64_t{cli::kMaxWholeWidth} * request.Height > cli::kMaxPixels) {
-    return "whole draws at most " + std::to_string(cli::kMaxPixels / cli::kMaxWholeWidth) + " pixels high";
+  if (request.Whole && int64_t{kMaxWholeWidth} * request.Height > cli::kMaxPixels) {
+    return "whole draws at most " + std::to_string(cli::kMaxPixels / kMaxWholeWidth) + " pixels high";
   }
   if (!request.Whole &&
-      (request.Width > cli::kMaxWholeWidth || int64_t{request.Width} * request.Height > cli::kMaxPixels)) {
+      (request.Width > kMaxWholeWidth || int64_t{request.Width} * request.Height > cli::kMaxPixels)) {
     return "size is larger than the " + std::to_string(cli::kMaxPixels) + " pixels a render may have";
   }
   return std::nullopt;
 }
 
-Bitmap RenderView(const LoadedRun& run, const ViewRequest& request) {
-  cli::RenderSettings settings;
+Bitmap RenderView(const Run& run, const ViewRequest& request) {
+  RenderSettings settings;
   settings.Scale = request.Scale;
   settings.StartKm = request.StartKm;
   settings.CountDown = request.CountDown;
@@ -87,21 +95,22 @@ Bitmap RenderView(const LoadedRun& run, const ViewRequest& request) {
   settings.GridShiftPresses = request.GridShiftPresses;
   settings.Width = request.Width;
   settings.Height = request.Height;
-  // The view holds a run of its own, as the window's state does.
-  RunState state = cli::ViewState(LoadedRun(run), settings);
+  // The view is set up before the whole run is measured, so that its
+  // errors come in the window's order.
+  const View view = ViewState(settings);
   if (request.Whole) {
-    const cli::WholeView view = cli::WholeViewOf(state.Samples, settings.Scale);
-    if (view.Width > cli::kMaxWholeWidth) {
-      const int32_t fitting = cli::SmallestFittingScale(state.Samples, settings.Scale);
-      std::string message = "The whole run is more than " + std::to_string(cli::kMaxWholeWidth) +
+    const WholeView whole = WholeViewOf(run.Samples, settings.Scale);
+    if (whole.Width > kMaxWholeWidth) {
+      const int32_t fitting = SmallestFittingScale(run.Samples, settings.Scale);
+      std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
                             " pixels wide at scale " + std::to_string(settings.Scale);
       message += fitting != 0 ? "; scale " + std::to_string(fitting) + " is the smallest that fits." : "; no scale fits.";
       throw Error(ErrorKind::Limit, message);
     }
-    settings.Width = static_cast<int32_t>(view.Width);
-    settings.Offset = view.Offset;
+    settings.Width = static_cast<int32_t>(whole.Width);
+    settings.Offset = whole.Offset;
   }
-  return cli::DrawView(state, settings);
+  return DrawView(run, view, settings);
 }
 
 }  // namespace lenta::python

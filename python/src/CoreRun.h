@@ -16,14 +16,14 @@
 #include "analysis/RunStatistics.h"
 #include "analysis/RunSummary.h"
 #include "chart/Bitmap.h"
-#include "data/Loader.h"
+#include "data/Run.h"
 #include "data/TSample.h"
 
 namespace lenta::python {
 
 // A decoded run, immutable once loaded and shared by the Python Run and by
 // every numpy array that views its samples.
-using SharedRun = std::shared_ptr<const LoadedRun>;
+using SharedRun = std::shared_ptr<const Run>;
 
 // A recording named by its path, or held in memory under a name.
 struct Recording {
@@ -40,9 +40,9 @@ SharedRun LoadRecording(const Recording& recording);
 RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings);
 
 // The stored samples, 1 .. SampleCount - 1: the rows of `lenta-cli export`.
-std::span<const TSample> StoredSamples(const LoadedRun& run);
+std::span<const TSample> StoredSamples(const Run& run);
 
-std::vector<Event> EventsOf(const LoadedRun& run, const EventSettings& settings);
+std::vector<Event> EventsOf(const Run& run, const EventSettings& settings);
 // The events of a recording loaded for them alone (a batch's), which needs
 // no more of the run than its samples. Throws as LoadRecording does.
 std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings);
@@ -57,7 +57,7 @@ struct RunFigures {
   float HighestSpeed = 0;
   std::vector<uint16_t> IndicationCodes;  // each code seen, ascending
 };
-RunFigures FiguresOf(const LoadedRun& run, const EventThresholds& thresholds);
+RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds);
 
 // The view of `lenta-cli render`; Whole fits the width and the offset to
 // the run as --whole does.
@@ -74,7 +74,7 @@ struct ViewRequest {
 };
 // Throws Error from the chart, and Error with the CLI's message when the
 // whole run is too wide to draw.
-Bitmap RenderView(const LoadedRun& run, const ViewRequest& request);
+Bitmap RenderView(const Run& run, const ViewRequest& request);
 // The checks of the CLI's options of a render; the message of the first one
 // that fails, or nothing.
 std::optional<std::string> ViewRequestProblem(const ViewRequest& request);

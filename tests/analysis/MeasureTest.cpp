@@ -5,11 +5,12 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "RunFixture.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/Loader.h"
 
 namespace lenta {
@@ -23,11 +24,11 @@ namespace {
 const std::string kNone(kNoValue);
 
 // At 1 m/px each sample's bar covers the metres after its predecessor's.
-const RunState kRun = test::RunOf({{100, 36, 10, 0, 0},
-                                   {200, 54, 10, 0, 10},
-                                   {400, 72, 10, 0, 20},
-                                   {600, 18, 10, 0, 40},
-                                   {641, 30, 10, 1, 52}});
+const lenta::Run kRun = test::RunOf({{100, 36, 10, 0, 0},
+                              {200, 54, 10, 0, 10},
+                              {400, 72, 10, 0, 20},
+                              {600, 18, 10, 0, 40},
+                              {641, 30, 10, 1, 52}});
 
 TEST(MeasureBetween, ShowsDistanceTimeAndSpeedsBetweenTwoPlaces) {
   struct Case {
@@ -50,15 +51,15 @@ TEST(MeasureBetween, ShowsDistanceTimeAndSpeedsBetweenTwoPlaces) {
       {"before the start", -3, 50, {"0.053", kNone, kNone, kNone, kNone}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MeasurementTexts(MeasureBetween(kRun, c.a, c.b)), c.expected) << c.name;
+    EXPECT_EQ(MeasurementTexts(MeasureBetween(kRun, 1, c.a, c.b)), c.expected) << c.name;
   }
 }
 
 TEST(MeasureBetween, TheAverageRoundsHalfToEvenLikeTheSpeeds) {
   // Means of exactly 0.25 and 0.75 km/h.
-  const RunState run = test::RunOf({{10, 0.5f, 10, 0, 0}, {20, 0, 10, 0, 1}, {30, 1.5f, 10, 0, 2}});
-  EXPECT_EQ(MeasurementTexts(MeasureBetween(run, 5, 15)).Average, "0.2");
-  EXPECT_EQ(MeasurementTexts(MeasureBetween(run, 15, 25)).Average, "0.8");
+  const lenta::Run run = test::RunOf({{10, 0.5f, 10, 0, 0}, {20, 0, 10, 0, 1}, {30, 1.5f, 10, 0, 2}});
+  EXPECT_EQ(MeasurementTexts(MeasureBetween(run, 1, 5, 15)).Average, "0.2");
+  EXPECT_EQ(MeasurementTexts(MeasureBetween(run, 1, 15, 25)).Average, "0.8");
 }
 
 // The loader's distances carry its factor of 1.2966; the mean of the speeds
@@ -71,13 +72,12 @@ TEST(MeasureBetween, TheAverageLiesBetweenTheLowestAndTheHighest) {
     const double metresPerSecond = 25 + 10 * std::sin(k / 37.0) + (k % 7) * 0.3;
     text += fmt::format("{:.2f}#10#{}#{}#0#0#0\n", metresPerSecond, k / 60, k % 60);
   }
-  RunState run;
-  run.Scale = 25;
-  InstallRun(run, LoadRecordingBytes(text));
+  const std::shared_ptr<const lenta::Run> shared = InstallRun(LoadRecordingBytes(text));
+  const lenta::Run& run = *shared;
   const double lastMetres = run.Samples.back().Distance;
   for (int a = 0; a < 40; ++a) {
     for (int b = a + 1; b <= 40; ++b) {
-      const Measurement m = MeasureBetween(run, lastMetres * a / 40, lastMetres * b / 40);
+      const Measurement m = MeasureBetween(run, 25, lastMetres * a / 40, lastMetres * b / 40);
       if (!m.Average) continue;
       const MeasurementText t = MeasurementTexts(m);
       EXPECT_LE(std::stod(t.Lowest), std::stod(t.Average)) << a << " " << b;
@@ -89,10 +89,10 @@ TEST(MeasureBetween, TheAverageLiesBetweenTheLowestAndTheHighest) {
 }
 
 TEST(MeasureBetween, TimeWrapsAcrossMidnight) {
-  const RunState run = test::RunOf({{10, 40, 23, 59, 50}, {20, 40, 0, 0, 20}, {30, 40, 0, 1, 0}});
-  EXPECT_EQ(MeasureBetween(run, 5, 25).Seconds, 70);
-  EXPECT_EQ(MeasureBetween(run, 25, 5).Seconds, 70);
-  EXPECT_EQ(MeasureBetween(run, 5, 15).Seconds, 30);
+  const lenta::Run run = test::RunOf({{10, 40, 23, 59, 50}, {20, 40, 0, 0, 20}, {30, 40, 0, 1, 0}});
+  EXPECT_EQ(MeasureBetween(run, 1, 5, 25).Seconds, 70);
+  EXPECT_EQ(MeasureBetween(run, 1, 25, 5).Seconds, 70);
+  EXPECT_EQ(MeasureBetween(run, 1, 5, 15).Seconds, 30);
 }
 
 TEST(DurationText, HoursWithoutLeadingZero) {

@@ -162,7 +162,7 @@ TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheM
 
   const int expected = static_cast<int>(std::lround(e.StartMetres / 25)) - Form.Image1->width() / 2;
   EXPECT_EQ(Form.ScrollBar1->value(), expected);
-  EXPECT_EQ(Form.State.ScrollOffset, -expected);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -expected);
   ASSERT_FALSE(Drawn.empty());
   EXPECT_EQ(Drawn.back(), -expected);
   const std::vector<std::pair<float, float>> expectedChoice = {{e.StartMetres, e.EndMetres}};
@@ -170,7 +170,7 @@ TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheM
   // The markers measure the event.
   EXPECT_EQ(Form.MarkerA(), std::optional<Extended>(e.StartMetres));
   EXPECT_EQ(Form.MarkerB(), std::optional<Extended>(e.EndMetres));
-  EXPECT_EQ(Form.ShownMeasurement(), MeasurementTexts(MeasureBetween(Form.State, e.StartMetres, e.EndMetres)));
+  EXPECT_EQ(Form.ShownMeasurement(), MeasurementTexts(MeasureBetween(*Form.CurrentRun, Form.CurrentView.Scale, e.StartMetres, e.EndMetres)));
 
   // The first stop begins at the start of the run: the scroll bar stops at
   // its minimum.

@@ -61,7 +61,7 @@ class NavigationTest : public FormTest {
     Mouse(QEvent::MouseButtonRelease, x, kPlainRow, Qt::LeftButton, modifiers);
   }
   // The distance that column x shows at the moment.
-  Extended DistanceAt(int x) const { return DistanceAtColumn(x, Form.State.ScrollOffset, Form.State.Scale); }
+  Extended DistanceAt(int x) const { return DistanceAtColumn(x, Form.CurrentView.ScrollOffset, Form.CurrentView.Scale); }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(Form.Image1, key, modifiers); }
   void GoTo(const char* text) {
     Form.Edit3->setText(QString::fromUtf8(text));
@@ -114,7 +114,7 @@ TEST_F(NavigationTest, TheWheelScrollsAHundredPixelsANotchThroughTheScrollBar) {
     Drawn.clear();
     Wheel(300, turn.angle, turn.pixels);
     EXPECT_EQ(Form.ScrollBar1->value(), turn.position);
-    EXPECT_EQ(Form.State.ScrollOffset, -turn.position);
+    EXPECT_EQ(Form.CurrentView.ScrollOffset, -turn.position);
   }
   EXPECT_EQ(Drawn, std::vector<int32_t>{-1270});
   // The crosshair stays at the pointer over the scrolled chart.
@@ -146,16 +146,16 @@ TEST_F(NavigationTest, CtrlWheelZoomsThroughTheStepsKeepingThePlaceUnderTheMouse
     Drawn.clear();
     Wheel(x, {0, 120 * zoom.notches}, {}, Qt::ControlModifier);
     EXPECT_EQ(Form.Edit1->text(), QString::number(zoom.scale));
-    EXPECT_EQ(Form.State.Scale, zoom.scale);
+    EXPECT_EQ(Form.CurrentView.Scale, zoom.scale);
     EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(x) - before)), zoom.scale / 2.0);
-    EXPECT_EQ(Form.ScrollBar1->maximum(), ScrollRangeMax(Form.State.LastDistance(), zoom.scale, 985));
+    EXPECT_EQ(Form.ScrollBar1->maximum(), ScrollRangeMax(Form.CurrentRun->LastDistance(), zoom.scale, 985));
     EXPECT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Pixel(x, 5), kWhite);
   }
   // The grid phase of the new scale is the one a second Refresh gives.
-  const float phase = Form.State.GridShift;
+  const float phase = Form.CurrentView.GridShift;
   Form.Button2->click();
-  EXPECT_EQ(Form.State.GridShift, phase);
+  EXPECT_EQ(Form.CurrentView.GridShift, phase);
   EXPECT_EQ(phase, 30.0f);  // 12.3 km at 10 m/px: 1230 mod 100
 }
 
@@ -165,18 +165,18 @@ TEST_F(NavigationTest, ZoomStopsAtTheEndsAndHoldsTheOffsetToTheScrollRange) {
   Form.Edit1->setText("30");
   Form.Image1MouseMove(10, 10);
   Wheel(100, {0, 120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 25);
+  EXPECT_EQ(Form.CurrentView.Scale, 25);
   // Near the start of the run, zooming out would put the start beyond 10
   // pixels in: the scroll bar holds it at its minimum.
   Form.ScrollBar1->setValue(-10);
   Wheel(900, {0, -120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 50);
+  EXPECT_EQ(Form.CurrentView.Scale, 50);
   EXPECT_EQ(Form.ScrollBar1->value(), -10);
   for (int i = 0; i < 10; ++i) Wheel(500, {0, -120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 1000);
+  EXPECT_EQ(Form.CurrentView.Scale, 1000);
   Drawn.clear();
   Wheel(500, {0, -120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 1000);
+  EXPECT_EQ(Form.CurrentView.Scale, 1000);
   EXPECT_TRUE(Drawn.empty());
   EXPECT_TRUE(Recorder.Reports.empty());
 }
@@ -187,11 +187,11 @@ TEST_F(NavigationTest, DraggingPullsTheRunAlongWithTheMouse) {
   Mouse(QEvent::MouseButtonPress, 400, kPlainRow);
   Drawn.clear();
   Mouse(QEvent::MouseMove, 440, kPlainRow);
-  EXPECT_EQ(Form.State.ScrollOffset, -1000 + 40);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -1000 + 40);
   EXPECT_EQ(Drawn.size(), 1u);
   EXPECT_EQ(Pixel(440, 5), kWhite);  // the crosshair follows the mouse
   Mouse(QEvent::MouseMove, 380, 250);
-  EXPECT_EQ(Form.State.ScrollOffset, -1000 - 20);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -1000 - 20);
   Mouse(QEvent::MouseButtonRelease, 380, 250);
   EXPECT_EQ(Form.ScrollBar1->value(), 1020);
   EXPECT_FALSE(Form.MarkerA());
@@ -246,7 +246,7 @@ TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
   Form.ScrollBar1->setValue(1000);
   const Extended middle = DistanceAt(492);
   Key(Qt::Key_Plus);
-  EXPECT_EQ(Form.State.Scale, 10);
+  EXPECT_EQ(Form.CurrentView.Scale, 10);
   EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(492) - middle)), 5.0);
   Key(Qt::Key_Minus);
   Key(Qt::Key_Minus);
@@ -314,7 +314,7 @@ TEST_F(NavigationTest, MarkersKeepTheirPlaceWhileTheViewMovesAndGoWithTheRun) {
   EXPECT_EQ(*Form.MarkerA(), a);
   EXPECT_EQ(*Form.MarkerB(), b);
   // At 10 m/px around the middle column A stands at 12, B at 512.
-  EXPECT_EQ(Form.State.ScrollOffset + *ColumnOf(a, 10), 12);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset + *ColumnOf(a, 10), 12);
   EXPECT_EQ(Pixel(12, kPlainRow), kBlue);
   EXPECT_EQ(Pixel(512, kPlainRow), kMagenta);
   EXPECT_EQ(Form.ShownMeasurement().Distance, "5.000");
@@ -339,11 +339,11 @@ TEST_F(NavigationTest, GoToPutsAKilometreOrATimeAtTheMiddleAndSetsMarkerA) {
 
   // Sample 1200 is the one at 10:20:00.
   GoTo(" 10:20 ");
-  const float distance = Form.State.Samples[1200].Distance;
+  const float distance = Form.CurrentRun->Samples[1200].Distance;
   EXPECT_EQ(Form.MarkerA(), distance);
   EXPECT_EQ(Form.ScrollBar1->value(), *ColumnOf(distance, 25) - 492);
   GoTo("10:20:01");
-  EXPECT_EQ(Form.MarkerA(), Form.State.Samples[1201].Distance);
+  EXPECT_EQ(Form.MarkerA(), Form.CurrentRun->Samples[1201].Distance);
 
   // Near the start the scroll bar holds the position at its minimum. A
   // comma is a decimal separator as well as the point.

@@ -189,9 +189,8 @@ TEST_F(FormTest, CtrlSSavesTheViewWithoutTheCrosshair) {
     }
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  RunState state = Form.State;
   LineCounter counter;
-  lenta::ReDraw(state, counter, ViewSettings{}, 0);
+  lenta::ReDraw(*Form.CurrentRun, Form.CurrentView, counter, ViewSettings{}, 0);
   // 25 kilometre lines, 10 of the speed grid and 6 of the time grid.
   EXPECT_EQ(counter.ThinLines, 41);
   EXPECT_EQ(thin, counter.ThinLines);

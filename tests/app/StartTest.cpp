@@ -81,9 +81,9 @@ using StartTest = FormTest;
 TEST_F(StartTest, AFileNamedAtStartOpensOnceTheEventLoopRuns) {
   const QString path = WriteFile("run.txt", "0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n");
   Form.OpenLater(path);
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form.State.SampleCount, 3);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 3);
   EXPECT_EQ(Drawn, std::vector<int32_t>{0});
   EXPECT_EQ(Form.OpenDialog1.FileName, path);
   EXPECT_TRUE(Recorder.Reports.empty());
@@ -93,7 +93,7 @@ TEST_F(StartTest, ABadFileNamedAtStartIsReportedInTheBox) {
   const QString path = WriteFile("bad.txt", "0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n");
   Form.OpenLater(path);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_TRUE(Drawn.empty());
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'z' is not a valid integer value."));

@@ -82,18 +82,18 @@ class RasterCanvasRedraw : public ::testing::TestWithParam<RedrawCase> {};
 
 TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
   const RedrawCase& c = GetParam();
-  RunState state = test::SyntheticRun(6000);
+  lenta::Run run = test::SyntheticRun(6000);
   const int32_t offset = c.Offset != INT32_MIN
                              ? c.Offset
-                             : -ScrollRangeMax(state.LastDistance(), std::atoi(c.Scale), c.Width);
+                             : -ScrollRangeMax(run.LastDistance(), std::atoi(c.Scale), c.Width);
   const ViewSettings view{c.Scale, c.RealTape, c.CountUp};
   Bitmap direct(c.Width, c.Height);
   RasterCanvas directCanvas(direct);
-  ReDraw(state, directCanvas, view, offset);
+  ReDraw(run, test::StartView(), directCanvas, view, offset);
   Bitmap forwarded(c.Width, c.Height);
   RasterCanvas forwardedCanvas(forwarded);
   ForwardingCanvas forwarding(forwardedCanvas);
-  ReDraw(state, forwarding, view, offset);
+  ReDraw(run, test::StartView(), forwarding, view, offset);
   // A line from where the redraw left the pen, with its pen, shows that
   // both leave the canvas in the same state.
   directCanvas.LineTo(c.Width / 2, c.Height / 2);
@@ -117,11 +117,11 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
   std::mt19937 rng(20240611);
   const char* scales[] = {"1", "7", "25", "-40", "1000"};
   for (int round = 0; round < 60; ++round) {
-    RunState state = test::SyntheticRun(400);
+    lenta::Run run = test::SyntheticRun(400);
     std::uniform_int_distribution<int> pick(0, 99);
     float distance = 0;
-    for (size_t k = 1; k < state.Samples.size(); ++k) {
-      TSample& s = state.Samples[k];
+    for (size_t k = 1; k < run.Samples.size(); ++k) {
+      TSample& s = run.Samples[k];
       const int p = pick(rng);
       distance += static_cast<float>(pick(rng) - 20) * (round % 3 == 0 ? 5.0f : 0.5f);
       s.Distance = p < 2 ? 3e12f * static_cast<float>(pick(rng) - 50) : distance;
@@ -136,7 +136,7 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
     RasterCanvas directCanvas(direct);
     bool directFailed = false;
     try {
-      ReDraw(state, directCanvas, view, offset);
+      ReDraw(run, test::StartView(), directCanvas, view, offset);
     } catch (...) {
       directFailed = true;
     }
@@ -145,7 +145,7 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
     ForwardingCanvas forwarding(forwardedCanvas);
     bool forwardedFailed = false;
     try {
-      ReDraw(state, forwarding, view, offset);
+      ReDraw(run, test::StartView(), forwarding, view, offset);
     } catch (...) {
       forwardedFailed = true;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/PngFile.h"
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "tests/data/TempDir.h"
 #include "tests/export/PopplerTools.h"
 

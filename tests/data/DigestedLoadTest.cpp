@@ -12,7 +12,7 @@
 namespace lenta {
 namespace {
 
-bool SameSamples(const LoadedRun& a, const LoadedRun& b) {
+bool SameSamples(const Run& a, const Run& b) {
   return a.Samples.size() == b.Samples.size() &&
          std::memcmp(a.Samples.data(), b.Samples.data(), a.Samples.size() * sizeof(TSample)) == 0;
 }

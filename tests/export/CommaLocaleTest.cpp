@@ -3,18 +3,19 @@
 // window sets the C library's locale from the desktop.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
 #include "analysis/Measure.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 #include "data/FixedText.h"
 #include "data/Loader.h"
 #include "export/CsvFile.h"
 #include "export/EventTable.h"
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "tests/data/CommaLocale.h"
 
 namespace lenta {
@@ -27,19 +28,19 @@ constexpr std::string_view kRecording =
 std::vector<std::string> Texts() {
   std::vector<std::string> texts = {FixedText(1234.5678, 3), UnsignedZeroFixedText(-0.04, 1), SpeedText(110.1f),
                                     SpeedText(-3.6f), AuxText(4.25f), KmText(-500), MmPerKmText(1250)};
-  RunState state;
-  state.Scale = 1;
-  InstallRun(state, LoadRecordingBytes(kRecording));
-  const Readout readout = ReadoutAt(state, {}, -20);
+  const std::shared_ptr<const Run> run = InstallRun(LoadRecordingBytes(kRecording));
+  View view;
+  view.Scale = 1;
+  const Readout readout = ReadoutAt(*run, KmGrid(view, view.Scale, {}), -20);
   texts.insert(texts.end(), {readout.Km, readout.Speed, readout.Aux});
-  const MeasurementText measured = MeasurementTexts(MeasureBetween(state, -1, -40));
+  const MeasurementText measured = MeasurementTexts(MeasureBetween(*run, view.Scale, -1, -40));
   texts.insert(texts.end(), {measured.Distance, measured.Average, measured.Lowest, measured.Highest});
 
   const SpeedLimits limits({{-1, 1, 45}});
   EventSettings settings;
   settings.Limits = &limits;
   settings.Km.StartKm = 12.5;
-  const std::vector<Event> events = FindEvents(state.Samples, settings);
+  const std::vector<Event> events = FindEvents(run->Samples, settings);
   for (const Event& e : events) texts.push_back(EventDetail(e));
   for (EventFormat format : {EventFormat::Csv, EventFormat::JsonLines}) {
     std::string table;

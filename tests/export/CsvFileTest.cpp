@@ -12,7 +12,7 @@
 namespace lenta {
 namespace {
 
-std::string Csv(const LoadedRun& run, CsvNumbers numbers, size_t* chunks = nullptr) {
+std::string Csv(const lenta::Run& run, CsvNumbers numbers, size_t* chunks = nullptr) {
   std::string text;
   WriteCsv(run, [&](std::string_view part) {
     text.append(part);
@@ -29,12 +29,12 @@ TEST(CsvFile, SameBytesAsWithToChars) {
   std::ostringstream example;
   example << in.rdbuf();
   for (const std::string& recording : {example.str(), example::GenerateRunLines(200'000, 3)}) {
-    const LoadedRun run = LoadRecordingBytes(recording);
+    const lenta::Run run = LoadRecordingBytes(recording);
     size_t chunks = 0;
     const std::string fast = Csv(run, CsvNumbers::Fast, &chunks);
     EXPECT_EQ(fast, Csv(run, CsvNumbers::StdToChars));
-    EXPECT_EQ(std::count(fast.begin(), fast.end(), '\n'), run.SampleCount());
-    if (run.SampleCount() > 100'000) {
+    EXPECT_EQ(std::count(fast.begin(), fast.end(), '\n'), run.SampleCount);
+    if (run.SampleCount > 100'000) {
       EXPECT_GT(chunks, 1u);
     }
   }

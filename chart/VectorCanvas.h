@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "chart/Canvas.h"
-#include "export/VectorSink.h"
+#include "chart/VectorSink.h"
 
 namespace lenta {
 

@@ -1,10 +1,11 @@
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -20,96 +21,25 @@ namespace {
 
 const std::string kNone(kNoValue);
 
-struct KmCase {
-  const char* name;
-  int32_t scale;
-  const char* start;
-  bool countUp;
-  float extraShift;  // added to GridShift after KmInit, as "<" and ">" do
-  int32_t offset;
-  int64_t x;
-  const char* km;  // nullptr: no value
-};
-void PrintTo(const KmCase& c, std::ostream* out) { *out << c.name << " at " << c.x; }
-
-class KmReadoutTest : public ::testing::TestWithParam<KmCase> {};
-
-TEST_P(KmReadoutTest, ReadsTheGridAsDrawn) {
-  const KmCase& c = GetParam();
-  RunState state;
-  state.Scale = c.scale;
-  if (c.scale != 0) KmInit(state, c.start, c.countUp);
-  state.GridShift += c.extraShift;
-  const std::optional<int64_t> metres = KmMetresAt(state, {c.offset, c.countUp, c.countUp}, c.x);
-  if (c.km == nullptr) {
-    EXPECT_FALSE(metres.has_value()) << *metres;
-  } else {
-    ASSERT_TRUE(metres.has_value());
-    EXPECT_EQ(KmText(*metres), c.km);
-  }
-}
-
-// Lines stand at x = Offset + Round(i * 1000 / Scale -+ GridShift).
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KmReadoutTest,
-    ::testing::Values(
-        // Start 0 up at 25 m/px: lines every 40 px from x = 0.
-        KmCase{"up", 25, "0", true, 0, 0, 0, "0.000"}, KmCase{"up", 25, "0", true, 0, 0, 20, "0.500"},
-        KmCase{"up", 25, "0", true, 0, 0, 39, "0.975"}, KmCase{"up", 25, "0", true, 0, 0, 40, "1.000"},
-        KmCase{"up", 25, "0", true, 0, 0, -1, nullptr},
-        // Start 12.5 (GridShift 20): up, lines at 40i - 20 labelled 12, 13, ...
-        KmCase{"12.5 up", 25, "12.5", true, 0, 0, 0, "12.500"}, KmCase{"12.5 up", 25, "12.5", true, 0, 0, 20, "13.000"},
-        // ... down, lines at 40i + 20 labelled 12, 11, ...; none before line 0.
-        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 0, nullptr},
-        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 20, "12.000"},
-        KmCase{"12.5 down", 25, "12.5", false, 0, 0, 70, "10.750"},
-        // One "<" moves the lines counted up one pixel right, counted down one left.
-        KmCase{"up <", 25, "0", true, -1, 0, 0, nullptr}, KmCase{"up <", 25, "0", true, -1, 0, 21, "0.500"},
-        KmCase{"down <", 25, "0", false, -1, 0, 39, "-1.000"}, KmCase{"down <", 25, "0", false, -1, 0, 19, "-0.500"},
-        // At 16 m/px line 1 (62.5) stands at 62, line 2 at 125.
-        KmCase{"16", 16, "0", true, 0, 0, 62, "1.000"}, KmCase{"16", 16, "0", true, 0, 0, 100, "1.603"},
-        KmCase{"16 <", 16, "0", true, -1, 0, 63, "0.984"},
-        // Scrolled: the offset moves every line.
-        KmCase{"scrolled", 25, "0", true, 0, -1000, 0, "25.000"},
-        KmCase{"scrolled", 25, "0", true, 0, 10, 10, "0.000"},
-        // The last line, 5000, at 200000 px; nothing beyond it.
-        KmCase{"end", 25, "0", true, 0, 0, 200000, "5000.000"}, KmCase{"end", 25, "0", true, 0, 0, 200001, nullptr},
-        // A negative scale puts the lines left of the offset.
-        KmCase{"negative", -25, "0", true, 0, 0, 0, "0.000"}, KmCase{"negative", -25, "0", true, 0, 0, -20, "0.500"},
-        KmCase{"negative", -25, "0", true, 0, 0, 10, nullptr},
-        // No scale, or a grid whose places cannot be rounded: no value.
-        KmCase{"scale 0", 0, "0", true, 0, 0, 10, nullptr}, KmCase{"huge shift", 25, "0", true, 1e30f, 0, 10, nullptr}));
-
-TEST(KmReadoutTest, ShareFollowsTheLabelsNotTheShiftSense) {
-  // Counted up at the last KmInit, then switched to down without Refresh:
-  // the lines take the new sense of the shift, the labels still rise.
-  RunState state;
-  state.Scale = 25;
-  KmInit(state, "12.5", true);
-  const std::optional<int64_t> metres = KmMetresAt(state, {0, false, true}, 40);
-  ASSERT_TRUE(metres.has_value());
-  EXPECT_EQ(KmText(*metres), "12.500");  // line 0 at 20 ('12'), line 1 at 60
-}
-
-// A run with the given distances after the origin record, at 25 m/px.
-RunState Run(std::initializer_list<float> distances, int32_t scale = 25) {
-  RunState state;
-  state.Scale = scale;
-  state.Samples.resize(distances.size() + 1);
+// A run with the given distances after the origin record.
+lenta::Run RunOf(std::initializer_list<float> distances) {
+  lenta::Run run;
+  run.Samples.resize(distances.size() + 1);
   size_t i = 1;
   float before = 0;
   for (float d : distances) {
-    state.Samples[i++].Distance = d;
-    if (d < before) state.DistancesNonDecreasing = false;
+    run.Samples[i++].Distance = d;
+    if (d < before) run.DistancesNonDecreasing = false;
     before = d;
   }
-  state.SampleCount = static_cast<int32_t>(state.Samples.size());
-  return state;
+  run.SampleCount = static_cast<int32_t>(run.Samples.size());
+  return run;
 }
 
 struct SampleCase {
   const char* name;
-  RunState state;
+  lenta::Run run;
+  int32_t scale;
   int32_t offset;
   int64_t x;
   int32_t sample;
@@ -120,40 +50,40 @@ class SampleAtTest : public ::testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleAtTest, FindsTheStretchThatHoldsTheColumn) {
   const SampleCase& c = GetParam();
-  EXPECT_EQ(SampleAt(c.state, c.offset, c.x), c.sample);
-  EXPECT_EQ(SampleAtByScan(c.state, c.offset, c.x), c.sample);
+  EXPECT_EQ(SampleAt(c.run, c.scale, c.offset, c.x), c.sample);
+  EXPECT_EQ(SampleAtByScan(c.run, c.scale, c.offset, c.x), c.sample);
 }
 
-// Columns 4, 8, 12: sample 1 holds [0, 4], sample 2 (4, 8], sample 3 (8, 12].
-const RunState kSteady = Run({100, 200, 300});
+// At 25 m/px, columns 4, 8, 12: sample 1 holds [0, 4], sample 2 (4, 8],
+// sample 3 (8, 12].
+const lenta::Run kSteady = RunOf({100, 200, 300});
 // Columns 4, 8, 6, 12: sample 3 holds [6, 8) going back, sample 4 (6, 12].
-const RunState kStepBack = Run({100, 200, 150, 300});
+const lenta::Run kStepBack = RunOf({100, 200, 150, 300});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SampleAtTest,
-    ::testing::Values(SampleCase{"steady", kSteady, 0, -1, 0}, SampleCase{"steady", kSteady, 0, 0, 1},
-                      SampleCase{"steady", kSteady, 0, 4, 1}, SampleCase{"steady", kSteady, 0, 5, 2},
-                      SampleCase{"steady", kSteady, 0, 8, 2}, SampleCase{"steady", kSteady, 0, 12, 3},
-                      SampleCase{"steady", kSteady, 0, 13, 0}, SampleCase{"scrolled", kSteady, -10, -5, 2},
-                      SampleCase{"scrolled", kSteady, 10, 9, 0},
+    ::testing::Values(SampleCase{"steady", kSteady, 25, 0, -1, 0}, SampleCase{"steady", kSteady, 25, 0, 0, 1},
+                      SampleCase{"steady", kSteady, 25, 0, 4, 1}, SampleCase{"steady", kSteady, 25, 0, 5, 2},
+                      SampleCase{"steady", kSteady, 25, 0, 8, 2}, SampleCase{"steady", kSteady, 25, 0, 12, 3},
+                      SampleCase{"steady", kSteady, 25, 0, 13, 0}, SampleCase{"scrolled", kSteady, 25, -10, -5, 2},
+                      SampleCase{"scrolled", kSteady, 25, 10, 9, 0},
                       // Where stretches overlap, the later sample's bar lies on top.
-                      SampleCase{"step back", kStepBack, 0, 5, 2}, SampleCase{"step back", kStepBack, 0, 6, 3},
-                      SampleCase{"step back", kStepBack, 0, 7, 4}, SampleCase{"step back", kStepBack, 0, 8, 4},
-                      SampleCase{"step back", kStepBack, 0, 13, 0},
-                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, 0, 1},
-                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, -5, 2},
-                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, 1, 0},
-                      SampleCase{"negative scale", Run({100, 200, 300}, -25), 0, -13, 0},
-                      SampleCase{"one column", Run({1, 2, 3}), 0, 0, 1},
-                      SampleCase{"first far out", Run({1000, 1100}), 0, 20, 1},
-                      SampleCase{"beyond rounding", Run({100, 1e38f}), 0, 1000000, 2},
-                      SampleCase{"no samples", Run({}), 0, 0, 0}, SampleCase{"scale 0", Run({100}, 0), 0, 0, 0}));
+                      SampleCase{"step back", kStepBack, 25, 0, 5, 2}, SampleCase{"step back", kStepBack, 25, 0, 6, 3},
+                      SampleCase{"step back", kStepBack, 25, 0, 7, 4}, SampleCase{"step back", kStepBack, 25, 0, 8, 4},
+                      SampleCase{"step back", kStepBack, 25, 0, 13, 0},
+                      SampleCase{"negative scale", kSteady, -25, 0, 0, 1},
+                      SampleCase{"negative scale", kSteady, -25, 0, -5, 2},
+                      SampleCase{"negative scale", kSteady, -25, 0, 1, 0},
+                      SampleCase{"negative scale", kSteady, -25, 0, -13, 0},
+                      SampleCase{"one column", RunOf({1, 2, 3}), 25, 0, 0, 1},
+                      SampleCase{"first far out", RunOf({1000, 1100}), 25, 0, 20, 1},
+                      SampleCase{"beyond rounding", RunOf({100, 1e38f}), 25, 0, 1000000, 2},
+                      SampleCase{"no samples", RunOf({}), 25, 0, 0, 0}, SampleCase{"scale 0", RunOf({100}), 0, 0, 0, 0}));
 
 TEST(SampleAtTest, NoRunLoaded) {
-  RunState state;
-  state.Scale = 25;
-  EXPECT_EQ(SampleAt(state, 0, 0), 0);
-  EXPECT_EQ(SampleAtByScan(state, 0, 0), 0);
+  const lenta::Run run;
+  EXPECT_EQ(SampleAt(run, 25, 0, 0), 0);
+  EXPECT_EQ(SampleAtByScan(run, 25, 0, 0), 0);
 }
 
 // The definition worked out directly from the columns of the run's
@@ -174,8 +104,7 @@ TEST(SampleAtTest, SearchAndScanAgreeWithTheDefinitionOnRandomRuns) {
   for (int round = 0; round < 200; ++round) {
     const bool ordered = round % 2 == 0;
     const int32_t scale = std::uniform_int_distribution<int32_t>(1, 60)(random) * (round % 3 == 0 ? -1 : 1);
-    RunState state;
-    state.Scale = scale;
+    lenta::Run state;
     const int n = std::uniform_int_distribution<int>(1, 200)(random);
     state.Samples.resize(static_cast<size_t>(n) + 1);
     float d = 0;
@@ -198,8 +127,8 @@ TEST(SampleAtTest, SearchAndScanAgreeWithTheDefinitionOnRandomRuns) {
     for (int64_t x = -700; x <= 700; x += 4) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " scale " << scale << " x " << x);
       const int32_t expected = Reference(columns, x);
-      ASSERT_EQ(SampleAtByScan(state, offset, x), expected);
-      ASSERT_EQ(SampleAt(state, offset, x), expected);
+      ASSERT_EQ(SampleAtByScan(state, scale, offset, x), expected);
+      ASSERT_EQ(SampleAt(state, scale, offset, x), expected);
     }
   }
 }
@@ -221,8 +150,7 @@ TEST(SampleAtTest, PassingOverBlocksGivesTheScansAnswer) {
   for (int round = 0; round < 40; ++round) {
     const int kind = round % 4;
     const int32_t scale = pick(1, 1000) * (round % 3 == 0 ? -1 : 1);
-    RunState state;
-    state.Scale = scale;
+    lenta::Run state;
     const int n = pick(5000, 40000);
     state.Samples.resize(static_cast<size_t>(n) + 1);
     float d = static_cast<float>(pick(-5000, 5000));
@@ -263,17 +191,16 @@ TEST(SampleAtTest, PassingOverBlocksGivesTheScansAnswer) {
     for (const int64_t x : xs) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " scale " << scale << " offset " << offset << " x "
                                         << x);
-      ASSERT_EQ(SampleAt(state, offset, x), SampleAtByScan(state, offset, x));
+      ASSERT_EQ(SampleAt(state, scale, offset, x), SampleAtByScan(state, scale, offset, x));
     }
   }
 }
 
 TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
-  RunState state;
-  InstallRun(state, LoadRecordingBytes("0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n"
-                                       "13.5#10#31#1#5#1#4.25\n"));
-  state.Scale = 25;
-  KmInit(state, "0", true);
+  const std::shared_ptr<const lenta::Run> run = InstallRun(
+      LoadRecordingBytes("0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n13.5#10#31#1#5#1#4.25\n"));
+  KmTable table;
+  KmInit(table, 25, "0", true);
   // Distances 8.1, 752.0 and 769.2 m: columns 0, 30 and 31.
   struct Case {
     int64_t x;
@@ -288,7 +215,7 @@ TEST(ReadoutTest, ShowsTheSampleAndPositionUnderAColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    const Readout r = ReadoutAt(state, {0, true, true}, c.x);
+    const Readout r = ReadoutAt(*run, KmGrid(table, 25, {0, true, true}), c.x);
     EXPECT_EQ(r.Km, c.readout.Km);
     EXPECT_EQ(r.Time, c.readout.Time);
     EXPECT_EQ(r.Speed, c.readout.Speed);

@@ -1,4 +1,4 @@
-#include "export/VectorCanvas.h"
+#include "chart/VectorCanvas.h"
 
 #include <algorithm>
 #include <cstdlib>

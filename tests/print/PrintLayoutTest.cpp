@@ -1,4 +1,4 @@
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include <gtest/gtest.h>
 
