@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "data/FixedText.h"
 #include "data/Sha256.h"
@@ -65,9 +66,20 @@ void PutObject(py::array& column, size_t i, py::object value) {
   Py_XDECREF(old);
 }
 
+ColumnEvents ForColumns(std::vector<Event> events) {
+  ColumnEvents columns{std::move(events), {}};
+  columns.Details.reserve(columns.Events.size());
+  for (Event& e : columns.Events) {
+    e.StartKm = KmAsWritten(e.StartKm);
+    e.EndKm = KmAsWritten(e.EndKm);
+    columns.Details.push_back(EventDetail(e));
+  }
+  return columns;
+}
+
 py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
   size_t rows = 0;
-  for (const EventRows& part : parts) rows += part.Events->size();
+  for (const EventRows& part : parts) rows += part.Events->Events.size();
   py::array recording = ObjectColumn(withRecording ? rows : 0);
   py::array kind = ObjectColumn(rows), startTime = ObjectColumn(rows), endTime = ObjectColumn(rows);
   py::array detail = ObjectColumn(rows);
@@ -81,19 +93,20 @@ py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
   KindNames kinds;
   size_t i = 0;
   for (const EventRows& part : parts) {
-    for (const Event& e : *part.Events) {
+    for (size_t j = 0; j < part.Events->Events.size(); ++j) {
+      const Event& e = part.Events->Events[j];
       if (withRecording) PutObject(recording, i, part.Recording);
       PutObject(kind, i, kinds.Of(e.Kind));
       PutObject(startTime, i, TimeOf(e.StartMinutes, e.StartSeconds));
       PutObject(endTime, i, TimeOf(e.EndMinutes, e.EndSeconds));
       durations[i] = e.DurationSeconds;
-      startKms[i] = KmAsWritten(e.StartKm);
-      endKms[i] = KmAsWritten(e.EndKm);
+      startKms[i] = e.StartKm;
+      endKms[i] = e.EndKm;
       startMs[i] = e.StartMetres;
       endMs[i] = e.EndMetres;
       maxSpeeds[i] = e.MaxSpeed;
       limits[i] = e.Limit ? *e.Limit : std::numeric_limits<double>::quiet_NaN();
-      const std::string text = EventDetail(e);
+      const std::string& text = part.Events->Details[j];
       if (!text.empty()) PutObject(detail, i, TextOf(text));
       ++i;
     }

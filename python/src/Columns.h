@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,10 +18,20 @@ namespace lenta::python {
 
 namespace py = pybind11;
 
+// The events of one recording with what their columns hold beyond the
+// events themselves: the kilometres as lenta-cli writes them and the
+// details. Made where the events are found, on a batch's threads without
+// Python's lock, so that little is left for the part that holds it.
+struct ColumnEvents {
+  std::vector<Event> Events;  // StartKm and EndKm to the metre, as written
+  std::vector<std::string> Details;
+};
+ColumnEvents ForColumns(std::vector<Event> events);
+
 // The events of one recording and the name its rows carry.
 struct EventRows {
   py::object Recording;
-  const std::vector<Event>* Events = nullptr;
+  const ColumnEvents* Events = nullptr;
 };
 
 // kind, start_time, end_time, duration_s, start_km, end_km, start_m, end_m,

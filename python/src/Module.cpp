@@ -254,10 +254,10 @@ EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t 
 py::dict RunEvents(const PyRun& self, const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall,
                    double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down) {
   const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
-  std::vector<Event> events;
+  ColumnEvents events;
   {
     py::gil_scoped_release unlocked;
-    events = EventsOf(*self.Run, options.Settings);
+    events = ForColumns(EventsOf(*self.Run, options.Settings));
   }
   return EventColumns({{py::none(), &events}}, false);
 }
@@ -373,12 +373,12 @@ py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limi
                      const py::object& data) {
   const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
   const Batch batch = BatchOf(paths, data, jobs);
-  std::vector<Outcome<std::vector<Event>>> outcomes;
+  std::vector<Outcome<ColumnEvents>> outcomes;
   {
     py::gil_scoped_release unlocked;
-    outcomes = ForEachRecording<std::vector<Event>>(
-        batch.Recordings, jobs,
-        [&](const Recording& r) { return EventsOfRecording(r, options.Settings); });
+    outcomes = ForEachRecording<ColumnEvents>(batch.Recordings, jobs, [&](const Recording& r) {
+      return ForColumns(EventsOfRecording(r, options.Settings));
+    });
   }
   std::vector<EventRows> parts;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
