@@ -1,5 +1,6 @@
 #include "cli/Events.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -17,9 +18,6 @@
 
 namespace lenta::cli {
 namespace {
-
-// More jobs than this would only wait for the disk.
-constexpr int kMostJobs = 256;
 
 // What a job leaves for the writer: the rows of one recording, or the error
 // that stopped its load.
@@ -44,8 +42,12 @@ class EventJobs {
   EventJobs(const EventJobs&) = delete;
   EventJobs& operator=(const EventJobs&) = delete;
 
+  // Reads up to `jobs` recordings at once; the jobs left over go to the
+  // loads, so that one recording alone is read on all of them.
   void Start(int jobs) {
     const size_t count = std::min(outcomes_.size(), static_cast<size_t>(jobs));
+    if (count == 0) return;
+    loadThreads_ = std::max(1, jobs / static_cast<int>(count));
     for (size_t j = 0; j < count; ++j) threads_.emplace_back([this] { Work(); });
   }
 
@@ -74,7 +76,7 @@ class EventJobs {
   FileOutcome Run(const std::string& path) const {
     FileOutcome outcome;
     try {
-      const LoadedRun run = LoadRecordingFile(path);
+      const LoadedRun run = LoadRecordingFile(path, loadThreads_);
       const std::vector<Event> events = FindEvents(run.Samples, {request_.Thresholds, request_.Km, limits_});
       AppendEventRows(outcome.Rows, request_.Format, path, events);
     } catch (const Error& e) {
@@ -90,16 +92,12 @@ class EventJobs {
   const SpeedLimits* limits_;
   std::vector<FileOutcome> outcomes_;
   std::vector<std::thread> threads_;
+  int loadThreads_ = 1;
   std::atomic<size_t> next_ = 0;
   std::atomic<bool> stop_ = false;
   std::mutex mutex_;
   std::condition_variable done_;
 };
-
-int DefaultJobs() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMostJobs));
-}
 
 }  // namespace
 
@@ -145,10 +143,7 @@ EventsRequest ParseEventsOptions(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     throw UsageError("--start-km " + start + ": " + e.Message());
   }
-  request.Jobs = IntOption(options, "--jobs", DefaultJobs());
-  if (request.Jobs < 1 || request.Jobs > kMostJobs) {
-    throw UsageError("--jobs needs a number from 1 to " + std::to_string(kMostJobs));
-  }
+  request.Jobs = JobsOption(options);
   ReadThresholds(options, request.Thresholds);
   return request;
 }

@@ -2,20 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
 #include "cli/ErrorReport.h"
+#include "data/Processors.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
 
 std::string_view UsageText() {
   return "Usage:\n"
-         "  lenta-cli export RECORDING [--output FILE]\n"
+         "  lenta-cli export RECORDING [--output FILE] [--jobs N]\n"
          "      Decodes the recording and writes its samples as CSV to standard output\n"
          "      or to FILE.\n"
-         "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S]\n"
+         "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S] [--jobs N]\n"
          "      Loads the recording and prints a short summary of the run and its\n"
          "      statistics: running and stopped time, stops, average speed while moving\n"
          "      and the distance run under each colour of the indication.\n"
@@ -25,7 +27,8 @@ std::string_view UsageText() {
          "      --limits, overspeed; in the order of the files, each in run order.\n"
          "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour]\n"
          "      --format F      csv (default) or jsonl, one JSON object a line\n"
-         "      --jobs N        recordings read at once (default: the processors)\n"
+         "      --jobs N        recordings read at once; the threads left over read them\n"
+         "                      (default: the processors)\n"
          "      --stop-speed KMH  slower is standing (default 1)\n"
          "      --stop-min S      shortest stop, seconds (default 10)\n"
          "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
@@ -33,7 +36,7 @@ std::string_view UsageText() {
          "      --overspeed-min S shortest overspeed, seconds (default 0)\n"
          "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
          "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
-         "                  [--format png|pdf|svg]\n"
+         "                  [--format png|pdf|svg] [--jobs N]\n"
          "      Draws the chart as the window shows it after loading the recording.\n"
          "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
          "      for any other name. A PDF or SVG has one point (pixel) per chart pixel.\n"
@@ -48,6 +51,7 @@ std::string_view UsageText() {
          "      --whole         the whole run in one image, 10 pixels of margin on each\n"
          "                      side; only the height of --size is used\n"
          "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
+         "                   [--jobs N]\n"
          "      Prints what lies between two kilometres as the grid labels them: the\n"
          "      distance, the time between the samples under them, the average speed\n"
          "      and the lowest and highest speed of the samples between them.\n"
@@ -56,13 +60,15 @@ std::string_view UsageText() {
          "      --scale N       metres per pixel of the view whose grid is read (default 25)\n"
          "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
          "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
-         "                 [--from KM] [--to KM]\n"
+         "                 [--from KM] [--to KM] [--jobs N]\n"
          "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
          "      by 5 mm, each with a header line.\n"
          "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
          "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
          "      --from, --to    the kilometres, as the grid labels them, to print\n"
          "  lenta-cli --help\n"
+         "--jobs N of export, info, render, measure and print: the threads that read the\n"
+         "recording, and that write the CSV of export (default: the processors).\n"
          "An output FILE or OUT.png of '-' is standard output. A regular file is replaced\n"
          "only once it is written whole; a FIFO or a device is written as it stands; a\n"
          "directory, a socket, a block device and the recording itself are refused.\n"
@@ -162,6 +168,12 @@ int32_t IntOption(const Options& options, std::string_view name, int32_t fallbac
     throw UsageError(std::string(name) + " needs a whole number, not '" + *text + "'");
   }
   return value;
+}
+
+int JobsOption(const Options& options) {
+  const int jobs = IntOption(options, "--jobs", std::min(UsableProcessors(), kMostJobs));
+  if (jobs < 1 || jobs > kMostJobs) throw UsageError("--jobs needs a number from 1 to " + std::to_string(kMostJobs));
+  return jobs;
 }
 
 std::string StartKmOption(const Options& options) {

@@ -59,7 +59,8 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--down", "", false},
                                         {"--real-tape", "", false},
                                         {"--from", "", true},
-                                        {"--to", "", true}});
+                                        {"--to", "", true},
+                                        {"--jobs", "-j", true}});
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -70,6 +71,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   if (!output || output->empty()) throw UsageError("print needs -o OUT.pdf");
   request.Recording = options.Positionals[0];
   request.Output = *output;
+  request.Jobs = JobsOption(options);
   if (const std::string* mm = options.Value("--mm-per-km")) {
     if (!ReadHundredths(*mm, request.HundredthsPerKm) || request.HundredthsPerKm < kMinHundredthsPerKm ||
         request.HundredthsPerKm > kMaxHundredthsPerKm) {
@@ -113,7 +115,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<LoadedRun> run = LoadOrReport(path);
+  std::optional<LoadedRun> run = LoadOrReport(path, request.Jobs);
   if (!run) return 1;
 
   const PrintSheet sheet = SheetOf(request.Paper, request.Portrait);

@@ -88,11 +88,15 @@ std::size_t LineReader::KeptLength(std::string_view raw) const {
   return raw.size() - static_cast<std::size_t>(std::count(raw.begin(), raw.end(), kCarriageReturn));
 }
 
+Error LineReader::LineTooLongError(long long line) {
+  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes)");
+  error.SetLine(line);
+  return error;
+}
+
 void LineReader::LineTooLong() {
   eof_ = true;
-  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes)");
-  error.SetLine(lineNumber_ + 1);
-  throw error;
+  throw LineTooLongError(lineNumber_ + 1);
 }
 
 // A carriage return directly before the line feed belongs to the line end;

@@ -9,6 +9,8 @@
 
 namespace lenta {
 
+class Error;
+
 class LineReader {
  public:
   static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
@@ -33,6 +35,9 @@ class LineReader {
   bool Next(std::string_view& line);
   // 1-based number of the line last returned.
   long long LineNumber() const { return lineNumber_; }
+
+  // The error of a line longer than kMaxLineLength, `line` its number.
+  static Error LineTooLongError(long long line);
 
  private:
   bool Fill();
