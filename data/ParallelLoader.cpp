@@ -31,6 +31,11 @@ constexpr char kEndOfFileMark = '\x1A';
 constexpr std::size_t kMaxLineLength = LineReader::kMaxLineLength;
 // A window is read in parts, one a thread, of at least this size.
 constexpr std::size_t kSmallestReadPart = std::size_t{64} << 10;
+// Fewer samples than this in a window are put into the table by one
+// thread, and the room for them is not asked for beforehand.
+constexpr std::size_t kSamplesWorthSharing = std::size_t{1} << 15;
+// The most bytes read at a time when the window is not given.
+constexpr std::size_t kLargestDefaultWindow = std::size_t{64} << 20;
 // The unfinished line carried from one window to the next has its carriage
 // returns dropped once it is longer than this, so that it never outgrows
 // the room kept for it.
@@ -210,14 +215,20 @@ void ParseChunk(const char* window, Chunk& c) {
   }
 }
 
+// Two chunks for every thread, so that a thread that is done early finds
+// another.
+std::size_t DefaultWindow(int threads, std::size_t chunkBytes) {
+  const std::size_t chunks = 2 * static_cast<std::size_t>(threads);
+  return chunkBytes > kLargestDefaultWindow / chunks ? kLargestDefaultWindow : chunks * chunkBytes;
+}
+
 class WindowedLoad {
  public:
   WindowedLoad(const ByteSource& source, const ParallelLoad& load, int32_t maxSamples, LoadedRun& run)
       : source_(source),
         pool_(std::max(load.Threads, 1)),
         chunkBytes_(std::max<std::size_t>(load.ChunkBytes, 1)),
-        windowBytes_(load.WindowBytes > 0 ? load.WindowBytes
-                                          : 2 * static_cast<std::size_t>(pool_.Threads()) * chunkBytes_),
+        windowBytes_(load.WindowBytes > 0 ? load.WindowBytes : DefaultWindow(pool_.Threads(), chunkBytes_)),
         maxSamples_(maxSamples),
         buffer_(std::make_unique_for_overwrite<char[]>(kLongestCarry + windowBytes_ + 1)),
         run_(run),
@@ -442,7 +453,8 @@ bool WindowedLoad::Settle() {
 void WindowedLoad::AddDistances() {
   if (windowSamples_ == 0) return;
   distances_.resize(windowSamples_);
-  const std::size_t prefaults = failure_ ? 0 : static_cast<std::size_t>(pool_.Threads() - 1);
+  const std::size_t prefaults =
+      failure_ || windowSamples_ < kSamplesWorthSharing ? 0 : static_cast<std::size_t>(pool_.Threads() - 1);
   pool_.Run(1 + prefaults, [this, prefaults](std::size_t part) {
     if (part > 0) {
       table_.Prefault(windowSamples_, part - 1, prefaults);
@@ -487,7 +499,11 @@ void WindowedLoad::Fill() {
     }
   };
   if (TSample* table = table_.Extend(windowSamples_)) {
-    pool_.Run(ranges_.size(), [&](std::size_t k) { put(ranges_[k], table + ranges_[k].Offset); });
+    if (windowSamples_ < kSamplesWorthSharing) {
+      for (const Range& r : ranges_) put(r, table + r.Offset);
+    } else {
+      pool_.Run(ranges_.size(), [&](std::size_t k) { put(ranges_[k], table + ranges_[k].Offset); });
+    }
     return;
   }
   // Beyond the room reserved: one sample at a time into the table's chunks.

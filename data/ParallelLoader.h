@@ -21,7 +21,8 @@ struct ParallelLoad {
 
   int Threads = 2;
   std::size_t ChunkBytes = kDefaultChunkBytes;
-  // The bytes read at a time; 0 gives two chunks for every thread.
+  // The bytes read at a time; 0 gives two chunks for every thread, up to
+  // 64 MiB.
   std::size_t WindowBytes = 0;
 };
 
