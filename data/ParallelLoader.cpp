@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "data/Arith.h"
+#include "data/DistanceChain.h"
 #include "data/DistanceStep.h"
 #include "data/Error.h"
+#include "data/FindLineFeed.h"
 #include "data/LineReader.h"
 #include "data/ParseLine.h"
 #include "data/SampleTable.h"
@@ -36,6 +38,8 @@ constexpr std::size_t kSmallestReadPart = std::size_t{64} << 10;
 constexpr std::size_t kSamplesWorthSharing = std::size_t{1} << 15;
 // The most bytes read at a time when the window is not given.
 constexpr std::size_t kLargestDefaultWindow = std::size_t{64} << 20;
+// The shortest line that parses: "#0#0#0#0#0" and its line end.
+constexpr std::size_t kShortestLine = 11;
 // The unfinished line carried from one window to the next has its carriage
 // returns dropped once it is longer than this, so that it never outgrows
 // the room kept for it.
@@ -58,6 +62,20 @@ enum class Stop {
   EndOfFile,      // an end-of-file mark at the start of a line
 };
 
+// A sample as a chunk keeps it: its distance is not known yet, and the
+// place of TSample::Distance holds the line the sample came from. Plain
+// data, so that room for many is taken without writing it.
+struct KeptLine {
+  float Speed;
+  uint32_t Line;  // 0 the chunk's first
+  float AuxValue;
+  uint16_t IndicationCode;
+  uint16_t StepValue;
+  uint16_t Minutes;
+  uint16_t Seconds;
+};
+static_assert(sizeof(KeptLine) == sizeof(TSample));
+
 // The lines of a window from one line start up to another. Whether the
 // chunk's first line starts a new second depends on the line before it, in
 // the chunk before, so its sample is only a candidate; every later line
@@ -74,28 +92,45 @@ struct Chunk {
   uint32_t Lines = 0;  // lines read, all of them or those before the stop
   Stop Stopped = Stop::None;
   std::optional<Error> Failure;
-  // Samples[0] is the first line's, the candidate; the others belong to the
-  // lines after it that start a new second.
-  std::vector<TSample> Samples;
-  // The step of each sample from the one before it in Samples. Steps[0] is
+  // Kept[0] is the first line's sample, the candidate; the others belong
+  // to the lines after it that start a new second.
+  std::unique_ptr<KeptLine[]> Kept;
+  // The step of each sample from the one before it in Kept. Steps[0] is
   // left to the pass in file order, and so is Steps[1] when the candidate
   // is not kept.
-  std::vector<Extended> Steps;
-  std::vector<uint32_t> LineOf;  // the line of each sample, 0 the chunk's first
-  int32_t FirstSeconds = 0;      // of the first line
-  int32_t LastSeconds = 0;       // of the last line read
-  int32_t SecondInterval = 0;    // of Samples[1]
+  std::unique_ptr<Extended[]> Steps;
+  std::size_t Count = 0;     // of Kept and Steps
+  std::size_t Room = 0;      // for Kept and Steps
+  Extended LaterSteps = 0;   // the sum of Steps[2] onwards
+  int32_t FirstSeconds = 0;  // of the first line
+  int32_t LastSeconds = 0;   // of the last line read
+  int32_t SecondInterval = 0;  // of Kept[1]
   std::optional<Error> FirstSpeedFailure;  // the candidate's speed is beyond single precision
   std::string Scratch;                     // a line without the carriage returns inside it
 
-  void Clear() {
+  // Makes room for every line that `bytes` can hold that parses.
+  void Clear(std::size_t bytes) {
     Lines = 0;
     Stopped = Stop::None;
     Failure.reset();
-    Samples.clear();
-    Steps.clear();
-    LineOf.clear();
+    Count = 0;
+    LaterSteps = 0;
     FirstSpeedFailure.reset();
+    const std::size_t most = bytes / kShortestLine + 1;
+    if (most > Room) {
+      Kept = std::make_unique_for_overwrite<KeptLine[]>(most);
+      Steps = std::make_unique_for_overwrite<Extended[]>(most);
+      Room = most;
+    }
+  }
+
+  void Keep(const ParsedLine& parsed, float speed, Extended step) {
+    Kept[Count] = {speed,           Lines,
+                   parsed.AuxValue, parsed.Code,
+                   parsed.Step,     Low16(parsed.MinuteOfDay),
+                   Low16(parsed.Seconds)};
+    Steps[Count] = step;
+    ++Count;
   }
 
   void Fail(const Error& error) {
@@ -104,30 +139,25 @@ struct Chunk {
   }
 };
 
-TSample SampleOf(const ParsedLine& parsed, float speed) {
-  TSample sample;
-  sample.Speed = speed;
-  sample.AuxValue = parsed.AuxValue;
-  sample.IndicationCode = parsed.Code;
-  sample.StepValue = parsed.Step;
-  sample.Minutes = Low16(parsed.MinuteOfDay);
-  sample.Seconds = Low16(parsed.Seconds);
-  return sample;
+// The error of a recorded speed whose km/h lie beyond single precision.
+[[gnu::noinline]] Error SpeedError(Extended kmh) {
+  try {
+    (void)ToSingle(kmh);
+  } catch (const Error& e) {
+    return e;
+  }
+  return Error::Overflow();
 }
 
 // The recorded speed in km/h stored in single precision; false when it lies
 // beyond, with `failure` the error that storing it gives.
-bool StoreSpeed(float metresPerSecond, float& speed, std::optional<Error>& failure) {
+inline bool StoreSpeed(float metresPerSecond, float& speed, std::optional<Error>& failure) {
   const Extended exact = KmhOf(metresPerSecond);
   speed = static_cast<float>(exact);
   if (std::isfinite(speed)) [[likely]] {
     return true;
   }
-  try {
-    (void)ToSingle(exact);
-  } catch (const Error& e) {
-    failure = e;
-  }
+  failure = SpeedError(exact);
   return false;
 }
 
@@ -137,37 +167,41 @@ bool StoreSpeed(float metresPerSecond, float& speed, std::optional<Error>& failu
 // return before it, or (the input's last line) the NUL the window puts
 // after its bytes, as the quick route needs.
 void ParseChunk(const char* window, Chunk& c) {
-  c.Clear();
+  c.Clear(c.End - c.Begin);
   const char* p = window + c.Begin;
   const char* const end = window + c.End;
+  // Most inputs hold no carriage return at all, and their lines need no
+  // search for one.
+  const bool crs = FindByte(p, end, kCarriageReturn) != nullptr;
   int32_t previousSeconds = 0;
   float previousSpeed = 0;
+  Extended laterSteps = 0;
   for (;;) {
     if (p == end) {
       if (c.ReadErrno != 0) c.Fail(Error::FromErrno(c.ReadErrno));
-      return;
+      break;
     }
     if (*p == kEndOfFileMark && (c.Lines > 0 || c.MarkEndsFirstLine)) {
       c.Stopped = Stop::EndOfFile;
-      return;
+      break;
     }
-    const char* lineFeed = FindByte(p, end, kLineFeed);
+    const char* lineFeed = FindLineFeed({p, static_cast<std::size_t>(end - p)});
     const char* rawEnd = lineFeed != nullptr ? lineFeed : end;
     std::string_view line(p, static_cast<std::size_t>(rawEnd - p));
     // No carriage return is part of a line: one before the line feed
     // belongs to the line end, any other is dropped.
-    const char* cr = FindByte(p, rawEnd, kCarriageReturn);
+    const char* cr = crs ? FindByte(p, rawEnd, kCarriageReturn) : nullptr;
     const bool onlyAtTheEnd = cr != nullptr && cr + 1 == rawEnd;
     const std::size_t kept =
         cr == nullptr ? line.size() : line.size() - (onlyAtTheEnd ? 1 : CountByte(cr, rawEnd, kCarriageReturn));
     if (kept > kMaxLineLength) {
       c.Fail(LineReader::LineTooLongError(0));
-      return;
+      break;
     }
     // The line that a failed read cut short.
     if (lineFeed == nullptr && c.ReadErrno != 0) {
       c.Fail(Error::FromErrno(c.ReadErrno));
-      return;
+      break;
     }
     if (onlyAtTheEnd) {
       line.remove_suffix(1);
@@ -178,41 +212,43 @@ void ParseChunk(const char* window, Chunk& c) {
     }
 
     ParsedLine parsed;
-    if (!ParseTerminatedLineQuickly(line, parsed)) {
+    if (!ParseTerminatedLineQuickly(line, parsed)) [[unlikely]] {
       try {
         parsed = ParseLine(line);
       } catch (const Error& e) {
         c.Fail(e);
-        return;
+        break;
       }
     }
     if (c.Lines == 0) {
       float speed;
       StoreSpeed(parsed.Speed, speed, c.FirstSpeedFailure);
       c.FirstSeconds = parsed.Seconds;
-      c.Samples.push_back(SampleOf(parsed, speed));
-      c.Steps.push_back(0);
-      c.LineOf.push_back(0);
+      c.Keep(parsed, speed, 0);
       previousSpeed = speed;
     } else if (parsed.Seconds != previousSeconds) {
       float speed;
       if (!StoreSpeed(parsed.Speed, speed, c.Failure)) {
         c.Stopped = Stop::SpeedOverflow;
-        return;
+        break;
       }
       const int32_t dt = SecondsInterval(parsed.Seconds, previousSeconds);
-      if (c.Samples.size() == 1) c.SecondInterval = dt;
-      c.Samples.push_back(SampleOf(parsed, speed));
-      c.Steps.push_back(DistanceStep(speed, previousSpeed, dt));
-      c.LineOf.push_back(c.Lines);
+      const Extended step = DistanceStep(speed, previousSpeed, dt);
+      if (c.Count == 1) {
+        c.SecondInterval = dt;
+      } else {
+        laterSteps += step;
+      }
+      c.Keep(parsed, speed, step);
       previousSpeed = speed;
     }
     previousSeconds = parsed.Seconds;
     c.LastSeconds = parsed.Seconds;
     ++c.Lines;
-    if (lineFeed == nullptr) return;
+    if (lineFeed == nullptr) break;
     p = lineFeed + 1;
   }
+  c.LaterSteps = laterSteps;
 }
 
 // Two chunks for every thread, so that a thread that is done early finds
@@ -260,19 +296,23 @@ class WindowedLoad {
   std::size_t chunkCount_ = 0;
 
   // The pass in file order: the samples of each chunk that are kept,
-  // Samples[First] to Samples[End - 1] of chunk From, and the error that
+  // Kept[First] to Kept[End - 1] of chunk From, and the error that
   // stops the load after them.
   struct Range {
     Chunk* From = nullptr;
     std::size_t First = 0;
     std::size_t End = 0;
-    std::size_t Offset = 0;   // of Samples[First] among the window's samples
+    std::size_t Offset = 0;   // of Kept[First] among the window's samples
     int64_t LinesBefore = 0;  // lines of the input before the chunk
+    Extended StepSum = 0;     // of the steps kept, near enough for a guess
   };
   std::vector<Range> ranges_;
   std::size_t windowSamples_ = 0;
   std::optional<Error> failure_;
-  std::vector<float> distances_;  // of the window's samples
+  // The window's distances: a part of the chain for each range.
+  std::vector<float> distances_;
+  std::vector<ChainPart> chainParts_;
+  DistanceChain chain_;
   int64_t linesDone_ = 0;      // lines before the window
   bool referenceSet_ = false;  // the input's first line has been read
   int32_t lastSeconds_ = 0;    // of the last line read
@@ -392,7 +432,7 @@ bool WindowedLoad::Settle() {
   for (std::size_t i = 0; i < chunkCount_; ++i) {
     Chunk& c = chunks_[i];
     std::size_t first = 0;
-    std::size_t end = c.Samples.size();
+    std::size_t end = c.Count;
     if (c.Lines > 0) {
       // The input's first line only sets the seconds reference.
       const bool keepsCandidate = referenceSet_ && c.FirstSeconds != lastSeconds_;
@@ -405,18 +445,18 @@ bool WindowedLoad::Settle() {
           fail(*c.FirstSpeedFailure, lines + 1);
           end = 0;
         } else {
-          c.Steps[0] = DistanceStep(c.Samples[0].Speed, lastSpeed_, SecondsInterval(c.FirstSeconds, lastSeconds_));
+          c.Steps[0] = DistanceStep(c.Kept[0].Speed, lastSpeed_, SecondsInterval(c.FirstSeconds, lastSeconds_));
           ++stored_;
         }
       } else {
         first = 1;
-        if (end > 1) c.Steps[1] = DistanceStep(c.Samples[1].Speed, lastSpeed_, c.SecondInterval);
+        if (end > 1) c.Steps[1] = DistanceStep(c.Kept[1].Speed, lastSpeed_, c.SecondInterval);
       }
       if (!failure_) {
         const int64_t later = static_cast<int64_t>(end) - 1;
         if (stored_ + later > maxSamples_) {
           end = static_cast<std::size_t>(maxSamples_ - stored_ + 1);
-          fail(TooManySamples(maxSamples_), lines + c.LineOf[end] + 1);
+          fail(TooManySamples(maxSamples_), lines + c.Kept[end].Line + 1);
         } else {
           stored_ += later;
           if (c.Stopped == Stop::SpeedOverflow) {
@@ -424,11 +464,14 @@ bool WindowedLoad::Settle() {
           }
         }
       }
-      if (end > first) lastSpeed_ = c.Samples[end - 1].Speed;
+      if (end > first) lastSpeed_ = c.Kept[end - 1].Speed;
       lastSeconds_ = c.LastSeconds;
     }
     if (end > first) {
-      ranges_.push_back({&c, first, end, windowSamples_, lines});
+      Extended sum = c.LaterSteps;
+      if (end > 1) sum += c.Steps[1];
+      if (first == 0) sum += c.Steps[0];
+      ranges_.push_back({&c, first, end, windowSamples_, lines, sum});
       windowSamples_ += end - first;
     }
     if (failure_) break;
@@ -447,71 +490,78 @@ bool WindowedLoad::Settle() {
 }
 
 // Adds up the running distance over the window's samples in file order,
-// which only one thread can do, while the others have the system make room
-// for them in the table. A distance beyond single precision stops the load
-// at its line.
+// its parts on all threads at once as DistanceChain explains, while the
+// threads left over have the system make room for the samples in the
+// table. A distance beyond single precision stops the load at its line.
 void WindowedLoad::AddDistances() {
   if (windowSamples_ == 0) return;
   distances_.resize(windowSamples_);
-  const std::size_t prefaults =
-      failure_ || windowSamples_ < kSamplesWorthSharing ? 0 : static_cast<std::size_t>(pool_.Threads() - 1);
-  pool_.Run(1 + prefaults, [this, prefaults](std::size_t part) {
-    if (part > 0) {
-      table_.Prefault(windowSamples_, part - 1, prefaults);
-      return;
-    }
-    float* out = distances_.data();
-    float running = running_;
-    bool nonDecreasing = nonDecreasing_;
-    for (const Range& r : ranges_) {
-      const Chunk& c = *r.From;
-      for (std::size_t i = r.First; i < r.End; ++i) {
-        const Extended exact = c.Steps[i] + running;
-        const float distance = static_cast<float>(exact);
-        if (!std::isfinite(distance)) [[unlikely]] {
-          try {
-            (void)ToSingle(exact);
-          } catch (Error& e) {
-            e.SetLine(r.LinesBefore + c.LineOf[i] + 1);
-            throw;
-          }
-        }
-        nonDecreasing = nonDecreasing && !(distance < running);
-        running = distance;
-        *out++ = distance;
+  chainParts_.clear();
+  for (const Range& r : ranges_) {
+    chainParts_.push_back({r.From->Steps.get() + r.First, r.End - r.First, r.StepSum, distances_.data() + r.Offset});
+  }
+  chain_.Begin(chainParts_, running_);
+  if (windowSamples_ >= kSamplesWorthSharing) {
+    const std::size_t parts = chainParts_.size();
+    const std::size_t prefaults = failure_ ? 0 : static_cast<std::size_t>(pool_.Threads());
+    pool_.Run(parts + prefaults, [&](std::size_t k) {
+      if (k < parts) {
+        chain_.AddUpGuessed(k);
+      } else {
+        table_.Prefault(windowSamples_, k - parts, prefaults);
       }
+    });
+  }
+  const ChainEnd end = chain_.Finish();
+  if (end.FailedPart != ChainEnd::kNone) {
+    const Range& r = ranges_[end.FailedPart];
+    try {
+      (void)ToSingle(end.FailedSum);
+    } catch (Error& e) {
+      e.SetLine(r.LinesBefore + r.From->Kept[r.First + end.FailedStep].Line + 1);
+      throw;
     }
-    running_ = running;
-    nonDecreasing_ = nonDecreasing;
-  });
+  }
+  running_ = end.Distance;
+  nonDecreasing_ = nonDecreasing_ && end.NonDecreasing;
 }
 
 // Appends the window's samples to the table, each chunk's on a thread.
 void WindowedLoad::Fill() {
   if (windowSamples_ == 0) return;
-  auto put = [this](const Range& r, TSample* to) {
-    const Chunk& c = *r.From;
+  // The distances of range k are its part's plus its shift, each sum exact;
+  // without a shift they stay as they are, to the sign of a zero.
+  auto put = [this](std::size_t k, TSample* to) {
+    const Range& r = ranges_[k];
     const float* distance = distances_.data() + r.Offset;
-    for (std::size_t i = r.First; i < r.End; ++i) {
-      TSample sample = c.Samples[i];
-      sample.Distance = *distance++;
-      *to++ = sample;
+    const float shift = chainParts_[k].Shift;
+    const KeptLine* from = r.From->Kept.get() + r.First;
+    for (std::size_t i = 0, n = r.End - r.First; i < n; ++i) {
+      const KeptLine& kept = from[i];
+      TSample& sample = to[i];
+      sample.Speed = kept.Speed;
+      sample.Distance = shift == 0 ? distance[i] : distance[i] + shift;
+      sample.AuxValue = kept.AuxValue;
+      sample.IndicationCode = kept.IndicationCode;
+      sample.StepValue = kept.StepValue;
+      sample.Minutes = kept.Minutes;
+      sample.Seconds = kept.Seconds;
     }
   };
   if (TSample* table = table_.Extend(windowSamples_)) {
     if (windowSamples_ < kSamplesWorthSharing) {
-      for (const Range& r : ranges_) put(r, table + r.Offset);
+      for (std::size_t k = 0; k < ranges_.size(); ++k) put(k, table + ranges_[k].Offset);
     } else {
-      pool_.Run(ranges_.size(), [&](std::size_t k) { put(ranges_[k], table + ranges_[k].Offset); });
+      pool_.Run(ranges_.size(), [&](std::size_t k) { put(k, table + ranges_[k].Offset); });
     }
     return;
   }
   // Beyond the room reserved: one sample at a time into the table's chunks.
-  for (const Range& r : ranges_) {
-    Chunk& c = *r.From;
-    const float* distance = distances_.data() + r.Offset;
-    for (std::size_t i = r.First; i < r.End; ++i) c.Samples[i].Distance = *distance++;
-    table_.Append(c.Samples.data() + r.First, r.End - r.First);
+  std::vector<TSample> samples;
+  for (std::size_t k = 0; k < ranges_.size(); ++k) {
+    samples.resize(ranges_[k].End - ranges_[k].First);
+    put(k, samples.data());
+    table_.Append(samples.data(), samples.size());
   }
 }
 
