@@ -144,15 +144,17 @@ std::vector<std::pair<std::string, std::string>> Variants() {
 // after each multiple of its size, so the sizes 1 to the text's length put
 // a first border in every place, inside a bad line, on its line feed and
 // between the lines of one second; windows of every size do the same for
-// the windows' borders and the line carried across them.
+// the windows' borders and the line carried across them. Where the borders
+// fall does not depend on the threads, which take the chunks in any order:
+// one thread reads them all in order but every fourth time, which spares
+// starting thousands of threads.
 TEST(ParallelLoader, BordersAnywhereGiveTheSameAsOneThread) {
   for (const auto& [name, text] : Variants()) {
     SCOPED_TRACE(name);
     const Outcome want = OnOneThread(text);
     for (std::size_t size = 1; size <= text.size() + 1; ++size) {
-      const ParallelLoad chunks{.Threads = 2, .ChunkBytes = size};
+      const ParallelLoad chunks{.Threads = size % 4 == 0 ? 3 : 1, .ChunkBytes = size};
       if (!ExpectSame(InParallel(text, chunks), want, Describe(chunks))) break;
-      // The windows' borders do not depend on the threads.
       const ParallelLoad windows{.Threads = 1, .ChunkBytes = 2, .WindowBytes = size};
       if (!ExpectSame(InParallel(text, windows), want, Describe(windows))) break;
     }
@@ -277,7 +279,7 @@ TEST(ParallelLoader, AFailedReadIsTheErrorOfTheLineItCuts) {
   for (const auto& [name, text] : Variants()) {
     SCOPED_TRACE(name);
     for (std::size_t at = 0; at <= text.size(); ++at) {
-      const ParallelLoad load{.Threads = 2, .ChunkBytes = 1 + at % 5, .WindowBytes = 1 + at % 17};
+      const ParallelLoad load{.Threads = at % 4 == 0 ? 2 : 1, .ChunkBytes = 1 + at % 5, .WindowBytes = 1 + at % 17};
       if (!ExpectSame(InParallel(FailingBytes(text, at), text.size() + 1, load), ReadErrorAt(text, at),
                       "read fails at " + std::to_string(at) + ", " + Describe(load))) {
         break;
