@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/Arith.h"
@@ -124,15 +125,6 @@ struct Chunk {
     }
   }
 
-  void Keep(const ParsedLine& parsed, float speed, Extended step) {
-    Kept[Count] = {speed,           Lines,
-                   parsed.AuxValue, parsed.Code,
-                   parsed.Step,     Low16(parsed.MinuteOfDay),
-                   Low16(parsed.Seconds)};
-    Steps[Count] = step;
-    ++Count;
-  }
-
   void Fail(const Error& error) {
     Stopped = Stop::Failure;
     Failure = error;
@@ -173,6 +165,18 @@ void ParseChunk(const char* window, Chunk& c) {
   // Most inputs hold no carriage return at all, and their lines need no
   // search for one.
   const bool crs = FindByte(p, end, kCarriageReturn) != nullptr;
+  // The counts and the last values live here while the lines are read,
+  // where no store to the chunk's arrays can touch them.
+  uint32_t lines = 0;
+  std::size_t count = 0;
+  KeptLine* const kept = c.Kept.get();
+  Extended* const steps = c.Steps.get();
+  auto keep = [&](const ParsedLine& parsed, float speed, Extended step) {
+    kept[count] = {speed, lines, parsed.AuxValue, parsed.Code, parsed.Step, Low16(parsed.MinuteOfDay),
+                   Low16(parsed.Seconds)};
+    steps[count] = step;
+    ++count;
+  };
   int32_t previousSeconds = 0;
   float previousSpeed = 0;
   Extended laterSteps = 0;
@@ -181,7 +185,7 @@ void ParseChunk(const char* window, Chunk& c) {
       if (c.ReadErrno != 0) c.Fail(Error::FromErrno(c.ReadErrno));
       break;
     }
-    if (*p == kEndOfFileMark && (c.Lines > 0 || c.MarkEndsFirstLine)) {
+    if (*p == kEndOfFileMark && (lines > 0 || c.MarkEndsFirstLine)) {
       c.Stopped = Stop::EndOfFile;
       break;
     }
@@ -220,11 +224,11 @@ void ParseChunk(const char* window, Chunk& c) {
         break;
       }
     }
-    if (c.Lines == 0) {
+    if (lines == 0) {
       float speed;
       StoreSpeed(parsed.Speed, speed, c.FirstSpeedFailure);
       c.FirstSeconds = parsed.Seconds;
-      c.Keep(parsed, speed, 0);
+      keep(parsed, speed, 0);
       previousSpeed = speed;
     } else if (parsed.Seconds != previousSeconds) {
       float speed;
@@ -234,20 +238,22 @@ void ParseChunk(const char* window, Chunk& c) {
       }
       const int32_t dt = SecondsInterval(parsed.Seconds, previousSeconds);
       const Extended step = DistanceStep(speed, previousSpeed, dt);
-      if (c.Count == 1) {
+      if (count == 1) {
         c.SecondInterval = dt;
       } else {
         laterSteps += step;
       }
-      c.Keep(parsed, speed, step);
+      keep(parsed, speed, step);
       previousSpeed = speed;
     }
     previousSeconds = parsed.Seconds;
-    c.LastSeconds = parsed.Seconds;
-    ++c.Lines;
+    ++lines;
     if (lineFeed == nullptr) break;
     p = lineFeed + 1;
   }
+  c.Lines = lines;
+  c.Count = count;
+  c.LastSeconds = previousSeconds;
   c.LaterSteps = laterSteps;
 }
 
@@ -260,13 +266,15 @@ std::size_t DefaultWindow(int threads, std::size_t chunkBytes) {
 
 class WindowedLoad {
  public:
-  WindowedLoad(const ByteSource& source, const ParallelLoad& load, int32_t maxSamples, LoadedRun& run)
+  WindowedLoad(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load, int32_t maxSamples,
+               LoadedRun& run)
       : source_(source),
         pool_(std::max(load.Threads, 1)),
         chunkBytes_(std::max<std::size_t>(load.ChunkBytes, 1)),
         windowBytes_(load.WindowBytes > 0 ? load.WindowBytes : DefaultWindow(pool_.Threads(), chunkBytes_)),
         maxSamples_(maxSamples),
         buffer_(std::make_unique_for_overwrite<char[]>(kLongestCarry + windowBytes_ + 1)),
+        knownSize_(knownSize),
         run_(run),
         table_(run.Samples) {}
 
@@ -313,6 +321,10 @@ class WindowedLoad {
   std::vector<float> distances_;
   std::vector<ChainPart> chainParts_;
   DistanceChain chain_;
+  const std::size_t knownSize_;
+  std::size_t windowBytesParsed_ = 0;
+  std::size_t prefaulted_ = 0;  // the table's room is backed up to this sample
+  TSample* extended_ = nullptr;  // the window's room in the table, or nullptr: beyond the reserve
   int64_t linesDone_ = 0;      // lines before the window
   bool referenceSet_ = false;  // the input's first line has been read
   int32_t lastSeconds_ = 0;    // of the last line read
@@ -341,6 +353,7 @@ void WindowedLoad::Load() {
     const bool carried = carry_ > 0;
     if (parseEnd > 0 || last) {
       CutChunks(parseEnd, windowStart, last, read.Errno, !carried && linesDone_ > 0);
+      windowBytesParsed_ = parseEnd;
       pool_.Run(chunkCount_, [this](std::size_t i) { ParseChunk(buffer_.get(), chunks_[i]); });
       const bool ended = Settle();
       AddDistances();
@@ -502,15 +515,31 @@ void WindowedLoad::AddDistances() {
   }
   chain_.Begin(chainParts_, running_);
   if (windowSamples_ >= kSamplesWorthSharing) {
+    // Room for the window's samples; after the first window, for as many
+    // samples as the whole input holds at its rate, so that all threads
+    // share the system's work of making it.
+    const std::size_t from = std::max(prefaulted_, table_.Size());
+    std::size_t to = table_.Size() + windowSamples_;
+    if (prefaulted_ == 0 && windowBytesParsed_ > 0) {
+      const double rate = static_cast<double>(windowSamples_) / static_cast<double>(windowBytesParsed_);
+      to = std::max(to, static_cast<std::size_t>(rate * static_cast<double>(knownSize_)));
+    }
+    const SampleTable::Pages pages = failure_ ? SampleTable::Pages{} : table_.ReservedPages(from, to);
+    const std::size_t prefaults = pages.Last > pages.First ? static_cast<std::size_t>(pool_.Threads()) : 0;
+    if (prefaults > 0) prefaulted_ = to;
+    // One more part makes room for the samples in the table.
     const std::size_t parts = chainParts_.size();
-    const std::size_t prefaults = failure_ ? 0 : static_cast<std::size_t>(pool_.Threads());
-    pool_.Run(parts + prefaults, [&](std::size_t k) {
+    pool_.Run(parts + prefaults + 1, [&](std::size_t k) {
       if (k < parts) {
         chain_.AddUpGuessed(k);
-      } else {
-        table_.Prefault(windowSamples_, k - parts, prefaults);
+      } else if (k < parts + prefaults) {
+        SampleTable::Prefault(pages, k - parts, prefaults);
+      } else if (!failure_) {
+        extended_ = table_.Extend(windowSamples_);
       }
     });
+  } else if (!failure_) {
+    extended_ = table_.Extend(windowSamples_);
   }
   const ChainEnd end = chain_.Finish();
   if (end.FailedPart != ChainEnd::kNone) {
@@ -548,7 +577,7 @@ void WindowedLoad::Fill() {
       sample.Seconds = kept.Seconds;
     }
   };
-  if (TSample* table = table_.Extend(windowSamples_)) {
+  if (TSample* table = std::exchange(extended_, nullptr)) {
     if (windowSamples_ < kSamplesWorthSharing) {
       for (std::size_t k = 0; k < ranges_.size(); ++k) put(k, table + ranges_[k].Offset);
     } else {
@@ -601,7 +630,7 @@ LoadedRun LoadRecordingInParallel(const ByteSource& source, std::size_t knownSiz
                                   int32_t maxSamples) {
   LoadedRun run;
   ReserveFor(run.Samples, knownSize, maxSamples);
-  WindowedLoad(source, load, maxSamples, run).Load();
+  WindowedLoad(source, knownSize, load, maxSamples, run).Load();
   return run;
 }
 

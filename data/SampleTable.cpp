@@ -86,24 +86,28 @@ TSample* SampleTable::Extend(std::size_t count) {
   return samples_.data() + at;
 }
 
-void SampleTable::Prefault([[maybe_unused]] std::size_t count, [[maybe_unused]] std::size_t part,
-                           [[maybe_unused]] std::size_t parts) const {
-#if defined(MADV_POPULATE_WRITE)
-  if (!chunks_.empty() || count > samples_.capacity() - samples_.size() || parts == 0) return;
+SampleTable::Pages SampleTable::ReservedPages(std::size_t first, std::size_t last) const {
   constexpr std::uintptr_t kPage = 4096;
+  if (!chunks_.empty() || last <= first) return {};
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(samples_.data());
-  const std::uintptr_t first = (base + samples_.size() * sizeof(TSample)) & ~(kPage - 1);
   const std::uintptr_t reserved = (base + samples_.capacity() * sizeof(TSample)) & ~(kPage - 1);
-  std::uintptr_t last = (base + (samples_.size() + count) * sizeof(TSample) + kPage - 1) & ~(kPage - 1);
-  if (last > reserved) last = reserved;
-  if (last <= first) return;
+  Pages pages{(base + first * sizeof(TSample)) & ~(kPage - 1), (base + last * sizeof(TSample) + kPage - 1) & ~(kPage - 1)};
+  pages.Last = std::min(pages.Last, reserved);
+  if (pages.Last <= pages.First) return {};
+  return pages;
+}
+
+void SampleTable::Prefault([[maybe_unused]] Pages pages, [[maybe_unused]] std::size_t part,
+                           [[maybe_unused]] std::size_t parts) {
+#if defined(MADV_POPULATE_WRITE)
+  if (parts == 0 || pages.Last <= pages.First) return;
   // Parts split at large pages, so that no two threads fault the same one.
   constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
   auto split = [&](std::size_t k) {
-    if (k == 0) return first;
-    if (k >= parts) return last;
-    const std::uintptr_t at = first + (last - first) / parts * k;
-    return std::min(last, (at + kLargePage - 1) & ~(kLargePage - 1));
+    if (k == 0) return pages.First;
+    if (k >= parts) return pages.Last;
+    const std::uintptr_t at = pages.First + (pages.Last - pages.First) / parts * k;
+    return std::min(pages.Last, (at + kLargePage - 1) & ~(kLargePage - 1));
   };
   const std::uintptr_t from = split(part);
   const std::uintptr_t to = split(part + 1);

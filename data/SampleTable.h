@@ -49,11 +49,19 @@ class SampleTable {
   // in the room reserved and nothing is chunked yet; nullptr otherwise,
   // and nothing is appended.
   TSample* Extend(std::size_t count);
-  // Has the system back part `part` of `parts` of the room that the next
-  // `count` samples will take with memory now, so that filling it does not
-  // wait for the first write to each page. Several threads may do their
-  // parts at once while nothing else uses the table. Only a hint.
-  void Prefault(std::size_t count, std::size_t part, std::size_t parts) const;
+  // The whole pages of the room reserved for samples `first` to `last` - 1
+  // (counted from the origin record), as addresses; empty once samples
+  // are chunked.
+  struct Pages {
+    std::uintptr_t First = 0;
+    std::uintptr_t Last = 0;
+  };
+  Pages ReservedPages(std::size_t first, std::size_t last) const;
+  // Has the system back part `part` of `parts` of `pages` with memory now,
+  // so that filling them does not wait for the first write to each. It
+  // touches no table, so that several threads may do their parts while
+  // one appends. Only a hint.
+  static void Prefault(Pages pages, std::size_t part, std::size_t parts);
 
   // Moves the chunked samples into the vector, in order.
   void Finish();
