@@ -130,7 +130,10 @@ LoadedRun LoadRecordingFile(const std::string& path) { return LoadRecordingFile(
 LoadedRun LoadRecordingFile(const std::string& path, int threads) {
   const InputFile file(path);
   const int used = LoadThreadsFor(threads, file.KnownSize());
-  if (used > 1) return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), {.Threads = used}, kMaxSamples);
+  if (used > 1) {
+    return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), ParallelLoadFor(used, file.KnownSize()),
+                                   kMaxSamples);
+  }
   LineReader reader(file.Fd());
   return LoadRecording(reader, file.KnownSize(), kMaxSamples);
 }
@@ -143,7 +146,9 @@ LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
 
 LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int threads) {
   const int used = LoadThreadsFor(threads, bytes.size());
-  if (used > 1) return LoadRecordingInParallel(MemoryBytes(bytes), bytes.size(), {.Threads = used}, maxSamples);
+  if (used > 1) {
+    return LoadRecordingInParallel(MemoryBytes(bytes), bytes.size(), ParallelLoadFor(used, bytes.size()), maxSamples);
+  }
   LineReader reader(bytes);
   return LoadRecording(reader, bytes.size(), maxSamples);
 }

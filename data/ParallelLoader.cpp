@@ -109,20 +109,25 @@ struct Chunk {
   std::optional<Error> FirstSpeedFailure;  // the candidate's speed is beyond single precision
   std::string Scratch;                     // a line without the carriage returns inside it
 
-  // Makes room for every line that `bytes` can hold that parses.
-  void Clear(std::size_t bytes) {
+  // Makes room for every line of the chunk's bytes that can parse. On the
+  // thread that cuts the chunks: the allocator would give every thread
+  // that asks an arena of its own.
+  void MakeRoom() {
+    const std::size_t most = (End - Begin) / kShortestLine + 1;
+    if (most > Room) {
+      Kept = std::make_unique_for_overwrite<KeptLine[]>(most);
+      Steps = std::make_unique_for_overwrite<Extended[]>(most);
+      Room = most;
+    }
+  }
+
+  void Clear() {
     Lines = 0;
     Stopped = Stop::None;
     Failure.reset();
     Count = 0;
     LaterSteps = 0;
     FirstSpeedFailure.reset();
-    const std::size_t most = bytes / kShortestLine + 1;
-    if (most > Room) {
-      Kept = std::make_unique_for_overwrite<KeptLine[]>(most);
-      Steps = std::make_unique_for_overwrite<Extended[]>(most);
-      Room = most;
-    }
   }
 
   void Fail(const Error& error) {
@@ -159,7 +164,7 @@ inline bool StoreSpeed(float metresPerSecond, float& speed, std::optional<Error>
 // return before it, or (the input's last line) the NUL the window puts
 // after its bytes, as the quick route needs.
 void ParseChunk(const char* window, Chunk& c) {
-  c.Clear(c.End - c.Begin);
+  c.Clear();
   const char* p = window + c.Begin;
   const char* const end = window + c.End;
   // Most inputs hold no carriage return at all, and their lines need no
@@ -196,9 +201,9 @@ void ParseChunk(const char* window, Chunk& c) {
     // belongs to the line end, any other is dropped.
     const char* cr = crs ? FindByte(p, rawEnd, kCarriageReturn) : nullptr;
     const bool onlyAtTheEnd = cr != nullptr && cr + 1 == rawEnd;
-    const std::size_t kept =
+    const std::size_t length =
         cr == nullptr ? line.size() : line.size() - (onlyAtTheEnd ? 1 : CountByte(cr, rawEnd, kCarriageReturn));
-    if (kept > kMaxLineLength) {
+    if (length > kMaxLineLength) {
       c.Fail(LineReader::LineTooLongError(0));
       break;
     }
@@ -273,6 +278,9 @@ class WindowedLoad {
         chunkBytes_(std::max<std::size_t>(load.ChunkBytes, 1)),
         windowBytes_(load.WindowBytes > 0 ? load.WindowBytes : DefaultWindow(pool_.Threads(), chunkBytes_)),
         maxSamples_(maxSamples),
+        readPart_(std::max(kSmallestReadPart,
+                           (windowBytes_ + static_cast<std::size_t>(pool_.Threads()) - 1) /
+                               static_cast<std::size_t>(pool_.Threads()))),
         buffer_(std::make_unique_for_overwrite<char[]>(kLongestCarry + windowBytes_ + 1)),
         knownSize_(knownSize),
         run_(run),
@@ -281,11 +289,14 @@ class WindowedLoad {
   void Load();
 
  private:
-  ByteSource::Read ReadWindow();
+  std::size_t ReadParts() const;
+  std::size_t ReadPartSize(std::size_t k) const;
+  void ReadPart(std::size_t k);
+  ByteSource::Read WindowRead() const;
   void CutChunks(std::size_t parseEnd, std::uint64_t windowStart, bool last, int readErrno, bool markEndsFirstLine);
   bool Settle();
   void AddDistances();
-  void Fill();
+  void FillAndRead(bool read);
   bool KeepTail(std::size_t parseEnd, std::size_t dataEnd, bool carried);
 
   const ByteSource& source_;
@@ -293,6 +304,7 @@ class WindowedLoad {
   const std::size_t chunkBytes_;
   const std::size_t windowBytes_;
   const int32_t maxSamples_;
+  const std::size_t readPart_;  // bytes read by one thread
   // The window: the unfinished line carried from the window before, then
   // the bytes read, then room for a NUL.
   std::unique_ptr<char[]> buffer_;
@@ -303,9 +315,9 @@ class WindowedLoad {
   std::vector<Chunk> chunks_;
   std::size_t chunkCount_ = 0;
 
-  // The pass in file order: the samples of each chunk that are kept,
-  // Kept[First] to Kept[End - 1] of chunk From, and the error that
-  // stops the load after them.
+  // What the pass in file order keeps: Kept[First] to Kept[End - 1] of
+  // chunk From, for each chunk up to the first that stops the load, and
+  // the error that stops it.
   struct Range {
     Chunk* From = nullptr;
     std::size_t First = 0;
@@ -337,9 +349,10 @@ class WindowedLoad {
 };
 
 void WindowedLoad::Load() {
+  FillAndRead(true);
   for (;;) {
     const std::uint64_t windowStart = readAt_ - carry_;
-    const ByteSource::Read read = ReadWindow();
+    const ByteSource::Read read = WindowRead();
     const std::size_t dataEnd = carry_ + read.Bytes;
     const bool last = read.Bytes < windowBytes_;
     char* const b = buffer_.get();
@@ -351,19 +364,24 @@ void WindowedLoad::Load() {
       parseEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - b) + 1;
     }
     const bool carried = carry_ > 0;
+    bool more = !last;
+    windowSamples_ = 0;
     if (parseEnd > 0 || last) {
       CutChunks(parseEnd, windowStart, last, read.Errno, !carried && linesDone_ > 0);
       windowBytesParsed_ = parseEnd;
       pool_.Run(chunkCount_, [this](std::size_t i) { ParseChunk(buffer_.get(), chunks_[i]); });
-      const bool ended = Settle();
+      if (Settle()) more = false;
       AddDistances();
       if (failure_) throw *failure_;
-      Fill();
-      if (ended) break;
     }
-    if (last) break;
-    readAt_ += read.Bytes;
-    if (KeepTail(parseEnd, dataEnd, carried)) break;
+    // The line after the window's last line end, which comes after all the
+    // window's lines and their errors.
+    if (more) {
+      readAt_ += read.Bytes;
+      if (KeepTail(parseEnd, dataEnd, carried)) more = false;
+    }
+    FillAndRead(more);
+    if (!more) break;
   }
   // An empty input reads as one empty line, which fails like any other.
   if (!referenceSet_) {
@@ -378,21 +396,23 @@ void WindowedLoad::Load() {
   run_.DistancesNonDecreasing = nonDecreasing_;
 }
 
-// Reads up to a window's bytes after the carried line, in parts at once.
-// The input ends where the first part falls short: at its end, or at a
-// failed read.
-ByteSource::Read WindowedLoad::ReadWindow() {
-  char* const into = buffer_.get() + carry_;
-  const std::size_t threads = static_cast<std::size_t>(pool_.Threads());
-  const std::size_t part = std::max(kSmallestReadPart, (windowBytes_ + threads - 1) / threads);
-  const std::size_t parts = (windowBytes_ + part - 1) / part;
-  auto partSize = [&](std::size_t k) { return std::min(part, windowBytes_ - k * part); };
-  reads_.assign(parts, {});
-  pool_.Run(parts, [&](std::size_t k) { reads_[k] = source_.ReadAt(readAt_ + k * part, into + k * part, partSize(k)); });
+// A window is read in parts at once, into the buffer after the carried
+// line. The input ends where the first part falls short: at its end, or at
+// a failed read.
+std::size_t WindowedLoad::ReadParts() const { return (windowBytes_ + readPart_ - 1) / readPart_; }
+
+std::size_t WindowedLoad::ReadPartSize(std::size_t k) const { return std::min(readPart_, windowBytes_ - k * readPart_); }
+
+void WindowedLoad::ReadPart(std::size_t k) {
+  const std::size_t at = k * readPart_;
+  reads_[k] = source_.ReadAt(readAt_ + at, buffer_.get() + carry_ + at, ReadPartSize(k));
+}
+
+ByteSource::Read WindowedLoad::WindowRead() const {
   ByteSource::Read total;
-  for (std::size_t k = 0; k < parts; ++k) {
+  for (std::size_t k = 0; k < reads_.size(); ++k) {
     total.Bytes += reads_[k].Bytes;
-    if (reads_[k].Bytes < partSize(k)) {
+    if (reads_[k].Bytes < ReadPartSize(k)) {
       total.Errno = reads_[k].Errno;
       break;
     }
@@ -424,6 +444,7 @@ void WindowedLoad::CutChunks(std::size_t parseEnd, std::uint64_t windowStart, bo
     c.MarkEndsFirstLine = start > 0 || markEndsFirstLine;
     c.Last = last && end == parseEnd;
     c.ReadErrno = c.Last ? readErrno : 0;
+    c.MakeRoom();
     if (end == parseEnd) return;
     start = end;
   }
@@ -555,9 +576,9 @@ void WindowedLoad::AddDistances() {
   nonDecreasing_ = nonDecreasing_ && end.NonDecreasing;
 }
 
-// Appends the window's samples to the table, each chunk's on a thread.
-void WindowedLoad::Fill() {
-  if (windowSamples_ == 0) return;
+// Appends the window's samples to the table, each chunk's on a thread,
+// and with `read` reads the next window meanwhile.
+void WindowedLoad::FillAndRead(bool read) {
   // The distances of range k are its part's plus its shift, each sum exact;
   // without a shift they stay as they are, to the sign of a zero.
   auto put = [this](std::size_t k, TSample* to) {
@@ -577,21 +598,30 @@ void WindowedLoad::Fill() {
       sample.Seconds = kept.Seconds;
     }
   };
-  if (TSample* table = std::exchange(extended_, nullptr)) {
-    if (windowSamples_ < kSamplesWorthSharing) {
-      for (std::size_t k = 0; k < ranges_.size(); ++k) put(k, table + ranges_[k].Offset);
-    } else {
-      pool_.Run(ranges_.size(), [&](std::size_t k) { put(k, table + ranges_[k].Offset); });
+  TSample* const table = windowSamples_ > 0 ? std::exchange(extended_, nullptr) : nullptr;
+  if (windowSamples_ > 0 && table == nullptr) {
+    // Beyond the room reserved: one sample at a time into the table's chunks.
+    std::vector<TSample> samples;
+    for (std::size_t k = 0; k < ranges_.size(); ++k) {
+      samples.resize(ranges_[k].End - ranges_[k].First);
+      put(k, samples.data());
+      table_.Append(samples.data(), samples.size());
     }
-    return;
   }
-  // Beyond the room reserved: one sample at a time into the table's chunks.
-  std::vector<TSample> samples;
-  for (std::size_t k = 0; k < ranges_.size(); ++k) {
-    samples.resize(ranges_[k].End - ranges_[k].First);
-    put(k, samples.data());
-    table_.Append(samples.data(), samples.size());
+  const std::size_t puts = table != nullptr ? ranges_.size() : 0;
+  if (table != nullptr && windowSamples_ < kSamplesWorthSharing) {
+    for (std::size_t k = 0; k < puts; ++k) put(k, table + ranges_[k].Offset);
   }
+  const std::size_t shared = table != nullptr && windowSamples_ >= kSamplesWorthSharing ? puts : 0;
+  reads_.assign(read ? ReadParts() : 0, {});
+  pool_.Run(shared + reads_.size(), [&](std::size_t k) {
+    if (k < shared) {
+      put(k, table + ranges_[k].Offset);
+    } else {
+      ReadPart(k - shared);
+    }
+  });
+  windowSamples_ = 0;
 }
 
 // Moves the unfinished line after the window's last line end to the front,
@@ -624,6 +654,14 @@ int LoadThreadsFor(int threads, std::size_t knownSize, std::size_t chunkBytes) {
   const std::size_t chunk = std::max<std::size_t>(chunkBytes, 1);
   const std::size_t chunks = knownSize / chunk + (knownSize % chunk != 0);
   return static_cast<int>(std::min(static_cast<std::size_t>(threads), chunks));
+}
+
+ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize) {
+  constexpr std::size_t kSmallestChunk = std::size_t{16} << 10;
+  constexpr std::size_t kShareOfTheInput = 32;
+  const std::size_t chunks = 2 * static_cast<std::size_t>(std::max(threads, 1));
+  const std::size_t chunk = std::clamp(knownSize / kShareOfTheInput / chunks, kSmallestChunk, ParallelLoad::kDefaultChunkBytes);
+  return {.Threads = threads, .ChunkBytes = chunk, .WindowBytes = chunks * chunk};
 }
 
 LoadedRun LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,

@@ -1,11 +1,13 @@
 #pragma once
 // The load of one input of known size on several threads. The input is
-// read a window at a time; each window is cut at line ends into chunks,
-// whose lines are parsed on all threads at once into samples and distance
-// steps; then one pass in file order keeps the lines that start a new
-// second across the chunks' borders, adds up the running distance and
-// appends the samples to the table. The run, and the first error with its
-// line, are exactly those of LoadRecording over the same bytes.
+// read a window at a time, its parts at once; each window is cut at line
+// ends into chunks, whose lines are parsed on all threads at once into
+// samples and distance steps. A short pass in file order then decides the
+// lines at the chunks' borders by the seconds rule, counts the samples and
+// finds the first line that stops the load; the running distance is added
+// up (data/DistanceChain.h) and the samples appended to the table, each on
+// all threads again. The run, and the first error with its line, are
+// exactly those of LoadRecording over the same bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +31,13 @@ struct ParallelLoad {
 // The threads worth starting for an input of `knownSize` bytes: at most
 // `threads`, and no more than its chunks. 1 for a stream (size 0).
 int LoadThreadsFor(int threads, std::size_t knownSize, std::size_t chunkBytes = ParallelLoad::kDefaultChunkBytes);
+
+// The load of an input of `knownSize` bytes on `threads` threads: windows
+// of two chunks for each thread, of the default size for a large input,
+// smaller for a smaller one, so that a window holds no more than a
+// twentieth of the input: the window and its parsed lines then cost less
+// than 4 bytes a sample beyond the table.
+ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize);
 
 // Decodes the input of `source`, whose size was `knownSize` when it was
 // opened; it is read up to its end as it then stands. Throws Error as
