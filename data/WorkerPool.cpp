@@ -1,8 +1,35 @@
 #include "data/WorkerPool.h"
 
+#include <chrono>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lenta {
+
+namespace {
+
+// How long a thread watches before it sleeps.
+constexpr std::chrono::microseconds kWatch{50};
+
+// Watches `done` for a while; true when it came true meanwhile.
+template <class Done>
+bool Watch(const Done& done) {
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  for (unsigned round = 0;; ++round) {
+    if (done()) return true;
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+    if (round % 64 == 63) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::yield();
+    }
+  }
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
   for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -30,14 +57,16 @@ void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
     failed_ = false;
     failure_ = nullptr;
     busy_ = static_cast<int>(workers_.size());
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
   }
   start_.notify_all();
   RunParts();
+  auto finished = [this] { return busy_.load(std::memory_order_acquire) == 0; };
   std::exception_ptr failure;
+  const bool seen = Watch(finished);
   {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
+    if (!seen) finished_.wait(lock, finished);
     part_ = nullptr;
     failure = std::exchange(failure_, nullptr);
   }
@@ -49,19 +78,19 @@ void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
 void WorkerPool::Work() {
   std::uint64_t seen = 0;
   for (;;) {
-    {
+    auto announced = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+    if (!Watch(announced)) {
       std::unique_lock lock(mutex_);
-      start_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      start_.wait(lock, [&] { return stop_ || announced(); });
       if (stop_) return;
-      seen = generation_;
     }
+    seen = generation_.load(std::memory_order_acquire);
     RunParts();
-    bool last;
-    {
-      const std::lock_guard lock(mutex_);
-      last = --busy_ == 0;
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Under the mutex, so that a caller about to sleep is not missed.
+      { const std::lock_guard lock(mutex_); }
+      finished_.notify_one();
     }
-    if (last) finished_.notify_one();
   }
 }
 

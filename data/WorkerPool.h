@@ -1,6 +1,9 @@
 #pragma once
 // A few threads that carry out the parts of one task together with the
-// thread that asks for it, and then wait for the next task.
+// thread that asks for it, and then wait for the next task. A thread
+// waiting for a task, or for the others to finish one, first watches for a
+// short while before it sleeps: a load asks for a task every few hundred
+// microseconds, and waking a sleeping thread takes tens of them.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -38,11 +41,11 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable start_;
   std::condition_variable finished_;
-  // The task; written under the mutex before its generation is announced.
+  // The task; written before its generation is announced.
   const std::function<void(std::size_t)>* part_ = nullptr;
   std::size_t count_ = 0;
-  std::uint64_t generation_ = 0;
-  int busy_ = 0;  // workers that have not yet finished the current task
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> busy_{0};  // workers that have not yet finished the current task
   bool stop_ = false;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> failed_{false};
