@@ -45,6 +45,8 @@ constexpr std::size_t kShortestLine = 11;
 // returns dropped once it is longer than this, so that it never outgrows
 // the room kept for it.
 constexpr std::size_t kLongestCarry = 2 * kMaxLineLength;
+// The room for the carried line at first; a longer one makes more.
+constexpr std::size_t kFirstCarryRoom = std::size_t{64} << 10;
 
 const char* FindByte(const char* first, const char* last, char c) {
   if (first == last) return nullptr;
@@ -281,7 +283,8 @@ class WindowedLoad {
         readPart_(std::max(kSmallestReadPart,
                            (windowBytes_ + static_cast<std::size_t>(pool_.Threads()) - 1) /
                                static_cast<std::size_t>(pool_.Threads()))),
-        buffer_(std::make_unique_for_overwrite<char[]>(kLongestCarry + windowBytes_ + 1)),
+        bufferSize_(kFirstCarryRoom + windowBytes_ + 1),
+        buffer_(std::make_unique_for_overwrite<char[]>(bufferSize_)),
         knownSize_(knownSize),
         run_(run),
         table_(run.Samples) {}
@@ -307,6 +310,7 @@ class WindowedLoad {
   const std::size_t readPart_;  // bytes read by one thread
   // The window: the unfinished line carried from the window before, then
   // the bytes read, then room for a NUL.
+  std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t carry_ = 0;
   std::size_t carryKept_ = 0;  // its length without carriage returns
@@ -644,6 +648,14 @@ bool WindowedLoad::KeepTail(std::size_t parseEnd, std::size_t dataEnd, bool carr
   }
   if (carryKept_ > kMaxLineLength) throw LineReader::LineTooLongError(linesDone_ + 1);
   if (carry_ > kLongestCarry) carry_ = static_cast<std::size_t>(std::remove(b, b + carry_, kCarriageReturn) - b);
+  // Room for the carried line, the next window and its NUL.
+  if (carry_ + windowBytes_ + 1 > bufferSize_) {
+    const std::size_t size = std::max(2 * bufferSize_, carry_ + windowBytes_ + 1);
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(larger.get(), b, carry_);
+    buffer_ = std::move(larger);
+    bufferSize_ = size;
+  }
   return false;
 }
 
