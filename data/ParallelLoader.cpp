@@ -550,7 +550,7 @@ void WindowedLoad::AddDistances() {
       to = std::max(to, static_cast<std::size_t>(rate * static_cast<double>(knownSize_)));
     }
     const SampleTable::Pages pages = failure_ ? SampleTable::Pages{} : table_.ReservedPages(from, to);
-    const std::size_t prefaults = pages.Last > pages.First ? static_cast<std::size_t>(pool_.Threads()) : 0;
+    const std::size_t prefaults = pages.Bytes > 0 ? static_cast<std::size_t>(pool_.Threads()) : 0;
     if (prefaults > 0) prefaulted_ = to;
     // One more part makes room for the samples in the table.
     const std::size_t parts = chainParts_.size();

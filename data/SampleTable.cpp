@@ -87,31 +87,38 @@ TSample* SampleTable::Extend(std::size_t count) {
 }
 
 SampleTable::Pages SampleTable::ReservedPages(std::size_t first, std::size_t last) const {
-  constexpr std::uintptr_t kPage = 4096;
+  constexpr std::size_t kPage = 4096;
   if (!chunks_.empty() || last <= first) return {};
-  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(samples_.data());
-  const std::uintptr_t reserved = (base + samples_.capacity() * sizeof(TSample)) & ~(kPage - 1);
-  Pages pages{(base + first * sizeof(TSample)) & ~(kPage - 1), (base + last * sizeof(TSample) + kPage - 1) & ~(kPage - 1)};
-  pages.Last = std::min(pages.Last, reserved);
-  if (pages.Last <= pages.First) return {};
-  return pages;
+  // Byte offsets from the table's start, which lies `lead` bytes into its
+  // page: the first page boundary at or after the first sample, up to the
+  // one after the last, within the last whole page reserved.
+  char* const base = reinterpret_cast<char*>(samples_.data());
+  const std::size_t lead = reinterpret_cast<std::uintptr_t>(base) % kPage;
+  auto up = [&](std::size_t offset) { return (lead + offset + kPage - 1) / kPage * kPage - lead; };
+  const std::size_t reserved = lead + samples_.capacity() * sizeof(TSample);
+  if (reserved < kPage) return {};
+  const std::size_t from = up(first * sizeof(TSample));
+  const std::size_t to = std::min(up(last * sizeof(TSample)), reserved / kPage * kPage - lead);
+  if (to <= from) return {};
+  return {base + from, to - from};
 }
 
 void SampleTable::Prefault([[maybe_unused]] Pages pages, [[maybe_unused]] std::size_t part,
                            [[maybe_unused]] std::size_t parts) {
 #if defined(MADV_POPULATE_WRITE)
-  if (parts == 0 || pages.Last <= pages.First) return;
+  if (parts == 0 || pages.Bytes == 0) return;
   // Parts split at large pages, so that no two threads fault the same one.
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  const std::size_t lead = reinterpret_cast<std::uintptr_t>(pages.Start) % kLargePage;
   auto split = [&](std::size_t k) {
-    if (k == 0) return pages.First;
-    if (k >= parts) return pages.Last;
-    const std::uintptr_t at = pages.First + (pages.Last - pages.First) / parts * k;
-    return std::min(pages.Last, (at + kLargePage - 1) & ~(kLargePage - 1));
+    if (k == 0) return std::size_t{0};
+    if (k >= parts) return pages.Bytes;
+    const std::size_t at = pages.Bytes / parts * k;
+    return std::min(pages.Bytes, (lead + at + kLargePage - 1) / kLargePage * kLargePage - lead);
   };
-  const std::uintptr_t from = split(part);
-  const std::uintptr_t to = split(part + 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  const std::size_t from = split(part);
+  const std::size_t to = split(part + 1);
+  if (to > from) ::madvise(pages.Start + from, to - from, MADV_POPULATE_WRITE);
 #endif
 }
 

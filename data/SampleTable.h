@@ -50,11 +50,10 @@ class SampleTable {
   // and nothing is appended.
   TSample* Extend(std::size_t count);
   // The whole pages of the room reserved for samples `first` to `last` - 1
-  // (counted from the origin record), as addresses; empty once samples
-  // are chunked.
+  // (counted from the origin record); empty once samples are chunked.
   struct Pages {
-    std::uintptr_t First = 0;
-    std::uintptr_t Last = 0;
+    char* Start = nullptr;  // at a page boundary
+    std::size_t Bytes = 0;
   };
   Pages ReservedPages(std::size_t first, std::size_t last) const;
   // Has the system back part `part` of `parts` of `pages` with memory now,
