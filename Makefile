@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libfmt-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev fonts-dejavu-core libcairo2-dev poppler-utils qt6-translations-l10n
+           libbenchmark-dev fonts-dejavu-core libcairo2-dev poppler-utils qt6-translations-l10n locales
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy
 # CPack's Debian package works out the library dependencies with
 # dpkg-shlibdeps, which finds the programs with file.
@@ -150,7 +150,7 @@ fuzz: fuzz-build
 
 # clang-tidy on the core with the checks of .clang-tidy, using the compile
 # database of the normal build; any finding fails.
-TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp chart/*.cpp analysis/*.cpp export/*.cpp)
+TIDY_SOURCES = $(wildcard data/*.cpp scale/*.cpp grid/*.cpp chart/*.cpp chart/raster/*.cpp analysis/*.cpp export/*.cpp print/*.cpp)
 
 tidy:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"

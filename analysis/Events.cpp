@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "analysis/Limits.h"
 #include "data/Arith.h"
+#include "data/FixedText.h"
 #include "data/NumberReading.h"
 
 namespace lenta {
@@ -36,10 +36,10 @@ struct Stretch {
     LowestLimit = kNoLimit;
     MaxExcess = -kNoLimit;
   }
-  void Take(const TSample& s, double limit) {
-    MaxSpeed = std::max(MaxSpeed, s.Speed);
+  void Take(float speed, double limit) {
+    MaxSpeed = std::max(MaxSpeed, speed);
     LowestLimit = std::min(LowestLimit, limit);
-    if (limit != kNoLimit) MaxExcess = std::max(MaxExcess, static_cast<double>(s.Speed) - limit);
+    if (limit != kNoLimit) MaxExcess = std::max(MaxExcess, static_cast<double>(speed) - limit);
   }
 };
 
@@ -53,6 +53,8 @@ class EventFinder {
   std::vector<Event> Find() {
     const int32_t count = static_cast<int32_t>(samples_.size());
     IndicationColour colour = IndicationColour::None;
+    float previousSpeed = 0;
+    double previousLimit = kNoLimit;
     for (int32_t i = 1; i < count; ++i) {
       const TSample& s = samples_[i];
       const IndicationColour before = colour;
@@ -62,24 +64,38 @@ class EventFinder {
         const double km = settings_.Km.KmOf(s.Distance);
         if (const auto found = settings_.Limits->LimitAt(km, colour, cursor_)) limit = *found;
       }
-      const bool slow = s.Speed < t_.StopSpeed;
+      // A negative speed is running backwards: every rule takes the size.
+      const float speed = std::fabs(s.Speed);
+      const bool slow = speed < t_.StopSpeed;
 
-      Follow(stop_, EventKind::Stop, slow, i, s, limit);
-      Follow(red_, EventKind::Red, !slow && colour == IndicationColour::Red, i, s, limit);
+      Follow(stop_, EventKind::Stop, slow, i, speed, limit);
+      Follow(red_, EventKind::Red, !slow && colour == IndicationColour::Red, i, speed, limit);
       if (settings_.Limits != nullptr) {
-        const bool over = limit != kNoLimit && static_cast<double>(s.Speed) - limit > t_.Margin;
-        Follow(over_, EventKind::Overspeed, over, i, s, limit);
+        const bool over = limit != kNoLimit && static_cast<double>(speed) - limit > t_.Margin;
+        Follow(over_, EventKind::Overspeed, over, i, speed, limit);
       }
       // A rise of the auxiliary value ends a fall; the sample that rose
       // begins the next stretch.
       if (fall_.Open() && s.AuxValue > samples_[i - 1].AuxValue) Close(fall_, EventKind::AuxFall, i - 1);
       if (!fall_.Open()) fall_.Begin(i);
-      fall_.Take(s, limit);
+      fall_.Take(speed, limit);
+
+      // The first sample has only the origin record before it, whose time
+      // is not the run's.
+      if (i > 1 && SecondsBetween(samples_[i - 1], s) > t_.GapMinSeconds) {
+        Stretch gap;
+        gap.Begin(i - 1);
+        gap.Take(previousSpeed, previousLimit);
+        gap.Take(speed, limit);
+        Emit(gap, EventKind::Gap, i);
+      }
+      previousSpeed = speed;
+      previousLimit = limit;
 
       if (before != IndicationColour::None && colour != before) {
         Stretch change;
         change.Begin(i);
-        change.Take(s, limit);
+        change.Take(speed, limit);
         Event& e = Emit(change, EventKind::Indication, i);
         e.FromColour = before;
         e.ToColour = colour;
@@ -98,10 +114,10 @@ class EventFinder {
  private:
   // Keeps a stretch open while `holds`, and closes it at the sample before
   // the first one for which it does not.
-  void Follow(Stretch& stretch, EventKind kind, bool holds, int32_t i, const TSample& s, double limit) {
+  void Follow(Stretch& stretch, EventKind kind, bool holds, int32_t i, float speed, double limit) {
     if (holds) {
       if (!stretch.Open()) stretch.Begin(i);
-      stretch.Take(s, limit);
+      stretch.Take(speed, limit);
     } else if (stretch.Open()) {
       Close(stretch, kind, i - 1);
     }
@@ -166,7 +182,7 @@ void AppendShortest(std::string& text, float value) {
 }  // namespace
 
 std::string_view EventKindName(EventKind kind) {
-  constexpr std::string_view kNames[] = {"stop", "red", "indication", "aux_fall", "overspeed"};
+  constexpr std::string_view kNames[kEventKindCount] = {"stop", "red", "indication", "aux_fall", "overspeed", "gap"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -190,12 +206,10 @@ std::string EventDetail(const Event& event) {
       text += '>';
       AppendShortest(text, event.AuxTo);
       break;
-    case EventKind::Overspeed: {
-      char buf[32];
-      const int n = std::snprintf(buf, sizeof buf, "+%.1f", event.MaxExcess);
-      text.append(buf, static_cast<size_t>(std::max(n, 0)));
+    case EventKind::Overspeed:
+      text += '+';
+      text += FixedText(event.MaxExcess, 1);
       break;
-    }
     default:
       break;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // The events of a run, found in one pass over its samples: stops, moving
 // under a red indication, changes of the indication's colour, falls of the
-// auxiliary value and running over the speed limit.
+// auxiliary value, running over the speed limit and gaps in the recording. A negative speed is
+// running backwards (the distance steps back), so the rules compare the
+// size of the speed with the thresholds and the limits.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +17,11 @@ namespace lenta {
 
 class SpeedLimits;
 
-enum class EventKind : uint8_t { Stop, Red, Indication, AuxFall, Overspeed };
+enum class EventKind : uint8_t { Stop, Red, Indication, AuxFall, Overspeed, Gap };
 
-// "stop", "red", "indication", "aux_fall", "overspeed".
+inline constexpr int kEventKindCount = 6;
+
+// "stop", "red", "indication", "aux_fall", "overspeed", "gap".
 std::string_view EventKindName(EventKind kind);
 
 // One step of the chart's auxiliary scale (labelled 0 to 5) in units of the
@@ -30,6 +34,9 @@ struct EventThresholds {
   double AuxFall = 0.5;          // steps of the chart's auxiliary scale
   double Margin = 0;             // km/h over the limit that is still allowed
   int64_t OverspeedMinSeconds = 0;
+  // Two consecutive samples whose times of day lie further apart than this
+  // are a gap: the recorder did not record in between.
+  int64_t GapMinSeconds = 5;
 };
 
 // How the grid labels a distance: StartKm plus (counting up) or minus
@@ -53,7 +60,7 @@ struct Event {
   int64_t DurationSeconds = 0;
   double StartKm = 0, EndKm = 0;
   float StartMetres = 0, EndMetres = 0;
-  float MaxSpeed = 0;
+  float MaxSpeed = 0;  // the highest size of the speed, km/h
   // The lowest limit met over the event's samples, where the limits give
   // one (for an overspeed, the lowest limit it ran over).
   std::optional<double> Limit;

@@ -1,6 +1,7 @@
 #include "analysis/GoTo.h"
 
 #include <algorithm>
+#include <string>
 
 #include "analysis/Measure.h"
 #include "analysis/Place.h"
@@ -39,22 +40,23 @@ bool TakeColon(std::string_view& text) {
 
 }  // namespace
 
-std::optional<Extended> ReadKm(std::string_view text) {
-  text = Trimmed(text);
+std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator) {
+  std::string written(Trimmed(text));
   size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < written.size() && (written[i] == '+' || written[i] == '-')) ++i;
   size_t digits = 0;
   auto skipDigits = [&] {
-    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    for (; i < written.size() && IsDigit(written[i]); ++i) ++digits;
   };
   skipDigits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
+  if (i < written.size() && (written[i] == '.' || (written[i] == ',' && separator == DecimalSeparator::PointOrComma))) {
+    // The lenient reading knows the point alone.
+    written[i++] = '.';
     skipDigits();
   }
-  if (digits == 0 || i != text.size()) return std::nullopt;
+  if (digits == 0 || i != written.size()) return std::nullopt;
   // The lenient reading gives the value of a text that reads in full.
-  return LenientReal(text) * kMetresPerKm;
+  return LenientReal(written) * kMetresPerKm;
 }
 
 std::optional<int32_t> ReadTimeOfDay(std::string_view text) {
@@ -73,21 +75,21 @@ std::optional<int32_t> ReadTimeOfDay(std::string_view text) {
   return (*hours * 60 + *minutes) * 60 + seconds;
 }
 
-std::optional<Extended> PlaceOfKm(const RunState& state, const KmGridView& grid, Extended metres) {
-  const std::optional<Extended> place = DistanceOfKm(state, grid, metres);
-  if (!place || SampleUnder(state, *place) == 0) return std::nullopt;
+std::optional<Extended> PlaceOfKm(const Run& run, const KmGrid& grid, Extended metres) {
+  const std::optional<Extended> place = grid.PlaceOf(metres);
+  if (!place || SampleUnder(run, grid.Scale(), *place) == 0) return std::nullopt;
   return place;
 }
 
-int32_t SampleAtTime(const RunState& state, int32_t secondsOfDay) {
-  const int32_t last = std::min<int32_t>(state.SampleCount, static_cast<int32_t>(state.Samples.size())) - 1;
+int32_t SampleAtTime(const Run& run, int32_t secondsOfDay) {
+  const int32_t last = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size())) - 1;
   if (last < 1) return 0;
-  const int64_t start = SecondsOfDay(state.Samples[1]);
+  const int64_t start = SecondsOfDay(run.Samples[1]);
   const int64_t goal = secondsOfDay >= start ? secondsOfDay : int64_t{secondsOfDay} + kSecondsPerDay;
   int64_t day = 0;
   int64_t previous = start;
   for (int32_t i = 1; i <= last; ++i) {
-    const int64_t t = SecondsOfDay(state.Samples[static_cast<size_t>(i)]);
+    const int64_t t = SecondsOfDay(run.Samples[static_cast<size_t>(i)]);
     if (t < previous - kHalfDay) {
       if (day == 1) return 0;
       day = 1;

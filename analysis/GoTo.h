@@ -4,28 +4,31 @@
 #include <optional>
 #include <string_view>
 
-#include "chart/Readout.h"
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/NumberReading.h"
+#include "data/Run.h"
+#include "grid/KmGrid.h"
 
 namespace lenta {
 
-// A kilometre written in full: optional sign, digits with an optional "."
-// ("123.4", "-0.5", "12."); blanks around it are allowed. Gives metres.
-std::optional<Extended> ReadKm(std::string_view text);
+// A kilometre written in full: optional sign, digits with an optional
+// decimal separator ("123.4", "-0.5", "12.", and "123,4" where a comma is
+// taken too); blanks around it are allowed. Gives metres.
+std::optional<Extended> ReadKm(std::string_view text, DecimalSeparator separator = DecimalSeparator::Point);
 
 // A time of day "H:MM" or "H:MM:SS" (hours 0 to 23, one or two digits);
 // blanks around it are allowed. Gives seconds since midnight.
 std::optional<int32_t> ReadTimeOfDay(std::string_view text);
 
-// The place at which the grid reads `metres`, when a sample lies under it.
-std::optional<Extended> PlaceOfKm(const RunState& state, const KmGridView& grid, Extended metres);
+// The place at which the grid reads `metres`, when a sample lies under it
+// at the grid's scale.
+std::optional<Extended> PlaceOfKm(const Run& run, const KmGrid& grid, Extended metres);
 
 // The first sample at or after a time of day, searched from the start of
 // the run: a time before the first sample's means that time after
 // midnight. The run's clock passes midnight where a sample's time lies more
 // than half a day before the one of the sample before it; the search ends
 // at the second such place. 0 when no sample reaches the time.
-int32_t SampleAtTime(const RunState& state, int32_t secondsOfDay);
+int32_t SampleAtTime(const Run& run, int32_t secondsOfDay);
 
 }  // namespace lenta

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "data/Error.h"
 #include "data/InputFile.h"
@@ -20,6 +21,10 @@ namespace {
 
 constexpr std::string_view kHeader = "from_km,to_km,limit_kmh";
 constexpr std::string_view kColourColumn = ",colour";
+// A spreadsheet set for a decimal comma saves its columns with ';' and
+// begins its UTF-8 text with a byte order mark.
+constexpr char kSpreadsheetSeparator = ';';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 // A limits table has a line a stretch of track; far more than any real table
 // is refused before it is read into memory.
@@ -31,9 +36,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-Error BadLine(const std::string& message, long long line) {
+Error BadLine(MessageId id, const std::string& message, long long line, std::string subject = {}) {
   Error error(ErrorKind::Convert, message);
   error.SetLine(line);
+  error.SetId(id, std::move(subject));
   return error;
 }
 
@@ -41,15 +47,19 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
 }
 
-double ReadNumber(std::string_view field, std::string_view what, long long line) {
+// A number in full, its decimal separator a point or, with
+// `decimalComma`, a comma.
+double ReadNumber(std::string_view field, MessageId id, std::string_view what, long long line, bool decimalComma) {
   const std::string_view text = Trimmed(field);
+  std::string pointed(text);
+  if (decimalComma) std::replace(pointed.begin(), pointed.end(), ',', '.');
   double value = 0;
-  if (IsRealNumber(text)) {
-    const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+  if (IsRealNumber(pointed)) {
+    const std::string_view digits = pointed.front() == '+' ? std::string_view(pointed).substr(1) : pointed;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) return value;
   }
-  throw BadLine(Quoted(text) + " is not a valid " + std::string(what), line);
+  throw BadLine(id, Quoted(text) + " is not a valid " + std::string(what), line, Quoted(text));
 }
 
 IndicationColour ReadColour(std::string_view field, long long line) {
@@ -58,7 +68,8 @@ IndicationColour ReadColour(std::string_view field, long long line) {
     const auto colour = static_cast<IndicationColour>(c);
     if (text == ColourName(colour)) return colour;
   }
-  throw BadLine(Quoted(text) + " is not a colour (white, red, yellow, green or empty for any)", line);
+  throw BadLine(MessageId::LimitsNotAColour,
+                Quoted(text) + " is not a colour (white, red, yellow, green or empty for any).", line, Quoted(text));
 }
 
 }  // namespace
@@ -136,37 +147,52 @@ std::optional<double> SpeedLimits::LimitAt(double km, IndicationColour colour, C
 }
 
 std::vector<LimitRow> ParseLimits(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   LineReader reader(text);
   std::vector<LimitRow> rows;
   std::string_view line;
   if (!reader.Next(line) || Trimmed(line).empty()) {
-    throw BadLine("the header from_km,to_km,limit_kmh is missing", 1);
+    throw BadLine(MessageId::LimitsHeaderMissing, "the header from_km,to_km,limit_kmh is missing", 1);
   }
   const std::string_view header = Trimmed(line);
-  const bool withColour = header == std::string(kHeader) + std::string(kColourColumn);
-  if (header != kHeader && !withColour) {
-    throw BadLine("the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour", 1);
+  // The header tells the form: commas, or the spreadsheet's ';' with
+  // decimal commas in the numbers.
+  const bool spreadsheet = header.find(kSpreadsheetSeparator) != std::string_view::npos;
+  const char separator = spreadsheet ? kSpreadsheetSeparator : ',';
+  std::string plainHeader(kHeader), colourHeader = std::string(kHeader) + std::string(kColourColumn);
+  if (spreadsheet) {
+    std::replace(plainHeader.begin(), plainHeader.end(), ',', separator);
+    std::replace(colourHeader.begin(), colourHeader.end(), ',', separator);
+  }
+  const bool withColour = header == colourHeader;
+  if (header != plainHeader && !withColour) {
+    throw BadLine(MessageId::LimitsHeaderWrong,
+                  "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour, "
+                  "or the same with ';'", 1);
   }
   while (reader.Next(line)) {
     const long long number = reader.LineNumber();
     if (Trimmed(line).empty()) continue;
+    // A spreadsheet saves the rows left empty as separators alone.
+    if (spreadsheet && line.find_first_not_of(" \t;") == std::string_view::npos) continue;
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
-      const size_t comma = line.find(',', start);
+      const size_t comma = line.find(separator, start);
       fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
     if (fields.size() != 3 && !(withColour && fields.size() == 4)) {
-      throw BadLine(withColour ? "a row needs from_km,to_km,limit_kmh and a colour or an empty field"
-                               : "a row needs three fields: from_km,to_km,limit_kmh",
-                    number);
+      throw withColour ? BadLine(MessageId::LimitsFourFields,
+                                 "a row needs from_km,to_km,limit_kmh and a colour or an empty field", number)
+                       : BadLine(MessageId::LimitsThreeFields, "a row needs three fields: from_km,to_km,limit_kmh",
+                                 number);
     }
     LimitRow row;
-    row.FromKm = ReadNumber(fields[0], "kilometre", number);
-    row.ToKm = ReadNumber(fields[1], "kilometre", number);
-    row.LimitKmh = ReadNumber(fields[2], "speed limit", number);
-    if (row.LimitKmh < 0) throw BadLine("a speed limit cannot be negative", number);
+    row.FromKm = ReadNumber(fields[0], MessageId::LimitsNotAKilometre, "kilometre", number, spreadsheet);
+    row.ToKm = ReadNumber(fields[1], MessageId::LimitsNotAKilometre, "kilometre", number, spreadsheet);
+    row.LimitKmh = ReadNumber(fields[2], MessageId::LimitsNotASpeedLimit, "speed limit", number, spreadsheet);
+    if (row.LimitKmh < 0) throw BadLine(MessageId::LimitsNegative, "a speed limit cannot be negative", number);
     if (fields.size() == 4) row.Colour = ReadColour(fields[3], number);
     rows.push_back(row);
   }

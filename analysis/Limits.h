@@ -2,6 +2,9 @@
 // The speed limits along the line: rows of a kilometre range, a limit in
 // km/h and an optional colour of the indication, read from a CSV file with
 // the header from_km,to_km,limit_kmh and an optional fourth column colour.
+// The file may also come as a spreadsheet set for a decimal comma saves it:
+// a UTF-8 byte order mark, ';' between the fields and a decimal comma in
+// the numbers, told by the ';' of its header.
 #include <array>
 #include <optional>
 #include <string>

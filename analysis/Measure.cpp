@@ -4,22 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/Events.h"
 #include "analysis/Place.h"
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
+#include "data/FixedText.h"
 
 namespace lenta {
 
 namespace {
 
-// Metres per second to tenths of a km/h: 3.6 km/h per m/s, ten tenths each.
-constexpr Extended kTenthsKmhPerMetrePerSecond = 36;
-
 // Beyond this a distance or a speed is too large to be rounded and shown.
 constexpr Extended kMetresReach = 0x1p62L;
 
 std::string NoValue() { return std::string(kNoValue); }
-
-std::string TenthsText(int64_t tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
 
 }  // namespace
 
@@ -32,27 +29,37 @@ std::string DurationText(int64_t seconds) {
   return text;
 }
 
-Measurement MeasureBetween(const RunState& state, Extended a, Extended b) {
+Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b) {
   Measurement m;
   m.Metres = std::fabs(b - a);
-  int32_t first = SampleUnder(state, a);
-  int32_t last = SampleUnder(state, b);
+  int32_t first = SampleUnder(run, scale, a);
+  int32_t last = SampleUnder(run, scale, b);
   if (first == 0 || last == 0) return m;
   if (first > last) std::swap(first, last);
   m.First = first;
   m.Last = last;
-  const TSample* samples = state.Samples.data();
+  const TSample* samples = run.Samples.data();
   const int64_t elapsed = SecondsOfDay(samples[last]) - SecondsOfDay(samples[first]);
   const auto seconds = static_cast<int32_t>((elapsed % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
   m.Seconds = seconds;
-  if (seconds != 0) {
-    const Extended tenths = m.Metres * kTenthsKmhPerMetrePerSecond / seconds;
-    if (tenths < kMetresReach) m.AverageTenths = Round(tenths);
-  }
   const auto [lowest, highest] = std::minmax_element(samples + first, samples + last + 1,
                                                      [](const TSample& x, const TSample& y) { return x.Speed < y.Speed; });
   m.Lowest = lowest->Speed;
   m.Highest = highest->Speed;
+
+  Extended speedSeconds = 0;  // km/h times seconds
+  int64_t stepSeconds = 0;
+  for (int32_t k = first + 1; k <= last; ++k) {
+    const int64_t step = SecondsBetween(samples[k - 1], samples[k]);
+    speedSeconds += (Extended{samples[k - 1].Speed} + Extended{samples[k].Speed}) / 2 * static_cast<Extended>(step);
+    stepSeconds += step;
+  }
+  if (stepSeconds > 0) {
+    const Extended mean = speedSeconds / static_cast<Extended>(stepSeconds);
+    // A weighted mean lies between the lowest and the highest; the clamp
+    // only takes back the last bit that rounding may add.
+    if (std::isfinite(mean)) m.Average = static_cast<double>(std::clamp<Extended>(mean, *m.Lowest, *m.Highest));
+  }
   return m;
 }
 
@@ -62,7 +69,7 @@ MeasurementText MeasurementTexts(const Measurement& m) {
   MeasurementText text = EmptyMeasurementText();
   if (m.Metres < kMetresReach) text.Distance = KmText(Round(m.Metres));
   if (m.Seconds) text.Time = DurationText(*m.Seconds);
-  if (m.AverageTenths) text.Average = TenthsText(*m.AverageTenths);
+  if (m.Average) text.Average = UnsignedZeroFixedText(*m.Average, 1);
   if (m.Lowest) text.Lowest = SpeedText(*m.Lowest);
   if (m.Highest) text.Highest = SpeedText(*m.Highest);
   return text;

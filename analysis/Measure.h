@@ -1,13 +1,15 @@
 #pragma once
 // What lies between two places of the run: the distance between them, the
-// time between the samples under them, the average speed over that time,
-// and the lowest and highest speed of the samples from the one to the other.
+// time between the samples under them, the mean of the speed trace over that
+// time, and the lowest and highest speed of the samples from the one to the
+// other. The mean is of the same speeds as the lowest and highest, so it
+// always lies between them.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 
 namespace lenta {
 
@@ -22,15 +24,18 @@ struct Measurement {
   // From the time of day of First to that of Last; across midnight the
   // clock wraps, so it is below a day.
   std::optional<int32_t> Seconds;
-  // Metres over Seconds in tenths of a km/h; none for zero time.
-  std::optional<int64_t> AverageTenths;
+  // The mean of the speed trace from First to Last over the time, km/h: each
+  // step from sample to sample weighted by its seconds at the mean of its
+  // two speeds (the trapezoid rule by which the loader integrates the
+  // distance, without the loader's factor). None for zero time.
+  std::optional<double> Average;
   std::optional<float> Lowest;   // of the samples First to Last, km/h
   std::optional<float> Highest;
 };
 
 // Measures between places a and b (metres), in either order. The sample
-// under a place is the readout's at the scale of the last redraw.
-Measurement MeasureBetween(const RunState& state, Extended a, Extended b);
+// under a place is the readout's at `scale`, that of the last redraw.
+Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b);
 
 // The measurement as the window and the CLI show it; kNoValue stands for a
 // value that is not there.

@@ -1,6 +1,7 @@
 #include "analysis/RunStatistics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lenta {
 
@@ -20,14 +21,15 @@ RunStatistics StatisticsOf(const std::vector<TSample>& samples, const std::vecto
 
   IndicationColour colour = IndicationColour::None;
   double speedSeconds = 0;  // km/h times seconds over the running steps
-  stats.HighestSpeed = samples[1].Speed;
+  // Running backwards is running: speeds and distances count by their size.
+  stats.HighestSpeed = std::fabs(samples[1].Speed);
   for (size_t k = 1; k < count; ++k) {
     const TSample& s = samples[k];
     const TSample& before = samples[k - 1];
-    stats.HighestSpeed = std::max(stats.HighestSpeed, s.Speed);
+    stats.HighestSpeed = std::max(stats.HighestSpeed, std::fabs(s.Speed));
     colour = NextColour(colour, s.IndicationCode);
     stats.MetresByColour[static_cast<int>(colour)] +=
-        static_cast<double>(s.Distance) - static_cast<double>(before.Distance);
+        std::fabs(static_cast<double>(s.Distance) - static_cast<double>(before.Distance));
     // The origin record has no time of its own: the run's time begins at
     // sample 1.
     if (k == 1) continue;
@@ -36,7 +38,8 @@ RunStatistics StatisticsOf(const std::vector<TSample>& samples, const std::vecto
       stats.StoppedSeconds += seconds;
     } else {
       stats.RunningSeconds += seconds;
-      speedSeconds += (static_cast<double>(before.Speed) + static_cast<double>(s.Speed)) / 2 * static_cast<double>(seconds);
+      speedSeconds += (std::fabs(static_cast<double>(before.Speed)) + std::fabs(static_cast<double>(s.Speed))) / 2 *
+                      static_cast<double>(seconds);
     }
   }
   if (stats.RunningSeconds > 0) stats.AverageMovingSpeed = speedSeconds / static_cast<double>(stats.RunningSeconds);

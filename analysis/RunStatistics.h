@@ -1,6 +1,7 @@
 #pragma once
 // Figures of a whole run: how long it ran and stood, how fast it went and
-// how far it ran under each colour of the indication.
+// how far it ran under each colour of the indication. Running backwards
+// counts as running: speeds and distances are taken by their size.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
@@ -15,6 +16,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   setPalette(style()->standardPalette());
   setFont(WindowFont());
+  // The desktop matches the windows to the menu entry of this name, and
+  // shows its icon on them.
+  setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+  setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
   // The toolkit's own texts (the file dialog, the buttons of the message
   // box) in Russian, like the window's, whatever the system's language.
   auto* translator = new QTranslator(this);

@@ -3,10 +3,15 @@
 
 namespace lenta {
 
+// The desktop entry the window belongs to, without ".desktop".
+inline constexpr const char* kDesktopFileName = "org.example.lenta";
+// The window's icon, built into the program.
+inline constexpr const char* kIconResource = ":/icons/org.example.lenta.png";
+
 // The application object of the viewer: Fusion style with its own palette
 // and the window font, so that the window looks the same on every desktop,
-// the toolkit's texts in Russian, and the last line of the default error
-// handling.
+// the toolkit's texts in Russian, the desktop entry and icon the desktop
+// shows the window with, and the last line of the default error handling.
 class Application final : public QApplication {
  public:
   Application(int& argc, char** argv);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/WindowMessages.h"
+
 namespace lenta {
 
 namespace {
@@ -42,17 +44,17 @@ ErrorReport MakeErrorReport(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const FileError& e) {
-    report.Message = MessageText(e.Message());
-    report.Details = QStringLiteral("File: %1").arg(e.FileName());
-    if (e.Line() > 0) report.Details += QStringLiteral("\nLine: %1").arg(e.Line());
+    report.Message = MessageText(WindowMessage(e));
+    report.Details = QStringLiteral("Файл: %1").arg(e.FileName());
+    if (e.Line() > 0) report.Details += QStringLiteral("\nСтрока: %1").arg(e.Line());
   } catch (const Error& e) {
-    report.Message = MessageText(e.Message());
+    report.Message = MessageText(WindowMessage(e));
   } catch (const std::bad_alloc&) {
-    report.Message = QString::fromStdString(DisplayMessage("Out of memory"));
+    report.Message = QString::fromStdString(DisplayMessage("Недостаточно памяти"));
   } catch (const std::exception& e) {
     report.Message = MessageText(e.what());
   } catch (...) {
-    report.Message = QString::fromStdString(DisplayMessage("Unknown error"));
+    report.Message = QString::fromStdString(DisplayMessage("Неизвестная ошибка"));
   }
   return report;
 }

@@ -13,8 +13,9 @@ namespace lenta {
 // What one reported error shows.
 struct ErrorReport {
   QString Caption;  // the application's title
-  QString Message;  // the error's message with the full stop rule applied and
-                    // its control bytes escaped (VisibleText)
+  QString Message;  // the error's message in the window's words (WindowMessage),
+                    // with the full stop rule applied and its control bytes
+                    // escaped (VisibleText)
   QString Details;  // informative text under the message; empty for most errors
 };
 

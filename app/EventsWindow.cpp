@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <cstdio>
+#include <utility>
 
 #include "app/ErrorReporter.h"
+#include "app/WindowMessages.h"
 #include "data/Error.h"
 #include "data/TimeText.h"
 
@@ -117,12 +119,14 @@ QString EventsWindow::KindText(EventKind kind) {
       return QStringLiteral("Падение доп. значения");
     case EventKind::Overspeed:
       return QStringLiteral("Превышение скорости");
+    case EventKind::Gap:
+      return QStringLiteral("Разрыв записи");
   }
   return {};
 }
 
-void EventsWindow::ShowRun(const std::vector<TSample>* samples, const KmCounting& km) {
-  samples_ = samples;
+void EventsWindow::ShowRun(std::shared_ptr<const Run> run, const KmCounting& km) {
+  run_ = std::move(run);
   km_ = km;
   Refresh();
 }
@@ -137,7 +141,7 @@ void EventsWindow::LoadLimits(const QString& fileName) {
   try {
     limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString());
   } catch (const Error& error) {
-    throw FileError(error, fileName);
+    throw FileError(FeatureError(error), fileName);
   }
   LimitsLabel->setText(QStringLiteral("Ограничения: ") + QFileInfo(fileName).fileName());
   Refresh();
@@ -145,11 +149,11 @@ void EventsWindow::LoadLimits(const QString& fileName) {
 
 void EventsWindow::Refresh() {
   events_.clear();
-  if (samples_ != nullptr) {
+  if (run_ != nullptr) {
     EventSettings settings;
     settings.Km = km_;
     settings.Limits = limits_ ? &*limits_ : nullptr;
-    events_ = FindEvents(*samples_, settings);
+    events_ = FindEvents(run_->Samples, settings);
   }
   Table->setRowCount(0);
   Table->setRowCount(static_cast<int>(events_.size()));

@@ -4,13 +4,14 @@
 // detail, with a button that chooses the limits file.
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
 #include "app/TOpenDialog.h"
-#include "data/TSample.h"
+#include "data/Run.h"
 
 class QLabel;
 class QPushButton;
@@ -30,10 +31,10 @@ class EventsWindow final : public QWidget {
   QLabel* LimitsLabel;
   TOpenDialog LimitsDialog;
 
-  // Lists the events of `samples`, whose kilometres the grid counts by
-  // `km`. The samples stay the caller's; the window reads them again when
-  // the limits change, so they must live as long as it shows them.
-  void ShowRun(const std::vector<TSample>* samples, const KmCounting& km);
+  // Lists the events of `run`, whose kilometres the grid counts by `km`.
+  // The window shares the run while it shows it, and reads it again when the
+  // limits change.
+  void ShowRun(std::shared_ptr<const Run> run, const KmCounting& km);
   const std::vector<Event>& Events() const { return events_; }
 
   // Chooses a limits file with LimitsDialog and lists the events again.
@@ -53,7 +54,7 @@ class EventsWindow final : public QWidget {
  private:
   void Refresh();
 
-  const std::vector<TSample>* samples_ = nullptr;
+  std::shared_ptr<const Run> run_;
   KmCounting km_;
   std::optional<SpeedLimits> limits_;
   std::vector<Event> events_;

@@ -4,7 +4,7 @@
 // units (`unitsPerPoint` of them to a point).
 #include <QPainter>
 
-#include "export/VectorSink.h"
+#include "chart/VectorSink.h"
 
 namespace lenta {
 

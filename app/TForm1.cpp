@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -31,8 +32,10 @@
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/MmPerKmBox.h"
 #include "app/PainterSink.h"
 #include "app/WindowFont.h"
+#include "app/WindowMessages.h"
 #include "chart/Colors.h"
 #include "chart/ReDraw.h"
 #include "data/Arith.h"
@@ -41,8 +44,8 @@
 #include "data/Processors.h"
 #include "data/ScrollRange.h"
 #include "export/OutputFile.h"
-#include "export/PrintLayout.h"
 #include "export/VectorFile.h"
+#include "print/PrintLayout.h"
 #include "scale/KmInit.h"
 
 namespace lenta {
@@ -62,8 +65,8 @@ struct ControlPlace {
   int Left, Top, Width, Height;
 };
 
-constexpr ControlPlace kImage1{8, 8, 985, 601};
-constexpr ControlPlace kScrollBar1{8, 608, 985, 17};
+constexpr ControlPlace kImage1{8, 8, kChartWidth, kChartHeight};
+constexpr ControlPlace kScrollBar1{8, 608, kChartWidth, 17};
 constexpr ControlPlace kButton1{8, 632, 75, 25};
 constexpr ControlPlace kButton2{8, 664, 75, 25};
 constexpr ControlPlace kLabel1{88, 634, 120, 13};
@@ -292,8 +295,8 @@ void TForm1::UpdateRadioTabStops() {
 
 void TForm1::FormCreate() {
   ScrollBar1->setMinimum(kScrollMinimum);
-  State.Scale = kStartScale;
-  State.ScrollOffset = 0;
+  CurrentView.Scale = kStartScale;
+  CurrentView.ScrollOffset = 0;
   RadioButton1->setChecked(true);
   KmInit();
   // The chart's bitmap comes into being here, white; nothing is drawn yet.
@@ -307,7 +310,11 @@ void TForm1::ReDraw(int32_t Offset) {
   ++redrawsStarted_;
   chartComplete_ = false;
   DrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
-  lenta::ReDraw(State, Image1->Canvas(), ViewSettings{view.ScaleText, view.RealTape, view.CountUp}, Offset);
+  const ViewSettings settings{view.ScaleText, view.RealTape, view.CountUp};
+  // The scale is stored before anything is drawn, so that a redraw that
+  // fails on the way leaves it for the grid phase and the scroll range.
+  CurrentView.Scale = ReadScale(settings);
+  lenta::ReDraw(*CurrentRun, CurrentView, Image1->Canvas(), settings, Offset);
   drawnView_ = std::move(view);
   chartComplete_ = true;
   PaintMarkers(Offset);
@@ -319,14 +326,14 @@ void TForm1::ReDraw(int32_t Offset) {
 void TForm1::KmInit() {
   const std::string startText = Edit2->text().toStdString();
   const bool countUp = RadioButton1->isChecked();
-  lenta::KmInit(State, startText, countUp);
+  lenta::KmInit(CurrentView, CurrentView.Scale, startText, countUp);
   labelsCountUp_ = countUp;
   // KmInit has read the same start in single precision, so this cannot fail.
   labelsKm_ = KmCountingOf(startText, countUp);
   RefreshEvents();
 }
 
-void TForm1::_ReDraw() { ReDraw(State.ScrollOffset); }
+void TForm1::_ReDraw() { ReDraw(CurrentView.ScrollOffset); }
 
 void TForm1::SetScrollBarMax(int32_t max) {
   nestedError_ = nullptr;
@@ -344,38 +351,38 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::OpenRecording(const QString& fileName) {
-  LoadedRun run;
+  lenta::Run run;
   try {
     // On every processor: the window waits for the load.
     run = LoadRecordingFile(QFile::encodeName(fileName).toStdString(), UsableProcessors());
   } catch (const Error& error) {
     throw FileError(error, fileName);
   }
-  InstallRun(State, std::move(run));
+  CurrentRun = InstallRun(std::move(run));
   RefreshEvents();
   ++runsLoaded_;
   markerA_.reset();
   markerB_.reset();
   ShowMeasurement();
-  SetScrollBarMax(ScrollRangeMax(State.LastDistance(), State.Scale, Image1->width()));
+  SetScrollBarMax(ScrollRangeMax(CurrentRun->LastDistance(), CurrentView.Scale, Image1->width()));
   ReDraw(0);
 }
 
 void TForm1::Button2Click() {
   KmInit();
   const int32_t S = LenientInt(Edit1->text().toStdString());
-  SetScrollBarMax(ScrollRangeMax(State.LastDistance(), S, Image1->width()));
-  ReDraw(State.ScrollOffset);
+  SetScrollBarMax(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
+  ReDraw(CurrentView.ScrollOffset);
 }
 
 void TForm1::Button3Click() {
-  State.GridShift -= 1.0f;
-  ReDraw(State.ScrollOffset);
+  CurrentView.GridShift -= 1.0f;
+  ReDraw(CurrentView.ScrollOffset);
 }
 
 void TForm1::Button4Click() {
-  State.GridShift += 1.0f;
-  ReDraw(State.ScrollOffset);
+  CurrentView.GridShift += 1.0f;
+  ReDraw(CurrentView.ScrollOffset);
 }
 
 void TForm1::Button5Click() {
@@ -392,7 +399,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::RefreshEvents() {
-  if (Events != nullptr) Events->ShowRun(&State.Samples, labelsKm_);
+  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_);
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
@@ -403,8 +410,8 @@ void TForm1::ShowEvent(float startMetres, float endMetres) {
   // The column of a distance is Offset + Round(d / Scale), and the offset
   // is minus the scroll position: the middle column takes the start.
   const int before = ScrollBar1->value();
-  if (State.Scale != 0) {
-    const int64_t column = Round(Divide(startMetres, State.Scale));
+  if (CurrentView.Scale != 0) {
+    const int64_t column = Round(Divide(startMetres, CurrentView.Scale));
     const int64_t position = column - Image1->width() / 2;
     MoveScrollBarTo(position);
   }
@@ -446,10 +453,14 @@ void TForm1::ShowReadoutAt(int32_t X) {
     ShowReadout(EmptyReadout());
     return;
   }
-  ShowReadout(ReadoutAt(State, GridView(), X));
+  ShowReadout(ReadoutAt(*CurrentRun, Grid(), X));
 }
 
-KmGridView TForm1::GridView() const { return {State.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_}; }
+KmGridView TForm1::GridView() const {
+  return {CurrentView.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_};
+}
+
+KmGrid TForm1::Grid() const { return KmGrid(CurrentView, CurrentView.Scale, GridView()); }
 
 void TForm1::ShowReadout(const Readout& readout) {
   const std::pair<QLabel*, const std::string*> fields[] = {
@@ -515,7 +526,7 @@ void TForm1::OpenLater(const QString& fileName) {
 }
 
 void TForm1::ScrollBar1Change() {
-  State.ScrollOffset = -ScrollBar1->value();
+  CurrentView.ScrollOffset = -ScrollBar1->value();
   _ReDraw();
 }
 
@@ -536,45 +547,65 @@ void TForm1::SaveViewClick() {
 }
 
 void TForm1::SaveView(const QString& fileName) {
+  try {
+    WriteView(fileName);
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+}
+
+void TForm1::WriteView(const QString& fileName) {
   const std::string path = QFile::encodeName(fileName).toStdString();
   const PictureFormat format = PictureFormatOfPath(path).value_or(PictureFormat::Png);
   // The chart as the last complete redraw left it, drawn again on a canvas
-  // of its own, so that neither the crosshair nor the shared state changes;
-  // before any redraw, the white bitmap the window shows.
-  RunState state = State;
-  const std::optional<DrawnView> view = drawnView_;
+  // of its own, so that neither the crosshair nor the window's view
+  // changes; before any redraw, the white bitmap the window shows. The run
+  // is shared, the view copied.
+  const std::shared_ptr<const lenta::Run> run = CurrentRun;
+  const View view = CurrentView;
+  const std::optional<DrawnView> drawn = drawnView_;
   OutputFile out(path, QFile::encodeName(OpenDialog1.FileName).toStdString());
   WriteChart(format, Image1->width(), Image1->height(),
              [&](Canvas& canvas) {
-               if (view) {
-                 lenta::ReDraw(state, canvas, ViewSettings{view->ScaleText, view->RealTape, view->CountUp},
-                               view->Offset);
+               if (drawn) {
+                 lenta::ReDraw(*run, view, canvas, ViewSettings{drawn->ScaleText, drawn->RealTape, drawn->CountUp},
+                               drawn->Offset);
                }
              },
              out);
 }
 
 int64_t TForm1::PaintPages(QPrinter& printer) {
+  try {
+    return PaintPrint(printer);
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+}
+
+int64_t TForm1::PaintPrint(QPrinter& printer) {
   const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
   const PrintSheet sheet{paper.width(), paper.height()};
-  // The pages are laid out on a copy of the run with its own kilometre
-  // table at the print's scale, from the start and direction the controls
-  // show, as Refresh would read them.
-  RunState state = State;
-  state.Scale = PrintScale(PrintHundredthsPerKm, sheet);
+  // The pages are laid out on the shared run in a view of their own, with
+  // its own kilometre table at the print's scale, from the start and
+  // direction the controls show, as Refresh would read them.
+  const std::shared_ptr<const lenta::Run> run = CurrentRun;
+  View view;
+  view.Scale = PrintScale(PrintHundredthsPerKm, sheet);
   const bool countUp = RadioButton1->isChecked();
-  lenta::KmInit(state, Edit2->text().toStdString(), countUp);
-  const PrintLayout layout = LayoutPrint(state, sheet, PrintHundredthsPerKm, {}, countUp);
+  lenta::KmInit(view, view.Scale, Edit2->text().toStdString(), countUp);
+  const PrintLayout layout = LayoutPrint(*run, view, sheet, PrintHundredthsPerKm, {}, countUp);
   if (layout.PageCount > kMaxPrintPages) {
-    throw Error(ErrorKind::Limit, "The print would take " + std::to_string(layout.PageCount) + " pages, more than " +
-                                      std::to_string(kMaxPrintPages) + "; choose fewer millimetres per kilometre");
+    throw Error(ErrorKind::Limit, "Для печати нужно страниц: " + std::to_string(layout.PageCount) +
+                                      ", а можно не больше " + std::to_string(kMaxPrintPages) +
+                                      "; выберите меньше миллиметров на километр");
   }
   const std::string fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
   QPainter painter(&printer);
   PainterSink sink(painter, printer.resolution() / kPointsPerInch);
   for (int64_t k = 0; k < layout.PageCount; ++k) {
     if (k > 0) printer.newPage();
-    DrawPrintPage(sink, state, layout, k, CheckBox1->isChecked(), fileName);
+    DrawPrintPage(sink, *run, view, layout, k, CheckBox1->isChecked(), fileName);
   }
   return layout.PageCount;
 }
@@ -591,19 +622,22 @@ void TForm1::Button6Click() {
   // The scale of the print, in millimetres of paper per kilometre, in the
   // preview's tool bar.
   if (auto* tools = dialog.findChild<QToolBar*>()) {
-    auto* field = new QDoubleSpinBox(tools);
-    field->setObjectName(QStringLiteral("mmPerKm"));
-    field->setDecimals(2);
-    field->setRange(kMinHundredthsPerKm / 100.0, kMaxHundredthsPerKm / 100.0);
+    auto* field = new MmPerKmBox(tools);
     field->setValue(PrintHundredthsPerKm / 100.0);
-    field->setSuffix(QStringLiteral(" мм/км"));
-    field->setKeyboardTracking(false);
     tools->addSeparator();
     tools->addWidget(field);
     auto* preview = dialog.findChild<QPrintPreviewWidget*>();
     connect(field, &QDoubleSpinBox::valueChanged, &dialog, [this, preview](double mm) {
       PrintHundredthsPerKm = static_cast<int32_t>(std::lround(mm * 100));
       if (preview) preview->updatePreview();
+    });
+    connect(field, &MmPerKmBox::Refused, &dialog, [this](const QString& text) {
+      Handle([&text] {
+        throw Error(ErrorKind::Convert, "«" + text.toStdString() + "» — не масштаб печати; нужно от " +
+                                            MmPerKmText(kMinHundredthsPerKm) + " до " +
+                                            MmPerKmText(kMaxHundredthsPerKm) +
+                                            " мм/км, не больше двух знаков после точки или запятой");
+      });
     });
   }
   if (PreviewRunner) {

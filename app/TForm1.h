@@ -5,18 +5,20 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "analysis/Events.h"
 #include "analysis/Measure.h"
+#include "analysis/Readout.h"
 #include "app/ChartImage.h"
 #include "app/MarkerOverlay.h"
-#include "app/TOpenDialog.h"
 #include "app/ScrollBar.h"
-#include "chart/Readout.h"
+#include "app/TOpenDialog.h"
+#include "chart/View.h"
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -41,8 +43,11 @@ class TForm1 final : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The loaded run and the view settings, read and written by the commands.
-  RunState State;
+  // The loaded run, shared with the events window, a saved view and a print
+  // while they read it, and the view of it that the commands read and
+  // write.
+  std::shared_ptr<const Run> CurrentRun = std::make_shared<const Run>();
+  View CurrentView;
 
   TOpenDialog OpenDialog1;
   ChartImage* Image1;
@@ -216,8 +221,10 @@ class TForm1 final : public QWidget {
   // change redrew.
   template <class Change>
   bool AtPointer(int32_t X, int32_t Y, Change&& change);
-  // How the kilometre grid stands for the readout and the go-to.
+  // How the kilometre grid stands for the readout and the go-to, and the
+  // grid of the window's view standing so.
   KmGridView GridView() const;
+  KmGrid Grid() const;
   // Sets the scroll bar's position, held to its range; its change handler
   // redraws when the position changes.
   void MoveScrollBarTo(int64_t position);
@@ -247,6 +254,10 @@ class TForm1 final : public QWidget {
   KmCounting labelsKm_;
   // Lists the events of the loaded run, where the events window exists.
   void RefreshEvents();
+  // SaveView and PaintPages without putting their errors in the window's
+  // words.
+  void WriteView(const QString& fileName);
+  int64_t PaintPrint(QPrinter& printer);
   // The settings and offset of the last redraw that completed.
   struct DrawnView {
     std::string ScaleText;

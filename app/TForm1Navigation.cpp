@@ -118,7 +118,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int32_
   const ChartPress press = std::exchange(press_, ChartPress{});
   if (press.Dragging) return;
   const Marker marker = (press.Modifiers & Qt::ShiftModifier) ? Marker::B : Marker::A;
-  AtPointer(X, Y, [&] { SetMarker(marker, DistanceAtColumn(press.X, State.ScrollOffset, State.Scale)); });
+  AtPointer(X, Y, [&] { SetMarker(marker, DistanceAtColumn(press.X, CurrentView.ScrollOffset, CurrentView.Scale)); });
 }
 
 void TForm1::Image1MouseWheel(QPoint Angle, QPoint Pixels, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y) {
@@ -183,7 +183,7 @@ bool TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers) {
 }
 
 void TForm1::ZoomAt(int32_t X, int steps) {
-  const int32_t oldScale = State.Scale;
+  const int32_t oldScale = CurrentView.Scale;
   int32_t scale = oldScale;
   for (int n = 0; n < std::abs(steps); ++n) {
     const std::optional<int32_t> next = ZoomStep(scale, steps > 0);
@@ -191,13 +191,13 @@ void TForm1::ZoomAt(int32_t X, int steps) {
     scale = *next;
   }
   if (scale == oldScale) return;
-  const int64_t offset = ZoomOffset(X, State.ScrollOffset, oldScale, scale);
+  const int64_t offset = ZoomOffset(X, CurrentView.ScrollOffset, oldScale, scale);
   Edit1->setText(QString::number(scale));
   // The grid phase of the new scale, as a second Refresh would give it: a
   // first one would still work with the scale drawn last.
-  State.Scale = scale;
+  CurrentView.Scale = scale;
   KmInit();
-  const int32_t max = ScrollRangeMax(State.LastDistance(), scale, Image1->width());
+  const int32_t max = ScrollRangeMax(CurrentRun->LastDistance(), scale, Image1->width());
   const int64_t position = std::clamp<int64_t>(-offset, ScrollBar1->minimum(), max);
   const uint64_t before = redrawsStarted_;
   // The position moves within the larger of the two ranges, so it changes
@@ -234,7 +234,7 @@ void TForm1::PaintMarkers(int32_t Offset) {
   const std::pair<const std::optional<Extended>&, Marker> markers[] = {{markerA_, Marker::A}, {markerB_, Marker::B}};
   for (const auto& [place, marker] : markers) {
     if (!place) continue;
-    const std::optional<int64_t> column = ColumnOf(*place, State.Scale);
+    const std::optional<int64_t> column = ColumnOf(*place, CurrentView.Scale);
     if (!column) continue;
     const int64_t x = Offset + *column;
     if (x >= 0 && x < Image1->width()) PaintMarker(Image1->Canvas(), static_cast<int32_t>(x), marker);
@@ -244,9 +244,9 @@ void TForm1::PaintMarkers(int32_t Offset) {
 void TForm1::ShowMeasurement() {
   MeasurementText text = EmptyMeasurementText();
   if (markerA_ && markerB_) {
-    const MeasuredFor now{*markerA_, *markerB_, State.Scale, runsLoaded_};
+    const MeasuredFor now{*markerA_, *markerB_, CurrentView.Scale, runsLoaded_};
     if (measuredFor_ != now) {
-      measured_ = MeasurementTexts(MeasureBetween(State, *markerA_, *markerB_));
+      measured_ = MeasurementTexts(MeasureBetween(*CurrentRun, CurrentView.Scale, *markerA_, *markerB_));
       measuredFor_ = now;
     }
     text = measured_;
@@ -268,25 +268,30 @@ MeasurementText TForm1::ShownMeasurement() const {
 }
 
 Extended TForm1::GoToPlace(const std::string& text) const {
-  if (State.Scale == 0) throw Error::DivideByZero();
+  if (CurrentView.Scale == 0) throw Error::DivideByZero();
   const std::string shown = QString::fromStdString(text).trimmed().toStdString();
-  if (const std::optional<Extended> metres = ReadKm(text)) {
-    if (const std::optional<Extended> place = PlaceOfKm(State, GridView(), *metres)) return *place;
+  if (const std::optional<Extended> metres = ReadKm(text, DecimalSeparator::PointOrComma)) {
+    const KmGrid grid = Grid();
+    if (const std::optional<Extended> place = PlaceOfKm(*CurrentRun, grid, *metres)) return *place;
+    if (GridEndsBefore(*CurrentRun, grid, *metres)) {
+      throw Error(ErrorKind::Limit,
+                  "Километр " + shown + " лежит за концом сетки: сетка кончается на км " + grid.LastLineLabel());
+    }
     throw Error(ErrorKind::Limit, "Километр " + shown + " лежит вне записи");
   }
   if (const std::optional<int32_t> seconds = ReadTimeOfDay(text)) {
-    if (const int32_t sample = SampleAtTime(State, *seconds); sample > 0) {
-      return State.Samples[static_cast<size_t>(sample)].Distance;
+    if (const int32_t sample = SampleAtTime(*CurrentRun, *seconds); sample > 0) {
+      return CurrentRun->Samples[static_cast<size_t>(sample)].Distance;
     }
     throw Error(ErrorKind::Limit, "Запись не доходит до времени " + shown);
   }
   throw Error(ErrorKind::Convert,
-              "«" + shown + "» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20");
+              "«" + shown + "» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20");
 }
 
 void TForm1::Edit3Enter() {
   const Extended place = GoToPlace(Edit3->text().toStdString());
-  const std::optional<int64_t> column = ColumnOf(place, State.Scale);
+  const std::optional<int64_t> column = ColumnOf(place, CurrentView.Scale);
   if (!column) throw Error::Invalid();
   markerA_ = place;
   ShowMeasurement();

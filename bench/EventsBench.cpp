@@ -20,7 +20,7 @@ constexpr int kLimitRows = 1000;
 
 struct BenchRun {
   std::string Text;
-  lenta::LoadedRun Run;
+  lenta::Run Run;
 };
 
 // Lines are written until the run holds kSamples samples: repeated lines of
@@ -36,7 +36,7 @@ const BenchRun& MillionSampleRun() {
       if (generator.SecondDone()) ++seconds;
     }
     r.Run = lenta::LoadRecordingBytes(r.Text);
-    if (r.Run.SampleCount() < kSamples + 1) std::abort();
+    if (r.Run.SampleCount < kSamples + 1) std::abort();
     return r;
   }();
   return run;
@@ -60,7 +60,7 @@ std::vector<lenta::LimitRow> LimitRows(double lengthKm) {
 }
 
 void BM_EventsMillionSamples(benchmark::State& state) {
-  const lenta::LoadedRun& run = MillionSampleRun().Run;
+  const lenta::Run& run = MillionSampleRun().Run;
   const lenta::SpeedLimits limits(LimitRows(run.Samples.back().Distance / 1000.0));
   lenta::EventSettings settings;
   settings.Limits = &limits;
@@ -71,7 +71,7 @@ void BM_EventsMillionSamples(benchmark::State& state) {
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["events"] = static_cast<double>(events);
-  state.SetItemsProcessed(state.iterations() * (run.SampleCount() - 1));
+  state.SetItemsProcessed(state.iterations() * (run.SampleCount - 1));
 }
 BENCHMARK(BM_EventsMillionSamples)->Unit(benchmark::kMillisecond);
 
@@ -88,10 +88,10 @@ BENCHMARK(BM_LimitsTableOfAThousandRows)->Unit(benchmark::kMillisecond);
 void BM_LoadMillionSamplesFromMemory(benchmark::State& state) {
   const std::string& text = MillionSampleRun().Text;
   for (auto _ : state) {
-    const lenta::LoadedRun run = lenta::LoadRecordingBytes(text);
+    const lenta::Run run = lenta::LoadRecordingBytes(text);
     benchmark::DoNotOptimize(run.Samples.data());
   }
-  state.SetItemsProcessed(state.iterations() * (MillionSampleRun().Run.SampleCount() - 1));
+  state.SetItemsProcessed(state.iterations() * (MillionSampleRun().Run.SampleCount - 1));
 }
 BENCHMARK(BM_LoadMillionSamplesFromMemory)->Unit(benchmark::kMillisecond);
 

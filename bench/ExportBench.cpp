@@ -31,7 +31,7 @@ constexpr size_t kFloorBlock = 1 << 18;
 constexpr const char* kMemoryFolder = "/dev/shm";
 
 struct DecodedRun {
-  lenta::LoadedRun Run;
+  lenta::Run Run;
   std::string Csv;  // what the export writes, for the floor
 };
 
@@ -86,7 +86,7 @@ void WriteFloor(const std::string& path, const std::string& bytes) {
 
 // Writes the CSV of `run` to `path` on `threads` threads, or on one with
 // std::to_chars for every number when `threads` is 0.
-void Export(const lenta::LoadedRun& run, const std::string& path, int threads) {
+void Export(const lenta::Run& run, const std::string& path, int threads) {
   lenta::OutputFile file(path);
   const auto sink = [&file](std::string_view bytes) { file.Write(bytes); };
   if (threads == 0) {

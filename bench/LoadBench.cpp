@@ -125,7 +125,7 @@ void BM_LoadRecordingFile(benchmark::State& state) {
   Clock::duration loading{};
   for (auto _ : state) {
     auto start = Clock::now();
-    lenta::LoadedRun run = lenta::LoadRecordingFile(file.Path, threads);
+    lenta::Run run = lenta::LoadRecordingFile(file.Path, threads);
     benchmark::DoNotOptimize(run.Samples.data());
     loading += Clock::now() - start;
   }

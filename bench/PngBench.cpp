@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
-#include "cli/Render.h"
+#include "chart/RenderSettings.h"
+#include "chart/WholeView.h"
 #include "export/PngFile.h"
-#include "scale/KmInit.h"
 #include "tests/chart/SyntheticRun.h"
 
 namespace lenta {
@@ -21,17 +21,15 @@ constexpr int32_t kSamples = 17999;  // SampleCount 18,000
 constexpr int64_t kWholeWidth = 20'000;
 
 Bitmap Draw(bool whole) {
-  RunState state = test::SyntheticRun(kSamples);
-  cli::RenderSettings settings;
+  const Run run = test::SyntheticRun(kSamples);
+  RenderSettings settings;
   if (whole) {
-    settings.Scale = static_cast<int32_t>(std::floor(state.LastDistance() / (kWholeWidth - 2 * cli::kWholeMargin)));
-    const cli::WholeView view = cli::WholeViewOf(state.Samples, settings.Scale);
+    settings.Scale = static_cast<int32_t>(std::floor(run.LastDistance() / (kWholeWidth - 2 * kWholeMargin)));
+    const WholeView view = WholeViewOf(run.Samples, settings.Scale);
     settings.Width = static_cast<int32_t>(view.Width);
     settings.Offset = view.Offset;
   }
-  state.Scale = settings.Scale;
-  KmInit(state, settings.StartKm, !settings.CountDown);
-  return cli::DrawView(state, settings);
+  return DrawView(run, ViewState(settings), settings);
 }
 
 const Bitmap& Image(int64_t which) {

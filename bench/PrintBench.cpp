@@ -5,22 +5,23 @@
 #include <benchmark/benchmark.h>
 
 #include "export/OutputFile.h"
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "tests/chart/SyntheticRun.h"
 
 namespace {
 
 void BM_PrintPdf200Km(benchmark::State& bench) {
   const lenta::PrintSheet sheet = lenta::SheetOf(lenta::kPapers[0], false);
-  lenta::RunState state = lenta::test::SyntheticRun(10'000);
-  state.Scale = lenta::PrintScale(lenta::kDefaultHundredthsPerKm, sheet);
-  lenta::KmInit(state, "0", true);
+  const lenta::Run run = lenta::test::SyntheticRun(10'000);
+  lenta::View view;
+  view.Scale = lenta::PrintScale(lenta::kDefaultHundredthsPerKm, sheet);
+  lenta::KmInit(view, view.Scale, "0", true);
   for (auto _ : bench) {
-    const lenta::PrintLayout layout = lenta::LayoutPrint(state, sheet, lenta::kDefaultHundredthsPerKm, {}, true);
+    const lenta::PrintLayout layout = lenta::LayoutPrint(run, view, sheet, lenta::kDefaultHundredthsPerKm, {}, true);
     lenta::OutputFile out("/dev/null");
-    lenta::WritePrintPdf(state, layout, false, "run.txt", out);
+    lenta::WritePrintPdf(run, view, layout, false, "run.txt", out);
     bench.counters["pages"] = static_cast<double>(layout.PageCount);
-    bench.counters["km"] = state.LastDistance() / 1000.0;
+    bench.counters["km"] = run.LastDistance() / 1000.0;
   }
 }
 BENCHMARK(BM_PrintPdf200Km)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -50,25 +51,30 @@ constexpr int32_t kWidth = 985;
 constexpr int32_t kHeight = 601;
 constexpr int32_t kSamples = 17999;  // the table's capacity: SampleCount 18,000
 
-struct View {
+struct BenchView {
   const char* Scale;
   int32_t Offset;
 };
 
-RunState& Run() {
-  static RunState state = test::SyntheticRun(kSamples);
-  return state;
+// The synthetic run in the view the window starts with.
+const Run& ChartRun() {
+  static const Run run = test::SyntheticRun(kSamples);
+  return run;
+}
+const View& StartView() {
+  static const View view = test::StartView();
+  return view;
 }
 
 // The three views: the default one; scale 1 scrolled to the end of the run
 // (every loop walks every sample, almost nothing is on the chart); scale
 // 1000 (the whole run and 985 kilometre lines).
-View ViewOf(int64_t index) {
+BenchView ViewOf(int64_t index) {
   switch (index) {
     case 0:
       return {"25", 0};
     case 1:
-      return {"1", -ScrollRangeMax(Run().LastDistance(), 1, kWidth)};
+      return {"1", -ScrollRangeMax(ChartRun().LastDistance(), 1, kWidth)};
     default:
       return {"1000", 0};
   }
@@ -77,16 +83,17 @@ View ViewOf(int64_t index) {
 const char* kViewNames[] = {"scale25", "scale1_end", "scale1000"};
 
 void BM_ReDraw(benchmark::State& state) {
-  const View view = ViewOf(state.range(0));
+  const BenchView view = ViewOf(state.range(0));
   state.SetLabel(kViewNames[state.range(0)]);
-  RunState& run = Run();
+  const Run& run = ChartRun();
+  const View& grid = StartView();
   Bitmap bitmap(kWidth, kHeight);
   RasterCanvas canvas(bitmap);
   const ViewSettings controls{view.Scale, false, true};
-  ReDraw(run, canvas, controls, view.Offset);  // the canvas's pens are ready
+  ReDraw(run, grid, canvas, controls, view.Offset);  // the canvas's pens are ready
   const int64_t before = gAllocations.load();
   for (auto _ : state) {
-    ReDraw(run, canvas, controls, view.Offset);
+    ReDraw(run, grid, canvas, controls, view.Offset);
     benchmark::DoNotOptimize(bitmap.Pixels.data());
     benchmark::ClobberMemory();
   }
@@ -113,13 +120,14 @@ class NullCanvas final : public Canvas {
 };
 
 void BM_ReDrawNullCanvas(benchmark::State& state) {
-  const View view = ViewOf(state.range(0));
+  const BenchView view = ViewOf(state.range(0));
   state.SetLabel(kViewNames[state.range(0)]);
-  RunState& run = Run();
+  const Run& run = ChartRun();
+  const View& grid = StartView();
   NullCanvas canvas;
   const ViewSettings controls{view.Scale, false, true};
   for (auto _ : state) {
-    ReDraw(run, canvas, controls, view.Offset);
+    ReDraw(run, grid, canvas, controls, view.Offset);
     benchmark::ClobberMemory();
   }
 }
@@ -148,14 +156,15 @@ void EnsureGuiApplication() {
 
 void BM_PeerReDraw(benchmark::State& state) {
   EnsureGuiApplication();
-  const View view = ViewOf(state.range(0));
+  const BenchView view = ViewOf(state.range(0));
   state.SetLabel(kViewNames[state.range(0)]);
-  RunState& run = Run();
+  const Run& run = ChartRun();
+  const View& grid = StartView();
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   QPainterCanvas canvas(image);
   const ViewSettings controls{view.Scale, false, true};
   for (auto _ : state) {
-    ReDraw(run, canvas, controls, view.Offset);
+    ReDraw(run, grid, canvas, controls, view.Offset);
     benchmark::DoNotOptimize(image.constBits());
     benchmark::ClobberMemory();
   }
@@ -177,30 +186,29 @@ namespace {
 constexpr int64_t kRunSamples[] = {18'000, 1'000'000, 10'000'000};
 constexpr int32_t kSteppingBack = 3;  // the run index of the stepping-back run
 
-RunState LoadGenerated(int64_t samples) {
-  RunState state;
+std::shared_ptr<const Run> LoadGenerated(int64_t samples) {
   // One line a sample; the origin record makes the table one longer.
-  InstallRun(state, LoadRecordingBytes(example::GenerateRunLines(samples - 1, 2024)));
-  return state;
+  return InstallRun(LoadRecordingBytes(example::GenerateRunLines(samples - 1, 2024)));
 }
 
-RunState& GeneratedRun(int32_t index) {
-  static RunState runs[4];
+const Run& GeneratedRun(int32_t index) {
+  static std::shared_ptr<const Run> runs[4];
   static bool made[4] = {};
   if (!made[index]) {
     if (index == kSteppingBack) {
-      LoadedRun run;
+      Run run;
       run.Samples = GeneratedRun(1).Samples;
+      run.SampleCount = static_cast<int32_t>(run.Samples.size());
       const size_t middle = run.Samples.size() / 2;
       for (size_t i = middle; i < run.Samples.size(); ++i) run.Samples[i].Distance -= 20'000.0f;
       run.DistancesNonDecreasing = false;
-      InstallRun(runs[index], std::move(run));
+      runs[index] = InstallRun(std::move(run));
     } else {
       runs[index] = LoadGenerated(kRunSamples[index]);
     }
     made[index] = true;
   }
-  return runs[index];
+  return *runs[index];
 }
 
 const char* const kRunNames[] = {"18k", "1M", "10M", "1M_back"};
@@ -210,7 +218,7 @@ void BM_ReDrawRun(benchmark::State& state) {
   const auto index = static_cast<int32_t>(state.range(0));
   const auto position = static_cast<int32_t>(state.range(1));
   const auto scale = static_cast<int32_t>(state.range(2));
-  RunState& run = GeneratedRun(index);
+  const Run& run = GeneratedRun(index);
   const float last = run.LastDistance();
   int32_t offset = 0;
   if (position == 1 || position == 2) {
@@ -223,9 +231,11 @@ void BM_ReDrawRun(benchmark::State& state) {
   Bitmap bitmap(kWidth, kHeight);
   RasterCanvas canvas(bitmap);
   const ViewSettings controls{scaleText, false, true};
-  ReDraw(run, canvas, controls, offset);
+  // The kilometre grid as a run is loaded before any KmInit: every label 0.
+  const View view;
+  ReDraw(run, view, canvas, controls, offset);
   for (auto _ : state) {
-    ReDraw(run, canvas, controls, offset);
+    ReDraw(run, view, canvas, controls, offset);
     benchmark::DoNotOptimize(bitmap.Pixels.data());
     benchmark::ClobberMemory();
   }

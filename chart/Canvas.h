@@ -22,6 +22,9 @@ namespace lenta {
 
 enum class BrushMode { bsSolid, bsClear };
 
+// Pen widths are taken as 1 to kMaxPenWidth, the nearest of these.
+inline constexpr int32_t kMaxPenWidth = 1024;
+
 // A point of a trace: a line to it with the pen, or a move there.
 struct TracePoint {
   int32_t X;

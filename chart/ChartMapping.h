@@ -1,35 +1,17 @@
 #pragma once
-// The chart coordinate mapping: the column of a distance and the rounding
-// that the chart applies to it, in a form cheap enough for loops that visit
-// every sample of a long run.
+// The chart coordinate mapping: the column of a distance, rounded as the
+// chart rounds (data/ChartRound.h), in a form cheap enough for loops that
+// visit every sample of a long run.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "data/Arith.h"
+#include "data/ChartRound.h"
+#include "data/FloatKey.h"
 
 namespace lenta {
-
-// Round (halves to the even neighbour) inlined for the values a chart meets.
-// Below 2^61 in magnitude, adding 1.5 * 2^63 moves v into the binade
-// [2^63, 2^64), whose spacing is exactly 1: the addition itself rounds v to a
-// whole number, halves to even, and the 64-bit significand of the sum is that
-// whole number plus 1.5 * 2^63. Reading the significand avoids the costly
-// switch of the rounding mode that converting an extended value to an
-// integer takes. This needs the default round-to-nearest mode, which nothing
-// in the program changes. Other values, NaN and infinities go to Round,
-// which reports them.
-inline int64_t ChartRound(Extended v) {
-  constexpr Extended kLimit = 0x1p61L;
-  constexpr Extended kMagic = 0x1.8p63L;
-  if (v > -kLimit && v < kLimit) {
-    const Extended biased = v + kMagic;
-    uint64_t significand = 0;
-    std::memcpy(&significand, &biased, sizeof significand);
-    return static_cast<int64_t>(significand - 0xC000000000000000ull);
-  }
-  return Round(v);
-}
 
 // Round(k * v) for an extended constant k, whose nearest double is kd, and
 // a single v, the product in extended precision. As for the columns below,
@@ -115,24 +97,6 @@ class ChartMapping {
   double inverse_;
 };
 
-// Floats as unsigned keys in their numeric order (-0 just below +0, NaNs
-// beyond the infinities), and back. Written without a branch, so that scans
-// over many samples can be vectorised.
-inline uint32_t FloatKey(float f) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  // All ones for a negative float, whose bits are then inverted.
-  const auto sign = static_cast<uint32_t>(static_cast<int32_t>(bits) >> 31);
-  return bits ^ (sign | 0x80000000u);
-}
-
-inline float FloatOfKey(uint32_t key) {
-  const uint32_t bits = (key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key;
-  float f = 0;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 // The columns of one trace: Offset + Round(d / Scale + Before) + After, a
 // shift entering before the rounding and one after it.
 struct TraceColumns {
@@ -143,17 +107,19 @@ struct TraceColumns {
   int64_t operator()(float d) const { return WrapAdd(Map.XShifted(d, Before), After); }
 };
 
-// The distances whose trace column is at most `limit`, within a range where
-// working the column out can neither fail nor wrap: the trace loops pass
-// over such samples without working out their columns. The columns grow
-// (or, for a negative scale, fall) with the distance, so these distances
-// form one interval of floats, whose ends are found by bisection with the
-// exact column. A default LeftSkip passes over nothing.
+// The distances whose trace column lies from `lowest` to `limit`, within a
+// range where working the column out can neither fail nor wrap: the trace
+// loops pass over such samples without working out their columns. The
+// columns grow (or, for a negative scale, fall) with the distance, so these
+// distances form one interval of floats, whose ends are found by bisection
+// with the exact column. A default LeftSkip passes over nothing.
 class LeftSkip {
  public:
+  static constexpr int64_t kNoLowest = std::numeric_limits<int64_t>::min();
+
   LeftSkip() = default;
   LeftSkip(const ChartMapping& map, int64_t after, int64_t limit) : LeftSkip(TraceColumns{map, 0, after}, limit) {}
-  LeftSkip(const TraceColumns& columns, int64_t limit) {
+  LeftSkip(const TraceColumns& columns, int64_t limit, int64_t lowest = kNoLowest) {
     // Shifts this far out are not met on a chart; nothing is passed over.
     constexpr int64_t kShiftReach = int64_t{1} << 40;
     if (columns.Before >= kShiftReach || columns.Before <= -kShiftReach || columns.After >= kShiftReach ||
@@ -164,25 +130,39 @@ class LeftSkip {
     const Extended reach = 0x1p59L * std::fabs(static_cast<Extended>(columns.Map.Scale()));
     const uint32_t safeLo = FloatKey(static_cast<float>(-reach));
     const uint32_t safeHi = FloatKey(static_cast<float>(reach));
-    auto atOrBelow = [&](uint32_t key) { return columns(FloatOfKey(key)) <= limit; };
-    const bool rising = columns.Map.Scale() > 0;
-    // The first key in [safeLo, safeHi] at which the column has left the
-    // interval (rising scale) or entered it (falling scale).
-    uint32_t lo = safeLo;
-    uint32_t hi = safeHi + 1;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (atOrBelow(mid) != rising) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
+    // The first key in [safeLo, safeHi] at which `reached` turns true, one
+    // past safeHi when it never does; `reached` turns true once at most.
+    auto firstKey = [&](auto reached) {
+      uint32_t lo = safeLo;
+      uint32_t hi = safeHi + 1;
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (reached(columns(FloatOfKey(mid)))) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
       }
+      return lo;
+    };
+    // Without a lowest column, the interval reaches the end of the range.
+    const bool bounded = lowest != kNoLowest;
+    uint32_t from = safeLo;
+    uint32_t to = safeHi + 1;
+    if (columns.Map.Scale() > 0) {
+      if (bounded) from = firstKey([&](int64_t x) { return x >= lowest; });
+      to = firstKey([&](int64_t x) { return x > limit; });
+    } else {
+      from = firstKey([&](int64_t x) { return x <= limit; });
+      if (bounded) to = firstKey([&](int64_t x) { return x < lowest; });
     }
-    first_ = rising ? safeLo : lo;
-    span_ = rising ? lo - safeLo : safeHi + 1 - lo;
+    first_ = from;
+    span_ = to > from ? to - from : 0;
   }
 
   bool Skips(float d) const { return FloatKey(d) - first_ < span_; }
+  // Whether it passes over every float whose key lies from `low` to `high`.
+  bool SkipsAll(uint32_t low, uint32_t high) const { return low - first_ < span_ && high - first_ < span_; }
 
  private:
   uint32_t first_ = 0;

@@ -7,7 +7,8 @@
 
 #include "chart/Canvas.h"
 #include "chart/ChartMapping.h"
-#include "data/RunState.h"
+#include "data/Run.h"
+#include "grid/KmGrid.h"
 
 namespace lenta {
 
@@ -24,7 +25,7 @@ TraceShifts RealTapeShifts(bool realTape, int32_t scale);
 
 // Everything a trace stage needs, worked out once at the start of a redraw.
 struct ChartContext {
-  const RunState& State;
+  const lenta::Run& Run;
   Canvas& Target;
   ChartMapping Map;
   int64_t AuxShift = 0;   // pixels, added to the auxiliary trace's column
@@ -37,14 +38,14 @@ struct ChartContext {
   // One past the last sample that may be read: SampleCount, held within
   // the table so that a count beyond it cannot read past its end.
   int32_t Count() const {
-    const auto stored = static_cast<int64_t>(State.Samples.size());
-    return static_cast<int32_t>(State.SampleCount < stored ? State.SampleCount : stored);
+    const auto stored = static_cast<int64_t>(Run.Samples.size());
+    return static_cast<int32_t>(Run.SampleCount < stored ? Run.SampleCount : stored);
   }
   // The origin record, the predecessor of sample 1.
-  const TSample& Origin() const { return State.Samples.empty() ? kZeroSample : State.Samples[0]; }
+  const TSample& Origin() const { return Run.Samples.empty() ? kZeroSample : Run.Samples[0]; }
   // Sample 1, whose point starts every trace even when no sample is loaded;
   // a table that never held one reads as all zero, like a fresh table.
-  const TSample& First() const { return State.Samples.size() > 1 ? State.Samples[1] : kZeroSample; }
+  const TSample& First() const { return Run.Samples.size() > 1 ? Run.Samples[1] : kZeroSample; }
 
   static constexpr TSample kZeroSample{};
 };
@@ -52,7 +53,7 @@ struct ChartContext {
 // The background and the kilometre, speed and time grids. The kilometre
 // grid throws the division error of a zero scale before its first line.
 void DrawBackground(Canvas& canvas);
-void DrawKmGrid(const RunState& state, Canvas& canvas, int32_t offset, bool countUp);
+void DrawKmGrid(const KmGrid& grid, Canvas& canvas);
 void DrawSpeedGrid(Canvas& canvas);
 void DrawTimeGrid(Canvas& canvas);
 
@@ -68,16 +69,5 @@ void DrawSawtooth(const ChartContext& ctx);
 void DrawHourSteps(const ChartContext& ctx);
 void DrawStepTrace(const ChartContext& ctx);
 void DrawIndicationBars(const ChartContext& ctx);
-
-// Writes v in decimal into buf (at least kIntTextSize chars) and returns the
-// number of characters.
-inline constexpr size_t kIntTextSize = 24;
-size_t FormatInt(int64_t v, char* buf);
-// Writes a single-precision value as a whole number with no decimals
-// (halves to even, as fixed notation rounds), into buf of at least
-// kFloatTextSize chars; returns the number of characters. A value that
-// rounds to zero is written "0", without a sign.
-inline constexpr size_t kFloatTextSize = 48;
-size_t FormatWhole(float v, char* buf);
 
 }  // namespace lenta

@@ -43,18 +43,18 @@
 // calls they stand for. TraceTo leaves out a line to the point where the
 // line before it in the same run ended, which repaints only what that line
 // painted with the same pen; with a pen wider than 1 it paints the joined
-// lines that stay in one column or one row as one line. DrawBars with the 2-pixel pen and bars 2 rows
-// apart paints each bar as the rectangle its lines cover, and merges bars
-// of one colour and rows that meet, as long as no other pending bar shares
-// a pixel with what is merged. DrawGridLines gathers its lines in a
-// ColumnBatch.
+// lines that stay in one column or one row as one line. DrawBars with the
+// 2-pixel pen and bars 2 rows apart paints each bar as the rectangle its
+// lines cover, and merges bars of one colour and rows that meet, as long as
+// no other pending bar shares a pixel with what is merged. DrawGridLines
+// with the 1-pixel pen paints its columns, outside the rows of its labels,
+// along the rows, evenly spaced ones together, and in the labels' rows each
+// column and label in turn; a column of the kilometre grid then costs a
+// store along each row rather than a cache line down the bitmap.
 //
-// A ColumnBatch changes when, not what, the canvas paints: while one lives,
-// the vertical lines of the 1-pixel pen and the texts are gathered and then
-// painted row by row, before any other painting call and when the batch
-// ends. Each pixel receives the same paints in the same order as without
-// it, so the bitmap ends the same; a column of the kilometre grid then costs
-// a store along each row rather than a cache line down the bitmap.
+// The techniques live apart under chart/raster/: lines and brushes
+// (Lines.cpp), trace runs (Traces.cpp), bars (Bars.cpp), grid lines
+// (GridLines.cpp) and text (Text.cpp).
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -66,53 +66,7 @@ namespace lenta {
 
 class RasterCanvas final : public Canvas {
  public:
-  // Pen widths are taken as 1 to kMaxPenWidth, the nearest of these.
-  static constexpr int32_t kMaxPenWidth = 1024;
-
   explicit RasterCanvas(Bitmap& bitmap);
-
-  // See above. It lives on its user's stack; only the outermost of nested
-  // batches gathers. The bitmap is complete again when the batch ends.
-  class ColumnBatch {
-   public:
-    explicit ColumnBatch(RasterCanvas& canvas);
-    ~ColumnBatch();
-    ColumnBatch(const ColumnBatch&) = delete;
-    ColumnBatch& operator=(const ColumnBatch&) = delete;
-
-   private:
-    friend class RasterCanvas;
-    // A column: column X of rows Y0 .. Y1, all on the bitmap. A text: the
-    // call's position, its cell's rows Y0 .. Y1 and its text, with its
-    // colours.
-    struct ColumnOp {
-      int64_t Y0, Y1;
-      int32_t X;
-      uint32_t Pixel;  // the pen's, or the text's ink
-      uint32_t Paper;
-      uint32_t TextAt;  // in pool_
-      uint16_t TextSize;
-      bool IsText;
-      bool Solid;
-    };
-    // Columns X, X + Step, .. X1, of one colour and row range.
-    struct ColumnRun {
-      int64_t Y0, Y1;
-      int32_t X, X1, Step;
-      uint32_t Pixel;
-    };
-    // The widest step between the columns of a run.
-    static constexpr int32_t kMaxStep = 8;
-    static constexpr int32_t kOps = 1024;
-    static constexpr uint32_t kPool = 4096;
-    RasterCanvas& canvas_;
-    bool owner_ = false;
-    int32_t ops_ = 0;
-    uint32_t poolUsed_ = 0;
-    std::array<ColumnOp, kOps> op_;
-    std::array<ColumnRun, kOps> run_;
-    std::array<char, kPool> pool_;
-  };
 
   // The tools, the pen position and the first tests of a line are defined
   // here, so that the batched operations draw the chart's many short lines
@@ -150,10 +104,6 @@ class RasterCanvas final : public Canvas {
   // The line from (x0, y0) to (x, y) with the pen; the pen position is the
   // caller's.
   [[gnu::always_inline]] void Segment(int64_t x0, int64_t y0, int64_t x, int64_t y) {
-    if (batch_ != nullptr) [[unlikely]] {
-      BatchedLine(x0, y0, x, y);
-      return;
-    }
     const int64_t lo = brushLo_;
     const int64_t hi = brushHi_;
     const int64_t width = bitmap_.Width;
@@ -173,16 +123,9 @@ class RasterCanvas final : public Canvas {
       // The 2 x 2 brush of the traces at the one or two centres of a line
       // at most one step long.
       const uint32_t pixel = penPixel_;
-      uint32_t* p = bitmap_.Pixels.data() + (y0 - 1) * width + (x0 - 1);
-      p[0] = pixel;
-      p[1] = pixel;
-      p[width] = pixel;
-      p[width + 1] = pixel;
-      p += (y - y0) * width + (x - x0);
-      p[0] = pixel;
-      p[1] = pixel;
-      p[width] = pixel;
-      p[width + 1] = pixel;
+      uint32_t* at = bitmap_.Pixels.data() + y0 * width + x0;
+      StampBrush2(at, width, pixel);
+      StampBrush2(at + (y - y0) * width + (x - x0), width, pixel);
       return;
     }
     InsideLine(x0, y0, x, y);
@@ -203,16 +146,20 @@ class RasterCanvas final : public Canvas {
   enum class Stretch { None, Column, Row };
   [[gnu::noinline]] void PaintStretch(Stretch stretch, int64_t at, int64_t lo, int64_t hi);
 
-  // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `pixel`; gathered
-  // columns are painted first, as for any painting call.
+  // The 2 x 2 brush centred at `at`: that pixel and the ones left, up and
+  // up-left of it.
+  [[gnu::always_inline]] static void StampBrush2(uint32_t* at, int64_t stride, uint32_t pixel) {
+    at[-stride - 1] = pixel;
+    at[-stride] = pixel;
+    at[-1] = pixel;
+    at[0] = pixel;
+  }
+
+  // Paints columns x0 .. x1 of rows y0 .. y1, clipped, in `pixel`.
   void PaintBlock(int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint32_t pixel);
   static constexpr uint32_t Opaque(RgbColor color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
 
   void ChangePenWidth(int32_t width);
-  // The calls while a batch lives, and the painting of what it gathered.
-  void BatchedLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-  void Flush();
-  void TextNow(int32_t x, int32_t y, std::string_view text, uint32_t ink, uint32_t paper, bool solid);
   // A line whose brush stays on the bitmap at both ends, and so all along.
   void InsideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // Any line, clipped to the bitmap.
@@ -248,7 +195,6 @@ class RasterCanvas final : public Canvas {
   int64_t brushLo_ = 0;
   int64_t brushHi_ = 0;
   std::array<int32_t, kMaxPenWidth> brushInset_{};
-  ColumnBatch* batch_ = nullptr;
 };
 
 }  // namespace lenta

@@ -18,23 +18,26 @@ TraceShifts RealTapeShifts(bool realTape, int32_t scale) {
   return {Round(Divide(kAuxShiftMetres, scale)), -Round(Divide(kStepShiftMetres, scale))};
 }
 
-void ReDraw(RunState& state, Canvas& canvas, const ViewSettings& view, int32_t Offset) {
-  state.Scale = LenientInt(view.ScaleText);
-  const TraceShifts shifts = RealTapeShifts(view.RealTape, state.Scale);
+int32_t ReadScale(const ViewSettings& settings) { return LenientInt(settings.ScaleText); }
+
+int32_t ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSettings& settings, int32_t Offset) {
+  const int32_t scale = ReadScale(settings);
+  const TraceShifts shifts = RealTapeShifts(settings.RealTape, scale);
 
   DrawBackground(canvas);
-  DrawKmGrid(state, canvas, Offset, view.CountUp);
+  DrawKmGrid(KmGrid(view, scale, {Offset, settings.CountUp, settings.CountUp}), canvas);
   DrawSpeedGrid(canvas);
   DrawTimeGrid(canvas);
 
   // The kilometre grid has divided by the scale, so it is not 0 here.
-  const ChartContext ctx{state, canvas, ChartMapping(Offset, state.Scale), shifts.Aux, shifts.Step, kSpeedPenWidth};
+  const ChartContext ctx{run, canvas, ChartMapping(Offset, scale), shifts.Aux, shifts.Step, kSpeedPenWidth};
   DrawSpeedTrace(ctx);
   DrawAuxTrace(ctx);
   DrawSawtooth(ctx);
   DrawHourSteps(ctx);
   DrawStepTrace(ctx);
   DrawIndicationBars(ctx);
+  return scale;
 }
 
 }  // namespace lenta

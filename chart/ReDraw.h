@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "chart/Canvas.h"
-#include "data/RunState.h"
+#include "chart/View.h"
+#include "data/Run.h"
 
 namespace lenta {
 
@@ -16,9 +17,15 @@ struct ViewSettings {
   bool CountUp = true;                // kilometres count up
 };
 
-// Paints the whole chart at Offset onto the canvas, whose Width and Height
-// are the image's. Stores the scale read from ScaleText into state.Scale
-// first. Throws Error at the failing step, leaving what was painted.
-void ReDraw(RunState& state, Canvas& canvas, const ViewSettings& view, int32_t Offset);
+// The scale a redraw reads from the settings: ScaleText read leniently as a
+// whole number. Throws Error for a text that is none.
+int32_t ReadScale(const ViewSettings& settings);
+
+// Paints the whole chart of the run at Offset onto the canvas, whose Width
+// and Height are the image's, with the view's kilometre grid, at the scale
+// read from the settings first, and returns that scale: the view's own
+// Scale is what the holder of the view stored from an earlier redraw.
+// Throws Error at the failing step, leaving what was painted.
+int32_t ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSettings& settings, int32_t Offset);
 
 }  // namespace lenta

@@ -114,8 +114,8 @@ void DrawIndicationBars(const ChartContext& ctx) {
     // summary names the last such sample of each block; in the block of
     // `last`, where that one may lie beyond it, the samples are read.
     const auto carried = [&](int32_t first, int32_t last) {
-      const SampleBlock* blocks = ctx.State.Blocks.Blocks.data();
-      const TSample* samples = ctx.State.Samples.data();
+      const SampleBlock* blocks = ctx.Run.Blocks.Blocks.data();
+      const TSample* samples = ctx.Run.Samples.data();
       const int32_t lastBlock = last / kSampleBlock;
       int32_t at = blocks[lastBlock].LastColourSample;
       if (at > last) {
@@ -126,7 +126,7 @@ void DrawIndicationBars(const ChartContext& ctx) {
       }
       for (int32_t b = lastBlock - 1; b >= first / kSampleBlock && at < 0; --b) at = blocks[b].LastColourSample;
       if (at <= first) return;
-      const uint16_t code = ctx.State.Samples[static_cast<size_t>(at)].IndicationCode;
+      const uint16_t code = ctx.Run.Samples[static_cast<size_t>(at)].IndicationCode;
       y = rowY[code];
       inRow = true;
       recolour = code;

@@ -14,7 +14,7 @@
 #include "chart/ChartMapping.h"
 #include "chart/ChartStages.h"
 #include "data/Arith.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 #include "data/SampleBlocks.h"
 
 namespace lenta {
@@ -106,7 +106,7 @@ inline int64_t UntouchedLimit(int32_t penWidth) {
 class TraceWalk {
  public:
   TraceWalk(const ChartContext& ctx, const TraceColumns& columns)
-      : samples_(ctx.State.Samples.data()),
+      : samples_(ctx.Run.Samples.data()),
         count_(ctx.Count()),
         width_(ctx.Target.Width()),
         origin_(ctx.Origin()),
@@ -123,16 +123,16 @@ class TraceWalk {
   // Where the run is summarised in blocks, a stretch of samples that the
   // summary shows to lie at or left of column `untouched` (at most -1, see
   // UntouchedLimit for the pen that draws; see PassedOver for the stretch)
-  // is walked at its first and its last sample only: the rule runs for the
-  // first as always, then carried(first, last)
+  // and not left of kLowestKept is walked at its first and its last sample
+  // only: the rule runs for the first as always, then carried(first, last)
   // tells it that the samples between were passed over, then the walk goes
   // on at the last with its true predecessor's column. Whatever the rule
   // draws from the first sample's last point to the last sample's first
-  // point lies at or left of `untouched`, as did everything the samples in
-  // between would have drawn, so neither touches the bitmap; from the last
-  // sample on the walk is the full one again. What the rule itself carries
-  // from sample to sample (beyond the predecessor, which it reads from the
-  // table) it restores in `carried`.
+  // point lies at or left of `untouched` on the canvas too, as did
+  // everything the samples in between would have drawn, so neither touches
+  // the bitmap; from the last sample on the walk is the full one again.
+  // What the rule itself carries from sample to sample (beyond the
+  // predecessor, which it reads from the table) it restores in `carried`.
   template <typename Sink, typename Rule, typename Carried = NothingCarried>
   void EverySample(WalkPosition at, Sink& sink, Rule&& rule, int64_t untouched = kNoLimit,
                    Carried&& carried = Carried{}) const {
@@ -145,7 +145,9 @@ class TraceWalk {
   // their columns.
   //
   // Stretches that the summary shows to lie at or left of that column are
-  // passed over in the same way; their samples draw nothing here anyway.
+  // passed over in the same way, also where their columns wrap on the
+  // canvas: their samples draw nothing here, as the test is made on the
+  // full columns.
   template <typename Sink, typename Rule>
   void VisibleSegments(WalkPosition at, Sink& sink, Rule&& rule) const {
     NothingCarried carried;
@@ -155,22 +157,24 @@ class TraceWalk {
   static constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::min();
 
  private:
-  // The run's summary when it describes the samples being drawn: made for
-  // this table, with every stored sample counted.
+  // The leftmost column that reaches the canvas as it is. The canvas takes
+  // the low 32 bits of a column, so one further left comes out right of
+  // the chart, and a line from it to a column left of the chart crosses
+  // the bitmap.
+  static constexpr int64_t kLowestKept = std::numeric_limits<int32_t>::min();
+
+  // The run's summary, where it covers every stored sample and the count
+  // is all of them (a run built by hand may have neither).
   static const SampleBlock* UsableBlocks(const ChartContext& ctx) {
-    const SampleBlocks& blocks = ctx.State.Blocks;
-    const auto stored = static_cast<int64_t>(ctx.State.Samples.size());
-    if (blocks.Samples != ctx.State.Samples.data() || blocks.Count != stored || ctx.Count() != stored) return nullptr;
-    if (static_cast<int64_t>(blocks.Blocks.size()) * kSampleBlock < stored) return nullptr;
-    return blocks.Blocks.data();
+    const Run& run = ctx.Run;
+    const bool whole = ctx.Count() == static_cast<int64_t>(run.Samples.size());
+    return whole && run.Blocks.Covers(run.Samples) ? run.Blocks.Blocks.data() : nullptr;
   }
 
   // Whether every distance of the block lies in the interval that `skip`
-  // passes over. The interval is one range of floats in their numeric
-  // order, and -0 and +0, which min and max do not tell apart, have the
-  // same column and so lie both in it or both outside.
+  // passes over, which is one range of floats in their numeric order.
   static bool BlockSkips(const SampleBlock& block, const LeftSkip& skip) {
-    return !block.HasNan && skip.Skips(block.MinDistance) && skip.Skips(block.MaxDistance);
+    return skip.SkipsAll(block.LowKey, block.HighKey);
   }
 
   // The last sample of the longest stretch from sample i (within the
@@ -239,7 +243,7 @@ class TraceWalk {
       untouched = std::min<int64_t>(untouched, -1);
       if (untouched != kNoLimit && untouched < W && blocks_ != nullptr) {
         blocks = blocks_;
-        blockSkip = LeftSkip(columns_, untouched);
+        blockSkip = LeftSkip(columns_, untouched, kLowestKept);
       }
     }
     int64_t xPrev = at.XPrev;

@@ -1,200 +1,23 @@
 #include "cli/Events.h"
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <new>
-#include <optional>
-#include <thread>
-
-#include "analysis/Limits.h"
-#include "cli/ErrorReport.h"
 #include "cli/Options.h"
-#include "cli/Thresholds.h"
-#include "data/Error.h"
 #include "data/Loader.h"
-#include "export/OutputFile.h"
 
 namespace lenta::cli {
-namespace {
-
-// What a job leaves for the writer: the rows of one recording, or the error
-// that stopped its load.
-struct FileOutcome {
-  bool Done = false;
-  std::string Rows;
-  std::optional<Error> Failure;
-};
-
-// The recordings are taken by the jobs in the order given; the writer waits
-// for each in that order, so that the output does not depend on the number
-// of jobs or on which job finishes first.
-class EventJobs {
- public:
-  EventJobs(const EventsRequest& request, const SpeedLimits* limits)
-      : request_(request), limits_(limits), outcomes_(request.Recordings.size()) {}
-
-  ~EventJobs() {
-    stop_ = true;
-    for (std::thread& t : threads_) t.join();
-  }
-  EventJobs(const EventJobs&) = delete;
-  EventJobs& operator=(const EventJobs&) = delete;
-
-  // Reads up to `jobs` recordings at once; the jobs left over go to the
-  // loads, so that one recording alone is read on all of them.
-  void Start(int jobs) {
-    const size_t count = std::min(outcomes_.size(), static_cast<size_t>(jobs));
-    if (count == 0) return;
-    loadThreads_ = std::max(1, jobs / static_cast<int>(count));
-    for (size_t j = 0; j < count; ++j) threads_.emplace_back([this] { Work(); });
-  }
-
-  // Waits for recording i and takes what its job left.
-  FileOutcome Take(size_t i) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return outcomes_[i].Done; });
-    return std::move(outcomes_[i]);
-  }
-
- private:
-  void Work() {
-    for (size_t i = next_++; i < outcomes_.size() && !stop_; i = next_++) {
-      FileOutcome outcome = Run(request_.Recordings[i]);
-      outcome.Done = true;
-      {
-        const std::lock_guard lock(mutex_);
-        outcomes_[i] = std::move(outcome);
-      }
-      done_.notify_all();
-    }
-  }
-
-  // The run is freed before the next one is read: a job holds one run at
-  // a time, and its events as text.
-  FileOutcome Run(const std::string& path) const {
-    FileOutcome outcome;
-    try {
-      const LoadedRun run = LoadRecordingFile(path, loadThreads_);
-      const std::vector<Event> events = FindEvents(run.Samples, {request_.Thresholds, request_.Km, limits_});
-      AppendEventRows(outcome.Rows, request_.Format, path, events);
-    } catch (const Error& e) {
-      outcome.Failure = e;
-    } catch (const std::bad_alloc&) {
-      outcome.Rows = std::string();
-      outcome.Failure = Error(ErrorKind::Limit, "Out of memory");
-    }
-    return outcome;
-  }
-
-  const EventsRequest& request_;
-  const SpeedLimits* limits_;
-  std::vector<FileOutcome> outcomes_;
-  std::vector<std::thread> threads_;
-  int loadThreads_ = 1;
-  std::atomic<size_t> next_ = 0;
-  std::atomic<bool> stop_ = false;
-  std::mutex mutex_;
-  std::condition_variable done_;
-};
-
-}  // namespace
 
 EventsRequest ParseEventsOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--limits", "", true},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        {"--stop-speed", "", true},
-                                        {"--stop-min", "", true},
-                                        {"--aux-fall", "", true},
-                                        {"--margin", "", true},
-                                        {"--overspeed-min", "", true}});
-  EventsRequest request;
-  if (options.Help) {
-    request.Help = true;
-    return request;
-  }
-  if (options.Positionals.empty()) throw UsageError("events needs at least one recording");
-  request.Recordings = options.Positionals;
-  if (const std::string* output = options.Value("--output")) {
-    if (output->empty()) throw UsageError("--output needs a file name");
-    request.Output = *output;
-  }
-  if (const std::string* limits = options.Value("--limits")) {
-    if (limits->empty()) throw UsageError("--limits needs a file name");
-    request.Limits = *limits;
-  }
-  if (const std::string* format = options.Value("--format")) {
-    if (*format == "csv") {
-      request.Format = EventFormat::Csv;
-    } else if (*format == "jsonl") {
-      request.Format = EventFormat::JsonLines;
-    } else {
-      throw UsageError("--format is csv or jsonl, not '" + *format + "'");
-    }
-  }
-  const std::string start = StartKmOption(options);
-  try {
-    request.Km = KmCountingOf(start, !options.Has("--down"));
-  } catch (const Error& e) {
-    throw UsageError("--start-km " + start + ": " + e.Message());
-  }
-  request.Jobs = JobsOption(options);
-  ReadThresholds(options, request.Thresholds);
-  return request;
+  return ParseManyRunsOptions("events", args);
 }
 
 int EventsCommand(const std::vector<std::string_view>& args) {
   const EventsRequest request = ParseEventsOptions(args);
-  if (request.Help) return PrintUsage();
-  const std::string shown = OutputName(request.Output);
-
-  // The output is checked before anything is read, so that a refused one
-  // costs no load; it may replace none of the files read.
-  std::vector<ReadFile> read;
-  for (const std::string& path : request.Recordings) read.push_back({path, "the recording"});
-  if (!request.Limits.empty()) read.push_back({request.Limits, "the limits file"});
-  std::optional<OutputFile> file;
-  try {
-    RefuseToReplace(request.Output, read);
-    file.emplace(request.Output);
-  } catch (const Error& e) {
-    return ReportError(shown, e);
-  }
-
-  std::optional<SpeedLimits> limits;
-  if (!request.Limits.empty()) {
-    try {
-      limits = ReadLimitsFile(request.Limits);
-    } catch (const Error& e) {
-      return ReportError(request.Limits, e);
-    } catch (const std::bad_alloc&) {
-      return ReportError(request.Limits, "Out of memory");
-    }
-  }
-
-  int status = 0;
-  try {
-    EventJobs jobs(request, limits ? &*limits : nullptr);
-    jobs.Start(request.Jobs);
-    file->Write(EventTableHeader(request.Format));
-    for (size_t i = 0; i < request.Recordings.size(); ++i) {
-      const FileOutcome outcome = jobs.Take(i);
-      if (outcome.Failure) {
-        status = ReportError(request.Recordings[i], *outcome.Failure);
-      } else {
-        file->Write(outcome.Rows);
-      }
-    }
-    file->Commit();
-  } catch (const Error& e) {
-    return ReportError(shown, e);
-  }
-  return status;
+  if (request.Help) return PrintUsage("events");
+  return WriteManyRuns(request, EventTableHeader(request.Format),
+                       [format = request.Format](std::string& out, const std::string& path,
+                                                 const EventSettings& settings, int loadThreads) {
+                         const Run run = LoadRecordingFile(path, loadThreads);
+                         AppendEventRows(out, format, path, FindEvents(run.Samples, settings));
+                       });
 }
 
 }  // namespace lenta::cli

@@ -6,18 +6,25 @@
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
+#include "cli/OutputFormat.h"
 #include "data/Error.h"
 #include "export/CsvFile.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
 int ExportCommand(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true}, {"--jobs", "-j", true}});
-  if (options.Help) return PrintUsage();
+  Options options =
+      ParseOptions(args, {{"--output", "-o", true}, {"--format", "", true}, {"--jobs", "-j", true}});
+  if (options.Help) return PrintUsage("export");
   if (options.Positionals.size() != 1) throw UsageError("export needs exactly one recording");
   const std::string& path = options.Positionals[0];
   const std::string* output = options.Value("--output");
   const std::string target = output ? *output : std::string(kStandardOutputPath);
+  if (const std::string* format = options.Value("--format")) {
+    if (*format != "csv") throw UsageError("--format needs csv, not '" + *format + "'");
+  } else {
+    FormatOfOutputName("export", target, {"csv"});
+  }
   const std::string shown = OutputName(target);
   const int jobs = JobsOption(options);
 
@@ -29,7 +36,7 @@ int ExportCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  const std::optional<LoadedRun> run = LoadOrReport(path, jobs);
+  const std::optional<Run> run = LoadOrReport(path, jobs);
   if (!run) return 1;
   try {
     WriteCsv(*run, [&file](std::string_view bytes) { file->Write(bytes); }, jobs);

@@ -6,7 +6,7 @@
 
 namespace lenta::cli {
 
-// `lenta-cli export RECORDING [--output FILE] [--jobs N]`; returns the exit
+// `lenta-cli export RECORDING [--output FILE] [--format csv] [--jobs N]`; returns the exit
 // status.
 int ExportCommand(const std::vector<std::string_view>& args);
 

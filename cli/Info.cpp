@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
-#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -15,21 +15,13 @@
 #include "cli/Thresholds.h"
 #include "export/OutputFile.h"
 #include "data/Error.h"
+#include "data/FixedText.h"
 #include "data/TimeText.h"
 
 namespace lenta::cli {
 namespace {
 
-std::string Shortest(float value) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
-
-std::string Kilometres(double metres) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f km", metres / 1000.0);
-  return text;
-}
+std::string Kilometres(double metres) { return FixedText(metres / 1000.0, 3) + " km"; }
 
 // H:MM:SS, the hours as many as there are.
 std::string Duration(int64_t seconds) {
@@ -39,7 +31,7 @@ std::string Duration(int64_t seconds) {
   return text;
 }
 
-std::string StatisticsText(const LoadedRun& run, const EventThresholds& thresholds) {
+std::string StatisticsText(const Run& run, const EventThresholds& thresholds) {
   EventSettings settings;
   settings.Thresholds = thresholds;
   const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
@@ -48,9 +40,7 @@ std::string StatisticsText(const LoadedRun& run, const EventThresholds& threshol
   text += "stopped time:     " + Duration(stats.StoppedSeconds) + "\n";
   text += "stops:            " + std::to_string(stats.Stops) + "\n";
   if (stats.AverageMovingSpeed) {
-    char average[64];
-    std::snprintf(average, sizeof average, "%.1f", *stats.AverageMovingSpeed);
-    text += "average speed:    " + std::string(average) + " km/h while moving\n";
+    text += "average speed:    " + FixedText(*stats.AverageMovingSpeed, 1) + " km/h while moving\n";
   } else {
     text += "average speed:    - (never moving)\n";
   }
@@ -70,7 +60,7 @@ std::string StatisticsText(const LoadedRun& run, const EventThresholds& threshol
 
 }  // namespace
 
-std::string RunSummary(std::string_view path, const LoadedRun& run, const EventThresholds& thresholds) {
+std::string RunSummary(std::string_view path, const Run& run, const EventThresholds& thresholds) {
   const size_t count = run.Samples.size() - 1;
   // The name reaches a terminal, so its control bytes are shown escaped.
   std::string text = "recording:        " + VisibleText(path) + "\n";
@@ -79,16 +69,17 @@ std::string RunSummary(std::string_view path, const LoadedRun& run, const EventT
     text += "(no line after the first starts a new second)\n";
     return text;
   }
-  float highest = run.Samples[1].Speed;
+  // The highest size of the speed: running backwards is running too.
+  float highest = std::fabs(run.Samples[1].Speed);
   std::bitset<65536> codes;
   for (size_t i = 1; i <= count; ++i) {
-    if (run.Samples[i].Speed > highest) highest = run.Samples[i].Speed;
+    highest = std::max(highest, std::fabs(run.Samples[i].Speed));
     codes.set(run.Samples[i].IndicationCode);
   }
   text += "first time:       " + TimeText(run.Samples[1]) + "\n";
   text += "last time:        " + TimeText(run.Samples[count]) + "\n";
   text += "length:           " + Kilometres(run.Samples[count].Distance) + "\n";
-  text += "highest speed:    " + Shortest(highest) + " km/h\n";
+  text += "highest speed:    " + UnsignedZeroFixedText(highest, 1) + " km/h\n";
   text += "indication codes:";
   for (size_t code = 0; code < codes.size(); ++code) {
     if (codes.test(code)) {
@@ -104,12 +95,12 @@ std::string RunSummary(std::string_view path, const LoadedRun& run, const EventT
 int InfoCommand(const std::vector<std::string_view>& args) {
   Options options =
       ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}, {"--jobs", "-j", true}});
-  if (options.Help) return PrintUsage();
+  if (options.Help) return PrintUsage("info");
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
   EventThresholds thresholds;
   ReadThresholds(options, thresholds);
   const std::string& path = options.Positionals[0];
-  const std::optional<LoadedRun> run = LoadOrReport(path, JobsOption(options));
+  const std::optional<Run> run = LoadOrReport(path, JobsOption(options));
   if (!run) return 1;
   try {
     WriteAll(STDOUT_FILENO, RunSummary(path, *run, thresholds));

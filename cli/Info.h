@@ -12,7 +12,7 @@ namespace lenta::cli {
 // time, length, highest speed and the indication codes seen, then the
 // running and stopped time, the stops, the average speed while moving and
 // the distance run under each colour (stops by `thresholds`).
-std::string RunSummary(std::string_view path, const LoadedRun& run, const EventThresholds& thresholds = {});
+std::string RunSummary(std::string_view path, const Run& run, const EventThresholds& thresholds = {});
 
 // `lenta-cli info RECORDING`; returns the exit status.
 int InfoCommand(const std::vector<std::string_view>& args);

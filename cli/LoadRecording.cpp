@@ -7,7 +7,7 @@
 
 namespace lenta::cli {
 
-std::optional<LoadedRun> LoadOrReport(const std::string& path, int threads) {
+std::optional<Run> LoadOrReport(const std::string& path, int threads) {
   try {
     return LoadRecordingFile(path, threads);
   } catch (const Error& e) {

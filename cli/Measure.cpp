@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
+#include <tuple>
 
 #include "analysis/GoTo.h"
+#include "analysis/Place.h"
+#include "analysis/Readout.h"
+#include "chart/RenderSettings.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
-#include "cli/Render.h"
-#include "chart/Readout.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -47,7 +51,7 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
              {"--down", "", false},
              {"--scale", "", true},
              {"--jobs", "-j", true}});
-  if (options.Help) return PrintUsage();
+  if (options.Help) return PrintUsage("measure");
   if (options.Positionals.size() != 1) throw UsageError("measure needs exactly one recording");
   const Extended from = KmOption(options, "--from");
   const Extended to = KmOption(options, "--to");
@@ -58,20 +62,24 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   const int jobs = JobsOption(options);
 
   const std::string& path = options.Positionals[0];
-  auto run = LoadOrReport(path, jobs);
-  if (!run) return 1;
+  std::optional<Run> loaded = LoadOrReport(path, jobs);
+  if (!loaded) return 1;
   std::string report;
   try {
-    const RunState state = ViewState(std::move(*run), settings);
-    const KmGridView grid{0, !settings.CountDown, !settings.CountDown};
-    const std::optional<Extended> a = PlaceOfKm(state, grid, from);
-    const std::optional<Extended> b = PlaceOfKm(state, grid, to);
-    for (const auto& [place, name] : {std::pair{a, "--from"}, std::pair{b, "--to"}}) {
-      if (!place) {
-        return ReportError(path, "kilometre " + *options.Value(name) + " (" + name + ") lies outside the run");
+    const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
+    const View view = ViewState(settings);
+    const KmGrid grid(view, view.Scale, {0, !settings.CountDown, !settings.CountDown});
+    const std::optional<Extended> a = PlaceOfKm(*run, grid, from);
+    const std::optional<Extended> b = PlaceOfKm(*run, grid, to);
+    for (const auto& [place, metres, name] : {std::tuple{a, from, "--from"}, std::tuple{b, to, "--to"}}) {
+      if (place) continue;
+      const std::string asked = "kilometre " + *options.Value(name) + " (" + name + ")";
+      if (GridEndsBefore(*run, grid, metres)) {
+        return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + grid.LastLineLabel());
       }
+      return ReportError(path, asked + " lies outside the run");
     }
-    report = MeasurementReport(MeasurementTexts(MeasureBetween(state, *a, *b)));
+    report = MeasurementReport(MeasurementTexts(MeasureBetween(*run, view.Scale, *a, *b)));
   } catch (const Error& e) {
     return ReportError(path, e);
   }

@@ -12,73 +12,159 @@
 
 namespace lenta::cli {
 
-std::string_view UsageText() {
-  return "Usage:\n"
-         "  lenta-cli export RECORDING [--output FILE] [--jobs N]\n"
-         "      Decodes the recording and writes its samples as CSV to standard output\n"
-         "      or to FILE.\n"
-         "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S] [--jobs N]\n"
-         "      Loads the recording and prints a short summary of the run and its\n"
-         "      statistics: running and stopped time, stops, average speed while moving\n"
-         "      and the distance run under each colour of the indication.\n"
-         "  lenta-cli events RECORDING... [--limits FILE] [--start-km X] [--down]\n"
-         "                  [--format csv|jsonl] [--jobs N] [--output FILE] [thresholds]\n"
-         "      Lists the events of each run: stop, red, indication, aux_fall and, with\n"
-         "      --limits, overspeed; in the order of the files, each in run order.\n"
-         "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour]\n"
-         "      --format F      csv (default) or jsonl, one JSON object a line\n"
-         "      --jobs N        recordings read at once; the threads left over read them\n"
-         "                      (default: the processors)\n"
-         "      --stop-speed KMH  slower is standing (default 1)\n"
-         "      --stop-min S      shortest stop, seconds (default 10)\n"
-         "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
-         "      --margin KMH      allowed over the limit (default 0)\n"
-         "      --overspeed-min S shortest overspeed, seconds (default 0)\n"
-         "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
-         "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
-         "                  [--format png|pdf|svg] [--jobs N]\n"
-         "      Draws the chart as the window shows it after loading the recording.\n"
-         "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
-         "      for any other name. A PDF or SVG has one point (pixel) per chart pixel.\n"
-         "      --scale N       metres per pixel (default 25)\n"
-         "      --start-km X    kilometre at the start of the run (default 0)\n"
-         "      --down          kilometres count down along the run\n"
-         "      --real-tape     real-tape mode\n"
-         "      --offset PX     x position of the start of the run (default 0)\n"
-         "      --grid-shift N  moves the kilometre grid by N pixels, as N presses of '>'\n"
-         "                      (or of '<' when N is negative)\n"
-         "      --size WxH      image size (default 985x601)\n"
-         "      --whole         the whole run in one image, 10 pixels of margin on each\n"
-         "                      side; only the height of --size is used\n"
-         "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
-         "                   [--jobs N]\n"
-         "      Prints what lies between two kilometres as the grid labels them: the\n"
-         "      distance, the time between the samples under them, the average speed\n"
-         "      and the lowest and highest speed of the samples between them.\n"
-         "      --start-km X    kilometre at the start of the run (default 0)\n"
-         "      --down          kilometres count down along the run\n"
-         "      --scale N       metres per pixel of the view whose grid is read (default 25)\n"
-         "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
-         "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
-         "                 [--from KM] [--to KM] [--jobs N]\n"
-         "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
-         "      by 5 mm, each with a header line.\n"
-         "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
-         "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
-         "      --from, --to    the kilometres, as the grid labels them, to print\n"
-         "  lenta-cli --help\n"
-         "--jobs N of export, info, render, measure and print: the threads that read the\n"
-         "recording, and that write the CSV of export (default: the processors).\n"
-         "An output FILE or OUT.png of '-' is standard output. A regular file is replaced\n"
-         "only once it is written whole; a FIFO or a device is written as it stands; a\n"
-         "directory, a socket, a block device and the recording itself are refused.\n"
-         "Errors are reported on standard error as FILE:LINE: MESSAGE with exit status 1;\n"
-         "a bad command line gives exit status 2.\n";
+namespace {
+
+struct CommandUsage {
+  std::string_view Name;
+  std::string_view Text;
+  bool WritesFile;  // an output the notes on outputs apply to
+};
+
+// The options events and summary share.
+constexpr std::string_view kManyRunsOptions =
+    "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
+    "                      and decimal commas as a spreadsheet saves it\n"
+    "      --start-km X    kilometre at the start of each run (default 0)\n"
+    "      --down          kilometres count down along the run\n"
+    "      --format F      csv or jsonl, one JSON object a line (default: the\n"
+    "                      extension of FILE, csv for standard output)\n"
+    "      --jobs N        recordings read at once (default: the processors)\n"
+    "      --stop-speed KMH  slower is standing (default 1)\n"
+    "      --stop-min S      shortest stop, seconds (default 10)\n"
+    "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
+    "      --margin KMH      allowed over the limit (default 0)\n"
+    "      --overspeed-min S shortest overspeed, seconds (default 0)\n"
+    "      --gap-min S       longest step between two samples that is no gap,\n"
+    "                        seconds (default 5)\n"
+    "      Failed recordings are reported one line each and the others written.\n";
+
+constexpr CommandUsage kCommands[] = {
+    {"export",
+     "  lenta-cli export RECORDING [--output FILE] [--format csv] [--jobs N]\n"
+     "      Decodes the recording and writes its samples as CSV to standard output\n"
+     "      or to FILE.\n"
+     "      --jobs N        the threads that read the recording and write the CSV\n"
+     "                      (default: the processors)\n",
+     true},
+    {"info",
+     "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S] [--jobs N]\n"
+     "      Loads the recording and prints a short summary of the run and its\n"
+     "      statistics: running and stopped time, stops, average speed while moving\n"
+     "      and the distance run under each colour of the indication.\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
+     false},
+    {"events",
+     "  lenta-cli events RECORDING... [--limits FILE] [--start-km X] [--down]\n"
+     "                  [--format csv|jsonl] [--jobs N] [--output FILE] [thresholds]\n"
+     "      Lists the events of each run: stop, red, indication, aux_fall, gap and,\n"
+     "      with --limits, overspeed; in the order of the files, each in run order.\n"
+     "      With fewer recordings than jobs, each is read on the jobs left over.\n",
+     true},
+    {"summary",
+     "  lenta-cli summary RECORDING... [--limits FILE] [--start-km X] [--down]\n"
+     "                   [--format csv|jsonl] [--jobs N] [--output FILE] [thresholds]\n"
+     "      A row for each run, in the order of the files: the recording, its\n"
+     "      SHA-256, first and last time, samples, length, running and stopped\n"
+     "      time, average speed while moving, highest speed, the distance under\n"
+     "      each colour and the count of each kind of event (as events finds them).\n",
+     true},
+    {"render",
+     "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
+     "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
+     "                  [--format png|pdf|svg] [--jobs N]\n"
+     "      Draws the chart as the window shows it after loading the recording.\n"
+     "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
+     "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n"
+     "      --scale N       metres per pixel (default 25)\n"
+     "      --start-km X    kilometre at the start of the run (default 0)\n"
+     "      --down          kilometres count down along the run\n"
+     "      --real-tape     real-tape mode\n"
+     "      --offset PX     x position of the start of the run (default 0)\n"
+     "      --grid-shift N  moves the kilometre grid by N pixels, as N presses of '>'\n"
+     "                      (or of '<' when N is negative)\n"
+     "      --size WxH      image size (default 985x601)\n"
+     "      --whole         the whole run in one image, 10 pixels of margin on each\n"
+     "                      side; only the height of --size is used\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
+     true},
+    {"measure",
+     "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
+     "                   [--jobs N]\n"
+     "      Prints what lies between two kilometres as the grid labels them: the\n"
+     "      distance, the time between the samples under them, the average speed\n"
+     "      and the lowest and highest speed of the samples between them.\n"
+     "      --start-km X    kilometre at the start of the run (default 0)\n"
+     "      --down          kilometres count down along the run\n"
+     "      --scale N       metres per pixel of the view whose grid is read (default 25)\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
+     false},
+    {"print",
+     "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
+     "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
+     "                 [--from KM] [--to KM] [--format pdf] [--jobs N]\n"
+     "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
+     "      by 5 mm, each with a header line.\n"
+     "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
+     "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
+     "      --from, --to    the kilometres, as the grid labels them, to print\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
+     true},
+};
+
+constexpr std::string_view kOutputNote =
+    "An output FILE or OUT.png of '-' is standard output. A regular file is replaced\n"
+    "only once it is written whole; a FIFO or a device is written as it stands; a\n"
+    "directory, a socket, a block device and the recording itself are refused. An\n"
+    "output whose extension is none of the command's formats is refused unless\n"
+    "--format names one.\n";
+constexpr std::string_view kErrorNote =
+    "Errors are reported on standard error as FILE:LINE: MESSAGE with exit status 1;\n"
+    "a bad command line gives exit status 2.\n";
+
+const CommandUsage* UsageOf(std::string_view command) {
+  for (const CommandUsage& usage : kCommands) {
+    if (usage.Name == command) return &usage;
+  }
+  return nullptr;
 }
 
-int PrintUsage() {
+std::string OptionsOf(const CommandUsage& usage) {
+  return usage.Name == "events" || usage.Name == "summary" ? std::string(kManyRunsOptions) : std::string();
+}
+
+}  // namespace
+
+bool IsCommand(std::string_view command) { return UsageOf(command) != nullptr; }
+
+std::string UsageText(std::string_view command) {
+  std::string text = "Usage:\n";
+  if (const CommandUsage* usage = UsageOf(command)) {
+    text.append(usage->Text).append(OptionsOf(*usage));
+    if (usage->WritesFile) text.append(kOutputNote);
+    return text.append(kErrorNote);
+  }
+  for (const CommandUsage& usage : kCommands) text.append(usage.Text).append(OptionsOf(usage));
+  text.append(
+      "  lenta-cli --version\n"
+      "  lenta-cli --help, or lenta-cli COMMAND --help for one command\n");
+  return text.append(kOutputNote).append(kErrorNote);
+}
+
+std::string ShortUsageText() {
+  std::string text = "Usage: lenta-cli COMMAND ...\nCommands:";
+  for (const CommandUsage& usage : kCommands) text.append(" ").append(usage.Name);
+  return text.append(
+      "\n"
+      "lenta-cli COMMAND --help describes one command, lenta-cli --help all of them.\n");
+}
+
+int PrintUsage(std::string_view command) {
   try {
-    WriteAll(STDOUT_FILENO, UsageText());
+    WriteAll(STDOUT_FILENO, UsageText(command));
   } catch (const Error& e) {
     return ReportError("standard output", e);
   }

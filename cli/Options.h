@@ -21,11 +21,17 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The usage text of every command.
-std::string_view UsageText();
-// Writes the usage text to standard output; returns the exit status, 1 with
-// the error reported when it cannot be written.
-int PrintUsage();
+// Whether lenta-cli has a command of that name.
+bool IsCommand(std::string_view command);
+// The usage text of one command, or of every command for any other name.
+std::string UsageText(std::string_view command = {});
+// The names of the commands and where to read more, for a command line
+// without a command it knows.
+std::string ShortUsageText();
+// Writes the usage text of a command (of every command for an empty name)
+// to standard output; returns the exit status, 1 with the error reported
+// when it cannot be written.
+int PrintUsage(std::string_view command = {});
 
 struct OptionSpec {
   std::string_view Name;       // "--scale"
@@ -69,7 +75,7 @@ std::string StartKmOption(const Options& options);
 // would only wait for the disk.
 inline constexpr int kMostJobs = 256;
 // --jobs N, the threads of one recording's load (and the recordings read
-// at once by `events`): from 1 to kMostJobs; when absent, the processors
+// at once by `events` and `summary`): from 1 to kMostJobs; when absent, the processors
 // this process may use. Throws UsageError.
 int JobsOption(const Options& options);
 

@@ -1,14 +1,18 @@
 #include "cli/Print.h"
 
-#include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 
+#include "chart/RenderSettings.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
+#include "cli/OutputFormat.h"
 #include "cli/Render.h"
+#include "cli/Thresholds.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -17,8 +21,9 @@ namespace {
 std::optional<double> KmOption(const Options& options, std::string_view name) {
   const std::string* text = options.Value(name);
   if (!text) return std::nullopt;
-  if (!IsRealNumber(*text)) throw UsageError(std::string(name) + " needs a number of kilometres, not '" + *text + "'");
-  return std::strtod(text->c_str(), nullptr);
+  const std::optional<double> km = RealNumberOf(*text);
+  if (!km) throw UsageError(std::string(name) + " needs a number of kilometres, not '" + *text + "'");
+  return km;
 }
 
 // The name of the recording in the page headers: its file name.
@@ -28,27 +33,6 @@ std::string_view FileNameOf(std::string_view path) {
 }
 
 }  // namespace
-
-bool ReadHundredths(std::string_view text, int32_t& hundredths) {
-  const size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  if (whole.empty() && fraction.empty()) return false;
-  if (whole.size() > 7 || fraction.size() > 2) return false;
-  int64_t value = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  int64_t cents = 0;
-  for (size_t i = 0; i < 2; ++i) {
-    const char c = i < fraction.size() ? fraction[i] : '0';
-    if (c < '0' || c > '9') return false;
-    cents = cents * 10 + (c - '0');
-  }
-  hundredths = static_cast<int32_t>(value * 100 + cents);
-  return true;
-}
 
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true},
@@ -60,6 +44,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--real-tape", "", false},
                                         {"--from", "", true},
                                         {"--to", "", true},
+                                        {"--format", "", true},
                                         {"--jobs", "-j", true}});
   PrintRequest request;
   if (options.Help) {
@@ -71,13 +56,19 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   if (!output || output->empty()) throw UsageError("print needs -o OUT.pdf");
   request.Recording = options.Positionals[0];
   request.Output = *output;
+  if (const std::string* format = options.Value("--format")) {
+    if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
+  } else {
+    FormatOfOutputName("print", request.Output, {"pdf"});
+  }
   request.Jobs = JobsOption(options);
   if (const std::string* mm = options.Value("--mm-per-km")) {
-    if (!ReadHundredths(*mm, request.HundredthsPerKm) || request.HundredthsPerKm < kMinHundredthsPerKm ||
-        request.HundredthsPerKm > kMaxHundredthsPerKm) {
+    const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
+    if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
       throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
                        MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
     }
+    request.HundredthsPerKm = *hundredths;
   }
   if (const std::string* paper = options.Value("--paper")) {
     const std::optional<PaperSize> named = PaperOfName(*paper);
@@ -103,7 +94,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
 
 int PrintCommand(const std::vector<std::string_view>& args) {
   const PrintRequest request = ParsePrintOptions(args);
-  if (request.Help) return PrintUsage();
+  if (request.Help) return PrintUsage("print");
   const std::string& path = request.Recording;
   const std::string shown = OutputName(request.Output);
 
@@ -115,19 +106,21 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<LoadedRun> run = LoadOrReport(path, request.Jobs);
-  if (!run) return 1;
+  std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
+  if (!loaded) return 1;
 
   const PrintSheet sheet = SheetOf(request.Paper, request.Portrait);
   RenderSettings settings;
   settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
   settings.StartKm = request.StartKm;
   settings.CountDown = request.CountDown;
-  std::optional<RunState> state;
+  std::shared_ptr<const Run> run;
+  std::optional<View> view;
   PrintLayout layout;
   try {
-    state.emplace(ViewState(std::move(*run), settings));
-    layout = LayoutPrint(*state, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
+    run = InstallRun(std::move(*loaded));
+    view.emplace(ViewState(settings));
+    layout = LayoutPrint(*run, *view, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {
@@ -139,7 +132,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
                                  "fewer --mm-per-km");
   }
   try {
-    WritePrintPdf(*state, layout, request.RealTape, FileNameOf(path), *file);
+    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file);
   } catch (const Error& e) {
     // Only writing fails with an input/output error; the rest is the chart's.
     return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 namespace lenta::cli {
 
@@ -24,10 +24,6 @@ struct PrintRequest {
 };
 // Reads and checks the options of a print; throws UsageError.
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args);
-
-// Millimetres written with at most two decimals ("10", "12.5", "0.01"), in
-// hundredths; false for anything else.
-bool ReadHundredths(std::string_view text, int32_t& hundredths);
 
 // `lenta-cli print ...`; returns the exit status.
 int PrintCommand(const std::vector<std::string_view>& args);

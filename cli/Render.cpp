@@ -1,100 +1,21 @@
 #include "cli/Render.h"
 
-#include <cmath>
+#include <memory>
 #include <new>
 #include <optional>
 
-#include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
+#include "cli/OutputFormat.h"
 #include "data/Arith.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "export/OutputFile.h"
 #include "export/PngFile.h"
-#include "scale/KmInit.h"
 
 namespace lenta::cli {
-namespace {
-
-// Widths beyond this are "too wide" without rounding, which keeps Round
-// within its range for any single-precision distance.
-constexpr Extended kHugePixels = 1e15L;
-
-struct DistanceRange {
-  float Low = 0;   // the origin record's 0 takes part
-  float High = 0;
-};
-
-DistanceRange RangeOf(const std::vector<TSample>& samples) {
-  DistanceRange range;
-  for (const TSample& s : samples) {
-    if (s.Distance < range.Low) range.Low = s.Distance;
-    if (s.Distance > range.High) range.High = s.Distance;
-  }
-  return range;
-}
-
-// The whole view of a distance range; Width is kHugePixels-ish when it is
-// far too wide to draw.
-WholeView ViewOf(const DistanceRange& range, int32_t scale) {
-  Extended a = Divide(range.Low, scale), b = Divide(range.High, scale);
-  if (std::fabs(a) > kHugePixels || std::fabs(b) > kHugePixels) return {int64_t{1} << 52, 0};
-  int64_t left = Round(a), right = Round(b);
-  if (left > right) std::swap(left, right);
-  // Columns left .. right hold the run; the margin lies outside them.
-  return {right - left + 1 + 2 * kWholeMargin, static_cast<int32_t>(kWholeMargin - left)};
-}
-
-}  // namespace
-
-WholeView WholeViewOf(const std::vector<TSample>& samples, int32_t scale) { return ViewOf(RangeOf(samples), scale); }
-
-int32_t SmallestFittingScale(const std::vector<TSample>& samples, int32_t scale) {
-  const DistanceRange range = RangeOf(samples);
-  // The width shrinks as the magnitude of the scale grows.
-  auto fits = [&](int64_t magnitude) { return ViewOf(range, static_cast<int32_t>(magnitude)).Width <= kMaxWholeWidth; };
-  int64_t lo = 1, hi = INT32_MAX;
-  if (!fits(hi)) return 0;
-  while (lo < hi) {
-    int64_t mid = lo + (hi - lo) / 2;
-    if (fits(mid)) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return static_cast<int32_t>(scale < 0 ? -lo : lo);
-}
-
-RunState ViewState(LoadedRun run, const RenderSettings& settings) {
-  RunState state;
-  InstallRun(state, std::move(run));
-  state.Scale = settings.Scale;
-  KmInit(state, settings.StartKm, !settings.CountDown);
-  const int step = settings.GridShiftPresses < 0 ? -1 : 1;
-  for (int64_t n = 0; n != settings.GridShiftPresses; n += step) {
-    float next = ToSingle(static_cast<Extended>(state.GridShift) + step);
-    // Once a press no longer changes the single value, no later one does.
-    if (next == state.GridShift) break;
-    state.GridShift = next;
-  }
-  return state;
-}
-
-Bitmap DrawView(RunState& state, const RenderSettings& settings) {
-  Bitmap bitmap(settings.Width, settings.Height);
-  RasterCanvas canvas(bitmap);
-  const std::string scaleText = std::to_string(settings.Scale);
-  ReDraw(state, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown}, settings.Offset);
-  return bitmap;
-}
-
-Bitmap RenderRun(LoadedRun run, const RenderSettings& settings) {
-  RunState state = ViewState(std::move(run), settings);
-  return DrawView(state, settings);
-}
 
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true},
@@ -124,7 +45,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
     if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
     request.Format = *named;
   } else {
-    request.Format = PictureFormatOfPath(request.Output).value_or(PictureFormat::Png);
+    const std::optional<std::string> named = FormatOfOutputName("render", request.Output, {"png", "pdf", "svg"});
+    request.Format = named ? PictureFormatOfName(*named).value_or(PictureFormat::Png) : PictureFormat::Png;
   }
 
   RenderSettings& settings = request.Settings;
@@ -178,13 +100,15 @@ bool FitWhole(const std::string& path, const std::vector<TSample>& samples, Rend
 
 // The view as PDF or SVG. The document is written as it is drawn, so the
 // chart's errors are those of the recording and the rest the output's.
-int WriteVectorView(RenderRequest& request, LoadedRun run, OutputFile& file) {
+int WriteVectorView(RenderRequest& request, Run loaded, OutputFile& file) {
   const std::string& path = request.Recording;
   RenderSettings& settings = request.Settings;
-  std::optional<RunState> state;
+  std::shared_ptr<const Run> run;
+  std::optional<View> view;
   try {
-    state.emplace(ViewState(std::move(run), settings));
-    if (request.Whole && !FitWhole(path, state->Samples, settings)) return 1;
+    run = InstallRun(std::move(loaded));
+    view.emplace(ViewState(settings));
+    if (request.Whole && !FitWhole(path, run->Samples, settings)) return 1;
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {
@@ -196,7 +120,7 @@ int WriteVectorView(RenderRequest& request, LoadedRun run, OutputFile& file) {
     WriteChart(request.Format, settings.Width, settings.Height,
                [&](Canvas& canvas) {
                  drawing = true;
-                 ReDraw(*state, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown},
+                 ReDraw(*run, *view, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown},
                         settings.Offset);
                  drawing = false;
                },
@@ -213,7 +137,7 @@ int WriteVectorView(RenderRequest& request, LoadedRun run, OutputFile& file) {
 
 int RenderCommand(const std::vector<std::string_view>& args) {
   RenderRequest request = ParseRenderOptions(args);
-  if (request.Help) return PrintUsage();
+  if (request.Help) return PrintUsage("render");
   const std::string& path = request.Recording;
   const std::string shown = OutputName(request.Output);
 
@@ -225,16 +149,17 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<LoadedRun> run = LoadOrReport(path, request.Jobs);
-  if (!run) return 1;
-  if (request.Format != PictureFormat::Png) return WriteVectorView(request, std::move(*run), *file);
+  std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
+  if (!loaded) return 1;
+  if (request.Format != PictureFormat::Png) return WriteVectorView(request, std::move(*loaded), *file);
   Bitmap bitmap;
   try {
     // The view is set up as the window sets it, so that its errors come in
     // the window's order, before the whole run is measured.
-    RunState state = ViewState(std::move(*run), request.Settings);
-    if (request.Whole && !FitWhole(path, state.Samples, request.Settings)) return 1;
-    bitmap = DrawView(state, request.Settings);
+    const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
+    const View view = ViewState(request.Settings);
+    if (request.Whole && !FitWhole(path, run->Samples, request.Settings)) return 1;
+    bitmap = DrawView(*run, view, request.Settings);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {

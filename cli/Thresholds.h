@@ -1,6 +1,9 @@
 #pragma once
 // The thresholds of the events on the command line: --stop-speed,
-// --stop-min, --aux-fall, --margin and --overspeed-min.
+// --stop-min, --aux-fall, --margin, --overspeed-min and --gap-min.
+#include <optional>
+#include <string_view>
+
 #include "analysis/Events.h"
 #include "cli/Options.h"
 
@@ -12,5 +15,9 @@ void ReadThresholds(const Options& options, EventThresholds& thresholds);
 
 // A real number option written in full, or `fallback` when it is absent.
 double RealOption(const Options& options, std::string_view name, double fallback);
+
+// A real number written in full ("12", "-3.5", "+.5") as a finite double,
+// read the same way under every locale; none for any other text.
+std::optional<double> RealNumberOf(std::string_view text);
 
 }  // namespace lenta::cli

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lenta {
 
@@ -21,6 +22,37 @@ enum class ErrorKind {
   Convert,            // "'%s' is not a valid integer value"
   InOut,              // "File not found", "I/O error %d", ...
   Limit,              // a limit of this program, such as the table size
+};
+
+// Which of the program's own messages an error carries: those that it adds
+// to the system's, for its limits, its outputs, the print and the limits
+// table. The window shows them in its own words (app/WindowMessages.h), the
+// command line as the message says. None for the system's own messages,
+// those of the platform and of the readings, which every front end shows as
+// they stand.
+enum class MessageId {
+  None,
+  LineTooLong,           // subject: the most bytes a line may have
+  TooManySamples,        // subject: the most samples a run may have
+  FileTooLarge,          // subject: the most bytes the file may have
+  OutputLinkLoop,
+  OutputReplacesInput,   // subject: how the file read is named ("the recording")
+  OutputIsDirectory,
+  OutputIsBlockDevice,
+  OutputIsSocket,
+  OutputNotRegular,
+  PngFailure,            // subject: libpng's words, or the size refused
+  DocumentFailure,       // subject: cairo's words
+  PageTooSmall,          // subject: the millimetres per kilometre
+  RunTooLongToPrint,     // subject: the millimetres per kilometre
+  LimitsHeaderMissing,
+  LimitsHeaderWrong,
+  LimitsThreeFields,
+  LimitsFourFields,
+  LimitsNotAKilometre,   // subject: the field, quoted
+  LimitsNotASpeedLimit,  // subject: the field, quoted
+  LimitsNotAColour,      // subject: the field, quoted
+  LimitsNegative,
 };
 
 class Error : public std::runtime_error {
@@ -40,6 +72,14 @@ class Error : public std::runtime_error {
   // error does not belong to a line (the file could not be opened).
   int64_t Line() const { return line_; }
   void SetLine(int64_t line) { line_ = line; }
+  // Which of the program's own messages this is, and the one part of it
+  // that varies, as the message writes it.
+  MessageId Id() const { return id_; }
+  const std::string& Subject() const { return subject_; }
+  void SetId(MessageId id, std::string subject = {}) {
+    id_ = id;
+    subject_ = std::move(subject);
+  }
 
   static Error DivideByZero() { return {ErrorKind::FloatDivideByZero, "Floating point division by zero"}; }
   static Error Overflow() { return {ErrorKind::FloatOverflow, "Floating point overflow"}; }
@@ -59,6 +99,8 @@ class Error : public std::runtime_error {
   ErrorKind kind_;
   int code_;
   int64_t line_ = 0;
+  MessageId id_ = MessageId::None;
+  std::string subject_;
 };
 
 // The message as shown to a user: a full stop is added when the last

@@ -37,7 +37,9 @@ std::string ReadSmallFile(const std::string& path, std::size_t maxBytes) {
     if (n < 0) throw Error::FromErrno(errno);
     if (n == 0) return text;
     if (text.size() + static_cast<std::size_t>(n) > maxBytes) {
-      throw Error(ErrorKind::Limit, "The file is larger than " + std::to_string(maxBytes) + " bytes");
+      Error error(ErrorKind::Limit, "The file is larger than " + std::to_string(maxBytes) + " bytes");
+      error.SetId(MessageId::FileTooLarge, std::to_string(maxBytes));
+      throw error;
     }
     text.append(block, static_cast<std::size_t>(n));
   }

@@ -51,6 +51,7 @@ bool LineReader::Fill() {
   }
   data_ = std::string_view(buffer_.data(), size);
   blockHasCr_ = Find(data_, kCarriageReturn) != nullptr;
+  if (observer_) observer_(data_);
   return true;
 }
 
@@ -62,8 +63,9 @@ std::size_t LineReader::KeptLength(std::string_view raw) const {
 }
 
 Error LineReader::LineTooLongError(long long line) {
-  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes)");
+  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes).");
   error.SetLine(line);
+  error.SetId(MessageId::LineTooLong, std::to_string(kMaxLineLength));
   return error;
 }
 

@@ -4,8 +4,10 @@
 // first ends the file; a final line end makes no empty line. Bytes are
 // taken as they are. A line longer than kMaxLineLength is an error.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lenta {
 
@@ -39,6 +41,11 @@ class LineReader {
   // The error of a line longer than kMaxLineLength, `line` its number.
   static Error LineTooLongError(long long line);
 
+  // Shows each block to `observer` as it is read from the descriptor (or
+  // copied in blocks from memory), so that the bytes can be digested in the
+  // same reading; a reader stopped before the end leaves the rest unread.
+  void ObserveBlocks(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+
  private:
   bool Fill();
   std::string_view WithoutCr(std::string_view raw);
@@ -56,6 +63,7 @@ class LineReader {
   std::string line_;     // a line that spans blocks or holds lone CRs
   bool eof_ = false;
   long long lineNumber_ = 0;
+  std::function<void(std::string_view)> observer_;
 };
 
 }  // namespace lenta

@@ -64,8 +64,8 @@ constexpr int kBatchLines = 64;
 
 }  // namespace
 
-LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
-  LoadedRun run;
+Run LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples) {
+  Run run;
   ReserveFor(run.Samples, byteCount, maxSamples);
   SampleTable samples(run.Samples);
   long long lineNumber = 1;
@@ -122,12 +122,13 @@ LoadedRun LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSa
     throw;
   }
   samples.Finish();
+  run.SampleCount = static_cast<int32_t>(run.Samples.size());
   return run;
 }
 
-LoadedRun LoadRecordingFile(const std::string& path) { return LoadRecordingFile(path, 1); }
+Run LoadRecordingFile(const std::string& path) { return LoadRecordingFile(path, 1); }
 
-LoadedRun LoadRecordingFile(const std::string& path, int threads) {
+Run LoadRecordingFile(const std::string& path, int threads) {
   const InputFile file(path);
   const int used = LoadThreadsFor(threads, file.KnownSize());
   if (used > 1) {
@@ -138,13 +139,13 @@ LoadedRun LoadRecordingFile(const std::string& path, int threads) {
   return LoadRecording(reader, file.KnownSize(), kMaxSamples);
 }
 
-LoadedRun LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
+Run LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
 
-LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
+Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
   return LoadRecordingBytes(bytes, maxSamples, 1);
 }
 
-LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int threads) {
+Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int threads) {
   const int used = LoadThreadsFor(threads, bytes.size());
   if (used > 1) {
     return LoadRecordingInParallel(MemoryBytes(bytes), bytes.size(), ParallelLoadFor(used, bytes.size()), maxSamples);
@@ -153,11 +154,9 @@ LoadedRun LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int thr
   return LoadRecording(reader, bytes.size(), maxSamples);
 }
 
-void InstallRun(RunState& state, LoadedRun&& run) {
-  state.Samples = std::move(run.Samples);
-  state.SampleCount = static_cast<int32_t>(state.Samples.size());
-  state.DistancesNonDecreasing = run.DistancesNonDecreasing;
-  state.Blocks = SummariseSamples(state.Samples);
+std::shared_ptr<const Run> InstallRun(Run&& run) {
+  run.Blocks = SummariseSamples(run.Samples);
+  return std::make_shared<const Run>(std::move(run));
 }
 
 }  // namespace lenta

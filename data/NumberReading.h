@@ -29,6 +29,11 @@ int32_t LenientInt(std::string_view text);
 // caller's ToSingle reports values beyond the single range.
 Extended LenientReal(std::string_view text);
 
+// The decimal separators a reading of a field takes: the command line and
+// the files take the point alone; the window's own fields (go-to, the
+// print's millimetres) a point or a comma, whatever the desktop's language.
+enum class DecimalSeparator { Point, PointOrComma };
+
 // A real number written in full, as the command line and the limits table
 // take it: optional sign, digits with an optional "." (either side may be
 // empty, not both) and an optional exponent, and nothing else.

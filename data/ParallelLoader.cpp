@@ -274,7 +274,7 @@ std::size_t DefaultWindow(int threads, std::size_t chunkBytes) {
 class WindowedLoad {
  public:
   WindowedLoad(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load, int32_t maxSamples,
-               LoadedRun& run)
+               Run& run)
       : source_(source),
         pool_(std::max(load.Threads, 1)),
         chunkBytes_(std::max<std::size_t>(load.ChunkBytes, 1)),
@@ -348,7 +348,7 @@ class WindowedLoad {
   int64_t stored_ = 0;
   float running_ = 0;
   bool nonDecreasing_ = true;
-  LoadedRun& run_;
+  Run& run_;
   SampleTable table_;
 };
 
@@ -676,11 +676,12 @@ ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize) {
   return {.Threads = threads, .ChunkBytes = chunk, .WindowBytes = chunks * chunk};
 }
 
-LoadedRun LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
+Run LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
                                   int32_t maxSamples) {
-  LoadedRun run;
+  Run run;
   ReserveFor(run.Samples, knownSize, maxSamples);
   WindowedLoad(source, knownSize, load, maxSamples, run).Load();
+  run.SampleCount = static_cast<int32_t>(run.Samples.size());
   return run;
 }
 

@@ -42,7 +42,7 @@ ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize);
 // Decodes the input of `source`, whose size was `knownSize` when it was
 // opened; it is read up to its end as it then stands. Throws Error as
 // LoadRecording does.
-LoadedRun LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
+Run LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
                                   int32_t maxSamples);
 
 }  // namespace lenta

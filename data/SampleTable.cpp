@@ -38,7 +38,9 @@ void AskForLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t
 }  // namespace
 
 Error TooManySamples(int32_t maxSamples) {
-  return {ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples"};
+  Error error(ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples");
+  error.SetId(MessageId::TooManySamples, std::to_string(maxSamples));
+  return error;
 }
 
 void ReserveFor(std::vector<TSample>& samples, std::size_t byteCount, int32_t maxSamples) {

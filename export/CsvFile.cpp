@@ -78,7 +78,7 @@ char* PutRow(char* p, RowNumber& number, const TSample& s) {
 
 // The rows are written straight into the chunk, which has room for one
 // more row whenever it is below kChunk.
-void WriteRowsFast(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
+void WriteRowsFast(const Run& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk(kChunk + kMaxRow, '\0');
   char* const begin = chunk.data();
   char* p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), begin);
@@ -99,7 +99,7 @@ constexpr size_t kBlockRows = size_t{1} << 13;
 // The rows in blocks, each written on one of the threads into a buffer of
 // its own, a round of blocks at a time: while one round is written, the
 // sink takes the round before, in order, on one thread at a time.
-void WriteRowsInParallel(const LoadedRun& run, const std::function<void(std::string_view)>& sink, int threads) {
+void WriteRowsInParallel(const Run& run, const std::function<void(std::string_view)>& sink, int threads) {
   const size_t rows = run.Samples.size() - 1;
   const size_t blocks = (rows + kBlockRows - 1) / kBlockRows;
   WorkerPool pool(threads);
@@ -167,7 +167,7 @@ char* PutTime(char* p, uint16_t minutes, uint16_t seconds) {
   return PutTwoDigitsAtLeast(p, seconds);
 }
 
-void WriteRows(const LoadedRun& run, const std::function<void(std::string_view)>& sink) {
+void WriteRows(const Run& run, const std::function<void(std::string_view)>& sink) {
   std::string chunk;
   chunk.reserve(kChunk + kMaxRow);
   chunk.append(kCsvHeader);
@@ -204,7 +204,7 @@ void WriteRows(const LoadedRun& run, const std::function<void(std::string_view)>
 }  // namespace with_to_chars
 }  // namespace
 
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink, int threads) {
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads) {
   const size_t rows = run.Samples.empty() ? 0 : run.Samples.size() - 1;
   if (threads > 1 && rows > kBlockRows) {
     WriteRowsInParallel(run, sink, threads);
@@ -213,7 +213,7 @@ void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>&
   }
 }
 
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
   if (numbers == CsvNumbers::Fast) {
     WriteRowsFast(run, sink);
   } else {

@@ -17,11 +17,11 @@ enum class CsvNumbers { Fast, StdToChars };
 // digits at least; every single is written as the shortest decimal that
 // reads back to the same single, as std::to_chars writes it. The text goes
 // to `sink` in large chunks.
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink,
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink,
               CsvNumbers numbers = CsvNumbers::Fast);
 // The same bytes, the rows written in blocks on up to `threads` threads.
 // The sink is called one call at a time, in order, but not always on the
 // calling thread.
-void WriteCsv(const LoadedRun& run, const std::function<void(std::string_view)>& sink, int threads);
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads);
 
 }  // namespace lenta

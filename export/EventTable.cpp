@@ -1,90 +1,14 @@
 #include "export/EventTable.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
-#include "data/TimeText.h"
-#include "data/Utf8.h"
+#include "export/TableFields.h"
 
 namespace lenta {
 namespace {
 
 constexpr std::string_view kCsvHeader =
     "file,kind,start_time,end_time,duration_s,start_km,end_km,start_m,end_m,max_speed_kmh,limit_kmh,detail\n";
-
-void AppendKm(std::string& out, double km) {
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.3f", km);
-  std::string_view text(buf, static_cast<size_t>(n > 0 ? n : 0));
-  // A kilometre a little below zero is still kilometre zero to the metre.
-  if (text == "-0.000") text.remove_prefix(1);
-  out.append(text);
-}
-
-template <class Number>
-void AppendShortest(std::string& out, Number value) {
-  char buf[32];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
-
-void AppendTime(std::string& out, uint16_t minutes, uint16_t seconds) {
-  char buf[kTimeTextSize];
-  out.append(buf, PutTime(buf, minutes, seconds));
-}
-
-// RFC 4180: a field with a comma, a quote or a line end goes in quotes,
-// its quotes doubled.
-void AppendCsvText(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-// A JSON string. A file name may hold any bytes; those that are not UTF-8
-// become U+FFFD, so that every line is valid JSON.
-void AppendJsonText(std::string& out, std::string_view text) {
-  out += '"';
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04X", c);
-      out += buf;
-      ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else if (const size_t length = Utf8SequenceLength(text.substr(i))) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out += "\\uFFFD";
-      ++i;
-    }
-  }
-  out += '"';
-}
-
-template <class Number>
-void AppendJsonNumber(std::string& out, Number value) {
-  if (std::isfinite(value)) {
-    AppendShortest(out, value);
-  } else {
-    out += "null";
-  }
-}
 
 void AppendCsvRow(std::string& out, std::string_view file, const Event& e) {
   AppendCsvText(out, file);

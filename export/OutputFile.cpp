@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "data/Error.h"
@@ -26,7 +28,11 @@ constexpr size_t kBufferSize = 64 * 1024;
 // The signals on which hidden temporary files are removed.
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-Error Refused(std::string_view what) { return {ErrorKind::InOut, std::string(what)}; }
+Error Refused(MessageId id, std::string_view what, std::string subject = {}) {
+  Error error(ErrorKind::InOut, std::string(what));
+  error.SetId(id, std::move(subject));
+  return error;
+}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -102,7 +108,7 @@ Target Follow(const std::string& path) {
       throw Error::FromErrno(errno);
     }
     if (!S_ISLNK(st.st_mode)) return {current, true, st};
-    if (links == kMaxLinks) throw Refused("the output path is a loop of symbolic links");
+    if (links == kMaxLinks) throw Refused(MessageId::OutputLinkLoop, "the output path is a loop of symbolic links");
     std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
     if (n < 0) throw Error::FromErrno(errno);
@@ -167,7 +173,7 @@ void RefuseToReplace(const std::string& path, const std::vector<ReadFile>& read)
   for (const ReadFile& file : read) {
     struct stat in {};
     if (!file.Path.empty() && ::stat(file.Path.c_str(), &in) == 0 && SameFile(out, in)) {
-      throw Refused("the output would replace " + file.Name);
+      throw Refused(MessageId::OutputReplacesInput, "the output would replace " + file.Name, file.Name);
     }
   }
 }
@@ -187,12 +193,12 @@ OutputFile::OutputFile(const std::string& path, const std::string& recording, Te
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists) {
-    if (errno == ELOOP) throw Refused("the output path is a loop of symbolic links");
+    if (errno == ELOOP) throw Refused(MessageId::OutputLinkLoop, "the output path is a loop of symbolic links");
     if (errno != ENOENT) throw Error::FromErrno(errno);
   } else {
-    if (S_ISDIR(st.st_mode)) throw Refused("the output is a directory");
-    if (S_ISBLK(st.st_mode)) throw Refused("the output is a block device");
-    if (S_ISSOCK(st.st_mode)) throw Refused("the output is a socket");
+    if (S_ISDIR(st.st_mode)) throw Refused(MessageId::OutputIsDirectory, "the output is a directory");
+    if (S_ISBLK(st.st_mode)) throw Refused(MessageId::OutputIsBlockDevice, "the output is a block device");
+    if (S_ISSOCK(st.st_mode)) throw Refused(MessageId::OutputIsSocket, "the output is a socket");
     if (!S_ISREG(st.st_mode)) {
       // A FIFO or a character device: written as it stands.
       fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -214,7 +220,7 @@ OutputFile::OutputFile(const std::string& path, const std::string& recording, Te
   }
   if (target.Exists && !S_ISREG(target.Status.st_mode)) {
     // The path changed under us; leave it alone.
-    throw Refused("the output is not a regular file");
+    throw Refused(MessageId::OutputNotRegular, "the output is not a regular file");
   }
   path_ = target.Path;
   folder_ = FolderOf(path_);

@@ -200,7 +200,11 @@ void OnPngRead(png_structp png, png_bytep data, size_t length) {
   job->Input.remove_prefix(length);
 }
 
-Error PngError(const char* what) { return {ErrorKind::InOut, std::string("PNG error: ") + what}; }
+Error PngError(const char* what) {
+  Error error(ErrorKind::InOut, std::string("PNG error: ") + what);
+  error.SetId(MessageId::PngFailure, what);
+  return error;
+}
 
 int LibpngFilters(PngRowFilter filter) {
   switch (filter) {

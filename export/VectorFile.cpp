@@ -9,10 +9,10 @@
 #include <exception>
 
 #include "chart/RasterCanvas.h"
+#include "chart/VectorCanvas.h"
 #include "data/Error.h"
 #include "export/OutputFile.h"
 #include "export/PngFile.h"
-#include "export/VectorCanvas.h"
 
 namespace lenta {
 namespace {
@@ -111,7 +111,9 @@ struct VectorDocument::State {
     cairo_status_t status = cairo_surface_status(Surface);
     if (status == CAIRO_STATUS_SUCCESS && Context != nullptr) status = cairo_status(Context);
     if (status != CAIRO_STATUS_SUCCESS) {
-      throw Error(ErrorKind::InOut, std::string("the document cannot be written: ") + cairo_status_to_string(status));
+      Error error(ErrorKind::InOut, std::string("the document cannot be written: ") + cairo_status_to_string(status));
+      error.SetId(MessageId::DocumentFailure, cairo_status_to_string(status));
+      throw error;
     }
   }
 };

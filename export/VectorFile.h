@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "chart/Canvas.h"
-#include "export/VectorSink.h"
+#include "chart/VectorSink.h"
 
 namespace lenta {
 

@@ -1,17 +1,19 @@
 #include "scale/KmInit.h"
 
+#include <array>
+
 #include "data/Arith.h"
 #include "data/NumberReading.h"
 
 namespace lenta {
 
-void KmInit(RunState& state, std::string_view startText, bool countUp) {
+void KmInit(KmTable& table, int32_t Scale, std::string_view startText, bool countUp) {
   // Everything is worked out first and stored at the end, so that a failing
   // step leaves GridShift and KmPosts as they were.
   const float start = ToSingle(LenientReal(startText));
-  const int64_t divisor = Round(Divide(1000.0L, state.Scale));
+  const int64_t divisor = Round(Divide(1000.0L, Scale));
   // start * 1000 is exact in extended precision; only the quotient rounds.
-  const int64_t dividend = Round(Divide(static_cast<Extended>(start) * 1000.0L, state.Scale));
+  const int64_t dividend = Round(Divide(static_cast<Extended>(start) * 1000.0L, Scale));
   const float gridShift = static_cast<float>(IntMod(dividend, divisor));
 
   std::array<float, kKmPostCount> posts{};
@@ -22,8 +24,8 @@ void KmInit(RunState& state, std::string_view startText, bool countUp) {
     km = ToSingle(static_cast<Extended>(km) + step);
   }
 
-  state.GridShift = gridShift;
-  state.KmPosts = posts;
+  table.GridShift = gridShift;
+  table.KmPosts = posts;
 }
 
 }  // namespace lenta

@@ -1,13 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
-#include "data/RunState.h"
+#include "scale/KmTable.h"
 
 namespace lenta {
 
-// Fills state.KmPosts and state.GridShift from the start kilometre text
+// Fills table.KmPosts and table.GridShift from the start kilometre text
 // (Edit2), the counting direction (RadioButton1 selected = counting up) and
-// state.Scale. On an error nothing of the state is written.
-void KmInit(RunState& state, std::string_view startText, bool countUp);
+// Scale, the scale of the last redraw. On an error nothing of the table is
+// written.
+void KmInit(KmTable& table, int32_t Scale, std::string_view startText, bool countUp);
 
 }  // namespace lenta

@@ -1,23 +1,33 @@
 // The cost of one mouse movement over the chart: the complete redraw, the
 // crosshair, the readout and the repaint of the image widget, on a run of
 // 18,000 samples, drawn offscreen; the same for a wheel step, a Ctrl+wheel
-// zoom, a drag step and a click that sets a marker; and the readout's share
-// on a run of 10,000,000 samples.
+// zoom, a drag step and a click that sets a marker; the mouse movement and
+// the readout's share on runs of 10,000,000 samples, one whose distances
+// never fall and one that steps back; and on those runs Ctrl+S and
+// "Печать...", with the peak memory each takes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPrintEngine>
+#include <QPrinter>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtGlobal>
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <string>
 
-#include "app/ErrorReporter.h"
+#include "analysis/Readout.h"
 #include "app/Application.h"
+#include "app/ErrorReporter.h"
 #include "app/TForm1.h"
-#include "chart/Readout.h"
 #include "data/Loader.h"
-#include "data/SampleBlocks.h"
 #include "examples/RunGenerator.h"
 #include "tests/chart/SyntheticRun.h"
 
@@ -26,19 +36,19 @@ namespace {
 constexpr int32_t kSamples = 18'000;
 
 // A generated run cut to exactly kSamples samples after the origin record.
-const lenta::LoadedRun& Run() {
-  static const lenta::LoadedRun run = [] {
-    lenta::LoadedRun loaded = lenta::LoadRecordingBytes(lenta::example::GenerateRunSeconds(kSamples + 200, 3));
+const std::shared_ptr<const lenta::Run>& GeneratedRun() {
+  static const std::shared_ptr<const lenta::Run> run = [] {
+    lenta::Run loaded = lenta::LoadRecordingBytes(lenta::example::GenerateRunSeconds(kSamples + 200, 3));
     loaded.Samples.resize(kSamples + 1);
-    return loaded;
+    loaded.SampleCount = kSamples + 1;
+    return lenta::InstallRun(std::move(loaded));
   }();
   return run;
 }
 
 // A window holding the run, shown offscreen, with the scale typed in.
 void SetUp(lenta::TForm1& form, int64_t scale) {
-  lenta::LoadedRun run = Run();
-  lenta::InstallRun(form.State, std::move(run));
+  form.CurrentRun = GeneratedRun();
   form.Edit1->setText(QString::number(scale));
   form.show();
   // Until the window is exposed a repaint paints nothing.
@@ -56,7 +66,7 @@ void BM_MouseMove(benchmark::State& state) {
     form.Image1MouseMove(x, 300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
-  state.counters["samples"] = static_cast<double>(form.State.SampleCount - 1);
+  state.counters["samples"] = static_cast<double>(form.CurrentRun->SampleCount - 1);
 }
 BENCHMARK(BM_MouseMove)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -163,15 +173,28 @@ BENCHMARK(BM_MarkerClick)->Arg(25)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 constexpr int32_t kLongRun = 10'000'000;
 
+// Where the stepping-back run goes back, and by how much.
+constexpr int32_t kStepBackEvery = 1000;
+constexpr float kStepBackMetres = 200;
+
 // A window shown offscreen with a long synthetic run at 25 m/px. Arg 0 of
-// the benchmarks: 1 when the run is marked as never going back (binary
-// search), 0 when not (the scan); the view stands at the start of the run,
-// where the scan, which runs from the end, is longest.
+// the benchmarks: 1 for the run as made, whose distances never fall (binary
+// search), 0 for the same run made to step back by kStepBackMetres every
+// kStepBackEvery samples (the scan from the end, passing over blocks); the
+// view stands at the start of the run, where that scan is longest.
 void SetUpLong(lenta::TForm1& form, const benchmark::State& state) {
-  lenta::test::FillSyntheticRun(form.State, kLongRun);
-  form.State.DistancesNonDecreasing = state.range(0) != 0;
-  // The block summary a load builds, which the redraw skips by.
-  form.State.Blocks = lenta::SummariseSamples(form.State.Samples);
+  lenta::Run run = lenta::test::SyntheticRun(kLongRun);
+  if (state.range(0) == 0) {
+    float back = 0;
+    for (int32_t i = 1; i <= kLongRun; ++i) {
+      if (i % kStepBackEvery == 0) back += kStepBackMetres;
+      run.Samples[static_cast<size_t>(i)].Distance -= back;
+    }
+    run.DistancesNonDecreasing = false;
+  }
+  // Installed as a load installs it, with the block summary the redraw
+  // skips by.
+  form.CurrentRun = lenta::InstallRun(std::move(run));
   form.show();
   while (!form.windowHandle() || !form.windowHandle()->isExposed()) QCoreApplication::processEvents();
 }
@@ -180,11 +203,11 @@ void SetUpLong(lenta::TForm1& form, const benchmark::State& state) {
 void BM_ReadoutAt(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
-  const lenta::KmGridView grid{0, true, true};
+  const lenta::KmGrid grid(form.CurrentView, form.CurrentView.Scale, {0, true, true});
   int x = 0;
   for (auto _ : state) {
     x = (x + 7) % form.Image1->width();
-    benchmark::DoNotOptimize(lenta::ReadoutAt(form.State, grid, x));
+    benchmark::DoNotOptimize(lenta::ReadoutAt(*form.CurrentRun, grid, x));
   }
 }
 BENCHMARK(BM_ReadoutAt)->Arg(1)->Arg(0)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
@@ -220,7 +243,7 @@ void BM_LongRedrawOnly(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
 }
-BENCHMARK(BM_LongRedrawOnly)->Arg(1)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongRedrawOnly)->Arg(1)->Arg(0)->ArgName("ordered")->Unit(benchmark::kMicrosecond);
 
 // The mouse movement over the long run scrolled along it. Arg 0 as above;
 // arg 1: where the view stands, in per cent of the run. The redraw walks
@@ -230,8 +253,8 @@ void BM_ScrolledLongMouseMove(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
   const int64_t scale = 25;
-  form.State.ScrollOffset =
-      -static_cast<int32_t>(static_cast<int64_t>(form.State.LastDistance()) * state.range(1) / 100 / scale);
+  form.CurrentView.ScrollOffset =
+      -static_cast<int32_t>(static_cast<int64_t>(form.CurrentRun->LastDistance()) * state.range(1) / 100 / scale);
   int x = 300;
   for (auto _ : state) {
     x = (x + 7) % form.Image1->width();
@@ -243,8 +266,175 @@ BENCHMARK(BM_ScrolledLongMouseMove)
     ->Args({1, 50})
     ->Args({1, 90})
     ->Args({0, 50})
+    ->Args({0, 90})
     ->ArgNames({"ordered", "at"})
     ->Unit(benchmark::kMicrosecond);
+
+
+// The resident memory of the process, and its peak since the last reset of
+// the peak, in kB (Linux).
+long StatusKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak resident memory that the timed loop took above what the window
+// held before it, in MB.
+class PeakAbove {
+ public:
+  PeakAbove() : before_(StatusKb("VmRSS")) { ResetPeak(); }
+  double Megabytes() const { return static_cast<double>(StatusKb("VmHWM") - before_) / 1024.0; }
+
+ private:
+  long before_;
+};
+
+// Scrolls the long run's view to `at` per cent of the run and draws it.
+void ScrollLong(lenta::TForm1& form, int64_t at) {
+  const int64_t scale = 25;
+  form.CurrentView.ScrollOffset =
+      -static_cast<int32_t>(static_cast<int64_t>(form.CurrentRun->LastDistance()) * at / 100 / scale);
+  form._ReDraw();
+}
+
+// Ctrl+S on the long run: the view drawn again and written as PNG (to
+// /dev/null), with the peak memory it takes. Args as for
+// BM_ScrolledLongMouseMove, at 0 being the start; BM_LongViewRedraw is the
+// redraw of the same view in the window.
+void BM_LongSaveView(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpLong(form, state);
+  ScrollLong(form, state.range(1));
+  const PeakAbove peak;
+  for (auto _ : state) form.SaveView(QStringLiteral("/dev/null"));
+  state.counters["peak_MB"] = peak.Megabytes();
+}
+BENCHMARK(BM_LongSaveView)
+    ->Args({1, 0})
+    ->Args({1, 90})
+    ->Args({0, 90})
+    ->ArgNames({"ordered", "at"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_LongViewRedraw(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpLong(form, state);
+  ScrollLong(form, state.range(1));
+  for (auto _ : state) form._ReDraw();
+}
+BENCHMARK(BM_LongViewRedraw)
+    ->Args({1, 0})
+    ->Args({1, 90})
+    ->Args({0, 90})
+    ->ArgNames({"ordered", "at"})
+    ->Unit(benchmark::kMicrosecond);
+
+// A printer that lays out and paints its pages like any other, at 1200 dpi
+// on A4 in landscape, but whose engine keeps nothing: the print's cost is
+// the window's own, without a document's.
+class NullEngine final : public QPaintEngine, public QPrintEngine {
+ public:
+  NullEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPath(const QPainterPath& path) override { Elements += path.elementCount(); }
+  void drawRects(const QRectF*, int count) override { Elements += count; }
+  void drawTextItem(const QPointF&, const QTextItem&) override {}
+  Type type() const override { return QPaintEngine::User; }
+
+  void setProperty(PrintEnginePropertyKey, const QVariant&) override {}
+  QVariant property(PrintEnginePropertyKey key) const override {
+    switch (key) {
+      case PPK_QPageLayout:
+        return QVariant::fromValue(Layout);
+      case PPK_Resolution:
+        return kDpi;
+      case PPK_FullPage:
+        return true;
+      default:
+        return {};
+    }
+  }
+  bool newPage() override {
+    ++Pages;
+    return true;
+  }
+  bool abort() override { return false; }
+  int metric(QPaintDevice::PaintDeviceMetric id) const override {
+    const QRect page = Layout.fullRectPixels(kDpi);
+    switch (id) {
+      case QPaintDevice::PdmWidth:
+        return page.width();
+      case QPaintDevice::PdmHeight:
+        return page.height();
+      case QPaintDevice::PdmWidthMM:
+        return static_cast<int>(Layout.fullRect(QPageLayout::Millimeter).width());
+      case QPaintDevice::PdmHeightMM:
+        return static_cast<int>(Layout.fullRect(QPageLayout::Millimeter).height());
+      case QPaintDevice::PdmNumColors:
+        return INT_MAX;
+      case QPaintDevice::PdmDepth:
+        return 32;
+      case QPaintDevice::PdmDevicePixelRatio:
+        return 1;
+      case QPaintDevice::PdmDevicePixelRatioScaled:
+        return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+      default:
+        return kDpi;
+    }
+  }
+  QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+
+  static constexpr int kDpi = 1200;
+  QPageLayout Layout{QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()};
+  int64_t Elements = 0;
+  int64_t Pages = 1;
+};
+
+// The engine outlives the printer that uses it.
+struct NullEngineHolder {
+  NullEngine Engine;
+};
+class NullPrinter final : private NullEngineHolder, public QPrinter {
+ public:
+  NullPrinter() : QPrinter(QPrinter::HighResolution) { setEngines(&Engine, &Engine); }
+  const NullEngine& Output() const { return Engine; }
+};
+
+// "Печать..." on the long run: the layout and every page painted, with the
+// peak memory. Arg 1: hundredths of a millimetre per kilometre. At 1 (0.01
+// mm per km) its 200,000 km take 8 pages, each of more than a million
+// samples, whose joined traces the vector canvas gathers whole; at 100 (1 mm
+// per km) about 750 pages of some 13,000 samples each.
+void BM_LongPrint(benchmark::State& state) {
+  lenta::TForm1 form;
+  SetUpLong(form, state);
+  form.PrintHundredthsPerKm = static_cast<int32_t>(state.range(1));
+  const PeakAbove peak;
+  int64_t pages = 0;
+  int64_t elements = 0;
+  for (auto _ : state) {
+    NullPrinter printer;
+    pages = form.PaintPages(printer);
+    elements = printer.Output().Elements;
+  }
+  state.counters["peak_MB"] = peak.Megabytes();
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["path_elements"] = static_cast<double>(elements);
+}
+BENCHMARK(BM_LongPrint)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 100})
+    ->ArgNames({"ordered", "hundredths"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

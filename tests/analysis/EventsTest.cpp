@@ -241,5 +241,75 @@ TEST(Events, AreListedInTheOrderOfTheirFirstSample) {
   EXPECT_EQ(seen, expected);
 }
 
+
+struct GapCase {
+  const char* Name;
+  int32_t From, To;       // the times of day of samples 3 and 4
+  int64_t GapMinSeconds;
+  int64_t Duration;       // 0 when no gap
+};
+
+class Gaps : public ::testing::TestWithParam<GapCase> {};
+
+// Samples 1 to 3 a second apart, then 4 and 5 a second apart: the one step
+// from 3 to 4 is the gap, if any.
+TEST_P(Gaps, AreStepsLongerThanTheShortestGap) {
+  const GapCase& c = GetParam();
+  RunBuilder run;
+  constexpr int32_t kDay = 24 * 3600;
+  run.Add({{c.From - 2, 40}, {c.From - 1, 40}, {c.From, 30}, {c.To % kDay, 72}, {(c.To + 1) % kDay, 40}});
+  EventSettings settings;
+  settings.Thresholds.GapMinSeconds = c.GapMinSeconds;
+  settings.Km = {100, false};
+  const std::vector<Event> gaps = Find(run, EventKind::Gap, settings);
+  if (c.Duration == 0) {
+    EXPECT_TRUE(gaps.empty()) << gaps.size();
+    return;
+  }
+  if (c.GapMinSeconds == 0) {
+    ASSERT_EQ(gaps.size(), 4u);
+    return;
+  }
+  ASSERT_EQ(gaps.size(), 1u);
+  const Event& e = gaps[0];
+  EXPECT_EQ(e.FirstSample, 3);
+  EXPECT_EQ(e.LastSample, 4);
+  EXPECT_EQ(e.DurationSeconds, c.Duration);
+  EXPECT_EQ(e.StartMinutes * 60 + e.StartSeconds, c.From % (24 * 3600));
+  EXPECT_EQ(e.EndMinutes * 60 + e.EndSeconds, c.To % (24 * 3600));
+  EXPECT_EQ(e.StartMetres, run.Samples()[3].Distance);
+  EXPECT_EQ(e.EndMetres, run.Samples()[4].Distance);
+  EXPECT_DOUBLE_EQ(e.EndKm, 100 - static_cast<double>(e.EndMetres) / 1000);
+  EXPECT_EQ(e.MaxSpeed, 72);
+  EXPECT_EQ(EventDetail(e), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Gaps,
+    ::testing::Values(GapCase{"FiveSecondsIsNone", Hms(9, 0, 0), Hms(9, 0, 5), 5, 0},
+                      GapCase{"SixSecondsIsOne", Hms(9, 0, 0), Hms(9, 0, 6), 5, 6},
+                      GapCase{"FiveMinutes", Hms(9, 0, 0), Hms(9, 5, 0), 5, 300},
+                      GapCase{"OverMidnightShort", Hms(23, 59, 59), Hms(24, 0, 1), 5, 0},
+                      GapCase{"OverMidnightLong", Hms(23, 59, 58), Hms(24, 0, 4), 5, 6},
+                      GapCase{"ABackwardStepWrapsToNearlyADay", Hms(9, 0, 0), Hms(8, 59, 59), 5, 24 * 3600 - 1},
+                      GapCase{"ThresholdOfAMinute", Hms(9, 0, 0), Hms(9, 1, 0), 60, 0},
+                      GapCase{"ThresholdZeroTakesEverySecond", Hms(9, 0, 0), Hms(9, 0, 1), 0, 1}),
+    [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.Name); });
+
+TEST(Events, AGapLeavesTheDistancesAndTheOtherEventsAsTheyWere) {
+  // The origin record's time is not the run's: the first sample after it
+  // makes no gap however far apart they are.
+  RunBuilder run;
+  run.Steady(Hms(9, 0, 0), 20, 0).Steady(Hms(9, 10, 0), 20, 0);
+  const std::vector<Event> events = FindEvents(run.Samples(), {});
+  std::vector<std::pair<int32_t, EventKind>> seen;
+  for (const Event& e : events) seen.emplace_back(e.FirstSample, e.Kind);
+  // One stop over the whole run, the gap inside it.
+  const std::vector<std::pair<int32_t, EventKind>> expected = {{1, EventKind::Stop}, {20, EventKind::Gap}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(events[0].DurationSeconds, 619);
+  EXPECT_EQ(events[1].DurationSeconds, 581);
+}
+
 }  // namespace
 }  // namespace lenta

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "RunFixture.h"
-#include "scale/KmInit.h"
 
 namespace lenta {
 namespace {
@@ -17,6 +16,19 @@ TEST(ReadKm, TakesAKilometreWrittenInFull) {
   for (const auto& [text, metres] : cases) EXPECT_EQ(ReadKm(text), metres) << '"' << text << '"';
 }
 
+// The window's fields take a comma as the decimal separator too, never as
+// a separator of thousands.
+TEST(ReadKm, TakesACommaWhereAskedTo) {
+  const std::pair<const char*, std::optional<Extended>> cases[] = {
+      {"12,5", 12'500}, {" -0,5 ", -500}, {"12,", 12'000}, {",25", 250}, {"123.4", 123'400},
+      {",", std::nullopt}, {"1,2,3", std::nullopt}, {"1,2.3", std::nullopt}, {"1.2,3", std::nullopt},
+      {"1 000,5", std::nullopt},
+  };
+  for (const auto& [text, metres] : cases) {
+    EXPECT_EQ(ReadKm(text, DecimalSeparator::PointOrComma), metres) << '"' << text << '"';
+  }
+}
+
 TEST(ReadTimeOfDay, TakesHoursMinutesAndOptionalSeconds) {
   const std::pair<const char*, std::optional<int32_t>> cases[] = {
       {"10:35", 38'100},     {"10:35:20", 38'120},    {" 9:05 ", 32'700},      {"0:00", 0},
@@ -28,7 +40,7 @@ TEST(ReadTimeOfDay, TakesHoursMinutesAndOptionalSeconds) {
 }
 
 TEST(SampleAtTime, FindsTheFirstSampleAtOrAfterTheTimeAcrossMidnightOnce) {
-  const RunState run = test::RunOf({{10, 1, 23, 59, 58}, {20, 1, 23, 59, 59}, {30, 1, 0, 0, 1}, {40, 1, 0, 0, 2}});
+  const lenta::Run run = test::RunOf({{10, 1, 23, 59, 58}, {20, 1, 23, 59, 59}, {30, 1, 0, 0, 1}, {40, 1, 0, 0, 2}});
   struct Case {
     int h, m, s;
     int32_t sample;
@@ -41,21 +53,22 @@ TEST(SampleAtTime, FindsTheFirstSampleAtOrAfterTheTimeAcrossMidnightOnce) {
   for (const Case& c : cases) EXPECT_EQ(SampleAtTime(run, (c.h * 60 + c.m) * 60 + c.s), c.sample) << c.h << ":" << c.m;
 
   // A clock that steps back a little has not passed midnight.
-  const RunState back = test::RunOf({{10, 1, 10, 0, 0}, {20, 1, 10, 0, 10}, {30, 1, 10, 0, 5}, {40, 1, 10, 0, 20}});
+  const lenta::Run back = test::RunOf({{10, 1, 10, 0, 0}, {20, 1, 10, 0, 10}, {30, 1, 10, 0, 5}, {40, 1, 10, 0, 20}});
   EXPECT_EQ(SampleAtTime(back, 36'015), 4);
   // After a second midnight the search ends: 21:30 there is not the 21:00
   // of the day after the start.
-  const RunState twice =
+  const lenta::Run twice =
       test::RunOf({{10, 1, 22, 0, 0}, {20, 1, 1, 0, 0}, {30, 1, 20, 0, 0}, {40, 1, 2, 0, 0}, {50, 1, 21, 30, 0}});
   EXPECT_EQ(SampleAtTime(twice, 19 * 3600), 3);
   EXPECT_EQ(SampleAtTime(twice, 21 * 3600), 0);
-  EXPECT_EQ(SampleAtTime(RunState{}, 0), 0);
+  EXPECT_EQ(SampleAtTime(lenta::Run{}, 0), 0);
 }
 
 TEST(PlaceOfKm, IsThePlaceOfTheKilometreWhenASampleLiesUnderIt) {
-  RunState run = test::RunOf({{500, 1, 0, 0, 1}, {1000, 1, 0, 0, 2}, {1500, 1, 0, 0, 3}}, 25);
-  KmInit(run, "12.5", true);  // line 0 at -20 px labelled 12: the start reads 12.500
-  const KmGridView up{0, true, true};
+  const lenta::Run run = test::RunOf({{500, 1, 0, 0, 1}, {1000, 1, 0, 0, 2}, {1500, 1, 0, 0, 3}});
+  // Line 0 at -20 px labelled 12: the start reads 12.500.
+  const KmTable table = test::TableAt(25, "12.5", true);
+  const KmGrid up(table, 25, {0, true, true});
   EXPECT_EQ(PlaceOfKm(run, up, 12'500), 0);
   EXPECT_EQ(PlaceOfKm(run, up, 13'000), 500);
   EXPECT_EQ(PlaceOfKm(run, up, 14'000), 1500);

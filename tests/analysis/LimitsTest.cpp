@@ -87,6 +87,38 @@ TEST(Limits, TheFileIsReadWithOrWithoutItsColourColumn) {
   EXPECT_EQ(coloured[3].Colour, C::Green);
 }
 
+bool SameRows(const std::vector<LimitRow>& a, const std::vector<LimitRow>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].FromKm != b[i].FromKm || a[i].ToKm != b[i].ToKm || a[i].LimitKmh != b[i].LimitKmh ||
+        a[i].Colour != b[i].Colour) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Limits, ASpreadsheetsFormIsToldByItsHeader) {
+  const std::vector<LimitRow> plain =
+      ParseLimits("from_km,to_km,limit_kmh,colour\n0,20.5,120,\n20.5,-3.25,60,red\n1e1,1.5e1,80.5,green\n");
+  ASSERT_EQ(plain.size(), 3u);
+  // A byte order mark, ';' between the fields, decimal commas (points too),
+  // line ends of CR LF and the rows a spreadsheet leaves empty.
+  EXPECT_TRUE(SameRows(ParseLimits("\xEF\xBB\xBF"
+                                   "from_km;to_km;limit_kmh;colour\r\n"
+                                   "0;20,5;120;\r\n"
+                                   ";;;\r\n"
+                                   " 20,5 ; -3,25 ;60;red\r\n"
+                                   "1e1;1.5e1;80,5;green\r\n"
+                                   ";;;\r\n"),
+                       plain));
+  // The byte order mark alone, before the header of commas.
+  EXPECT_TRUE(SameRows(ParseLimits("\xEF\xBB\xBF" "from_km,to_km,limit_kmh,colour\n0,20.5,120,\n"
+                                   "20.5,-3.25,60,red\n1e1,1.5e1,80.5,green\n"),
+                       plain));
+  EXPECT_EQ(ParseLimits("from_km;to_km;limit_kmh\n0;1;2\n").size(), 1u);
+}
+
 struct BadLimits {
   const char* Name;
   const char* Text;
@@ -112,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLimits{"Empty", "", 1, "the header from_km,to_km,limit_kmh is missing"},
         BadLimits{"OtherHeader", "from,to,limit\n1,2,3\n", 1,
-                  "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour"},
+                  "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour, or the same "
+                  "with ';'"},
         BadLimits{"BadKilometre", "from_km,to_km,limit_kmh\n1,2,60\n1,2x,60\n", 3, "'2x' is not a valid kilometre"},
         BadLimits{"NotANumber", "from_km,to_km,limit_kmh\nnan,2,60\n", 2, "'nan' is not a valid kilometre"},
         BadLimits{"EmptyLimit", "from_km,to_km,limit_kmh\n1,2,\n", 2, "'' is not a valid speed limit"},
@@ -122,7 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadLimits{"ColourWithoutItsColumn", "from_km,to_km,limit_kmh\n1,2,60,red\n", 2,
                   "a row needs three fields: from_km,to_km,limit_kmh"},
         BadLimits{"UnknownColour", "from_km,to_km,limit_kmh,colour\n1,2,60,blue\n", 2,
-                  "'blue' is not a colour (white, red, yellow, green or empty for any)"}),
+                  "'blue' is not a colour (white, red, yellow, green or empty for any)."},
+        // Commas within the fields of a file of commas are separators.
+        BadLimits{"DecimalCommaBetweenCommas", "from_km,to_km,limit_kmh\n1,2,5,60\n", 2,
+                  "a row needs three fields: from_km,to_km,limit_kmh"},
+        BadLimits{"CommasInASpreadsheetsRows", "from_km;to_km;limit_kmh\n1;2;60\n1,2,60\n", 3,
+                  "a row needs three fields: from_km,to_km,limit_kmh"},
+        BadLimits{"TwoDecimalCommas", "from_km;to_km;limit_kmh\n1,5,5;2;60\n", 2,
+                  "'1,5,5' is not a valid kilometre"},
+        BadLimits{"HeaderOfBothSeparators", "from_km;to_km,limit_kmh\n", 1,
+                  "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour, or the same "
+                  "with ';'"},
+        BadLimits{"MarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF" "from_km,to_km,limit_kmh\n", 1,
+                  "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour, or the same "
+                  "with ';'"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Limits, AFileThatCannotBeReadIsAnErrorWithoutALine) {

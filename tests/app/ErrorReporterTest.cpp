@@ -32,9 +32,9 @@ TEST(MakeErrorReportTest, AppliesTheFullStopRuleAndNamesTheFileOfALoadError) {
   const Case cases[] = {
       {std::make_exception_ptr(Error::DivideByZero()), "Floating point division by zero.", ""},
       {std::make_exception_ptr(FileError(atLine, "/tmp/run.txt")), "'x' is not a valid integer value.",
-       "File: /tmp/run.txt\nLine: 7"},
+       "Файл: /tmp/run.txt\nСтрока: 7"},
       {std::make_exception_ptr(FileError(Error::FromErrno(ENOENT), "/tmp/none.txt")), "File not found.",
-       "File: /tmp/none.txt"},
+       "Файл: /tmp/none.txt"},
       {std::make_exception_ptr(std::runtime_error("Ends with a stop.")), "Ends with a stop.", ""},
       // Control bytes of a quoted field show escaped; a NUL does not end the text.
       {std::make_exception_ptr(Error::NotAnInteger(std::string("1\0\x1B[2J\x7F", 7))),
@@ -63,7 +63,7 @@ TEST(ReportCurrentExceptionTest, GoesToTheInstalledReporter) {
 
 TEST(ErrorBoxTest, ShowsQuotedMarkupAsItStands) {
   const ErrorReport report{QStringLiteral("Lenta"), QStringLiteral("'<b>1</b>' is not a valid integer value."),
-                           QStringLiteral("File: <i>run</i>.txt")};
+                           QStringLiteral("Файл: <i>run</i>.txt")};
   QMessageBox box;
   FillErrorBox(box, report);
   box.show();

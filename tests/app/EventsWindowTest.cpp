@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,14 +129,22 @@ TEST_F(EventsWindowTest, ALimitsFileAddsOverspeedsAndABadOneIsReportedByItsLine)
   EXPECT_EQ(window.Table->rowCount(), before + overspeeds);
   EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("limits.csv")));
 
+  // The same limits as a spreadsheet set for a decimal comma saves them.
+  QFile example(kExampleLimits);
+  ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  QByteArray saved = "\xEF\xBB\xBF" + example.readAll();
+  saved.replace(',', ';').replace('.', ',');
+  ChooseLimits(window, WriteFile("saved.csv", saved));
+  EXPECT_TRUE(Recorder.Reports.empty());
+  EXPECT_EQ(RowsOf(window, EventKind::Overspeed), overspeeds);
+
   const QString bad = WriteFile("bad.csv", "from_km,to_km,limit_kmh\n0,10,80\n0,1o,60\n");
   ChooseLimits(window, bad);
   ASSERT_EQ(Recorder.Reports.size(), 1u);
-  EXPECT_TRUE(Recorder.Reports[0].Message.contains(QStringLiteral("'1o' is not a valid kilometre")))
-      << Recorder.Reports[0].Message.toStdString();
-  EXPECT_TRUE(Recorder.Reports[0].Message.contains(bad) || Recorder.Reports[0].Details.contains(bad));
+  EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'1o' — не километр."));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + bad + QStringLiteral("\nСтрока: 3"));
   EXPECT_EQ(RowsOf(window, EventKind::Overspeed), overspeeds);
-  EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("limits.csv")));
+  EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("saved.csv")));
 }
 
 TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheMarkers) {
@@ -153,7 +162,7 @@ TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheM
 
   const int expected = static_cast<int>(std::lround(e.StartMetres / 25)) - Form.Image1->width() / 2;
   EXPECT_EQ(Form.ScrollBar1->value(), expected);
-  EXPECT_EQ(Form.State.ScrollOffset, -expected);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -expected);
   ASSERT_FALSE(Drawn.empty());
   EXPECT_EQ(Drawn.back(), -expected);
   const std::vector<std::pair<float, float>> expectedChoice = {{e.StartMetres, e.EndMetres}};
@@ -161,7 +170,7 @@ TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheM
   // The markers measure the event.
   EXPECT_EQ(Form.MarkerA(), std::optional<Extended>(e.StartMetres));
   EXPECT_EQ(Form.MarkerB(), std::optional<Extended>(e.EndMetres));
-  EXPECT_EQ(Form.ShownMeasurement(), MeasurementTexts(MeasureBetween(Form.State, e.StartMetres, e.EndMetres)));
+  EXPECT_EQ(Form.ShownMeasurement(), MeasurementTexts(MeasureBetween(*Form.CurrentRun, Form.CurrentView.Scale, e.StartMetres, e.EndMetres)));
 
   // The first stop begins at the start of the run: the scroll bar stops at
   // its minimum.

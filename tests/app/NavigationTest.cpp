@@ -61,7 +61,7 @@ class NavigationTest : public FormTest {
     Mouse(QEvent::MouseButtonRelease, x, kPlainRow, Qt::LeftButton, modifiers);
   }
   // The distance that column x shows at the moment.
-  Extended DistanceAt(int x) const { return DistanceAtColumn(x, Form.State.ScrollOffset, Form.State.Scale); }
+  Extended DistanceAt(int x) const { return DistanceAtColumn(x, Form.CurrentView.ScrollOffset, Form.CurrentView.Scale); }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(Form.Image1, key, modifiers); }
   void GoTo(const char* text) {
     Form.Edit3->setText(QString::fromUtf8(text));
@@ -114,7 +114,7 @@ TEST_F(NavigationTest, TheWheelScrollsAHundredPixelsANotchThroughTheScrollBar) {
     Drawn.clear();
     Wheel(300, turn.angle, turn.pixels);
     EXPECT_EQ(Form.ScrollBar1->value(), turn.position);
-    EXPECT_EQ(Form.State.ScrollOffset, -turn.position);
+    EXPECT_EQ(Form.CurrentView.ScrollOffset, -turn.position);
   }
   EXPECT_EQ(Drawn, std::vector<int32_t>{-1270});
   // The crosshair stays at the pointer over the scrolled chart.
@@ -146,16 +146,16 @@ TEST_F(NavigationTest, CtrlWheelZoomsThroughTheStepsKeepingThePlaceUnderTheMouse
     Drawn.clear();
     Wheel(x, {0, 120 * zoom.notches}, {}, Qt::ControlModifier);
     EXPECT_EQ(Form.Edit1->text(), QString::number(zoom.scale));
-    EXPECT_EQ(Form.State.Scale, zoom.scale);
+    EXPECT_EQ(Form.CurrentView.Scale, zoom.scale);
     EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(x) - before)), zoom.scale / 2.0);
-    EXPECT_EQ(Form.ScrollBar1->maximum(), ScrollRangeMax(Form.State.LastDistance(), zoom.scale, 985));
+    EXPECT_EQ(Form.ScrollBar1->maximum(), ScrollRangeMax(Form.CurrentRun->LastDistance(), zoom.scale, 985));
     EXPECT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Pixel(x, 5), kWhite);
   }
   // The grid phase of the new scale is the one a second Refresh gives.
-  const float phase = Form.State.GridShift;
+  const float phase = Form.CurrentView.GridShift;
   Form.Button2->click();
-  EXPECT_EQ(Form.State.GridShift, phase);
+  EXPECT_EQ(Form.CurrentView.GridShift, phase);
   EXPECT_EQ(phase, 30.0f);  // 12.3 km at 10 m/px: 1230 mod 100
 }
 
@@ -165,18 +165,18 @@ TEST_F(NavigationTest, ZoomStopsAtTheEndsAndHoldsTheOffsetToTheScrollRange) {
   Form.Edit1->setText("30");
   Form.Image1MouseMove(10, 10);
   Wheel(100, {0, 120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 25);
+  EXPECT_EQ(Form.CurrentView.Scale, 25);
   // Near the start of the run, zooming out would put the start beyond 10
   // pixels in: the scroll bar holds it at its minimum.
   Form.ScrollBar1->setValue(-10);
   Wheel(900, {0, -120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 50);
+  EXPECT_EQ(Form.CurrentView.Scale, 50);
   EXPECT_EQ(Form.ScrollBar1->value(), -10);
   for (int i = 0; i < 10; ++i) Wheel(500, {0, -120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 1000);
+  EXPECT_EQ(Form.CurrentView.Scale, 1000);
   Drawn.clear();
   Wheel(500, {0, -120}, {}, Qt::ControlModifier);
-  EXPECT_EQ(Form.State.Scale, 1000);
+  EXPECT_EQ(Form.CurrentView.Scale, 1000);
   EXPECT_TRUE(Drawn.empty());
   EXPECT_TRUE(Recorder.Reports.empty());
 }
@@ -187,11 +187,11 @@ TEST_F(NavigationTest, DraggingPullsTheRunAlongWithTheMouse) {
   Mouse(QEvent::MouseButtonPress, 400, kPlainRow);
   Drawn.clear();
   Mouse(QEvent::MouseMove, 440, kPlainRow);
-  EXPECT_EQ(Form.State.ScrollOffset, -1000 + 40);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -1000 + 40);
   EXPECT_EQ(Drawn.size(), 1u);
   EXPECT_EQ(Pixel(440, 5), kWhite);  // the crosshair follows the mouse
   Mouse(QEvent::MouseMove, 380, 250);
-  EXPECT_EQ(Form.State.ScrollOffset, -1000 - 20);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -1000 - 20);
   Mouse(QEvent::MouseButtonRelease, 380, 250);
   EXPECT_EQ(Form.ScrollBar1->value(), 1020);
   EXPECT_FALSE(Form.MarkerA());
@@ -246,7 +246,7 @@ TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
   Form.ScrollBar1->setValue(1000);
   const Extended middle = DistanceAt(492);
   Key(Qt::Key_Plus);
-  EXPECT_EQ(Form.State.Scale, 10);
+  EXPECT_EQ(Form.CurrentView.Scale, 10);
   EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(492) - middle)), 5.0);
   Key(Qt::Key_Minus);
   Key(Qt::Key_Minus);
@@ -266,7 +266,7 @@ TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
   EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
   Click(30, Qt::ShiftModifier);
   EXPECT_EQ(Form.MarkerB(), 750);
-  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.750", "0:00:45", "60.0", "45.0", "46.8"}));
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.750", "0:00:45", "45.9", "45.0", "46.8"}));
 
   // The markers are painted over the chart, the crosshair over them.
   Form.Image1MouseMove(600, 400);
@@ -282,7 +282,7 @@ TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
 
   // A new click moves A; the labels follow.
   Click(31);
-  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "90.0", "46.8", "48.6"}));
+  EXPECT_EQ(Form.ShownMeasurement(), (MeasurementText{"0.025", "0:00:01", "47.7", "46.8", "48.6"}));
   EXPECT_EQ(Pixel(31, kPlainRow), kWhite);  // the crosshair at the click
   Form.Image1MouseMove(600, 400);
   EXPECT_EQ(Pixel(31, kPlainRow), kBlue);
@@ -314,7 +314,7 @@ TEST_F(NavigationTest, MarkersKeepTheirPlaceWhileTheViewMovesAndGoWithTheRun) {
   EXPECT_EQ(*Form.MarkerA(), a);
   EXPECT_EQ(*Form.MarkerB(), b);
   // At 10 m/px around the middle column A stands at 12, B at 512.
-  EXPECT_EQ(Form.State.ScrollOffset + *ColumnOf(a, 10), 12);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset + *ColumnOf(a, 10), 12);
   EXPECT_EQ(Pixel(12, kPlainRow), kBlue);
   EXPECT_EQ(Pixel(512, kPlainRow), kMagenta);
   EXPECT_EQ(Form.ShownMeasurement().Distance, "5.000");
@@ -339,17 +339,58 @@ TEST_F(NavigationTest, GoToPutsAKilometreOrATimeAtTheMiddleAndSetsMarkerA) {
 
   // Sample 1200 is the one at 10:20:00.
   GoTo(" 10:20 ");
-  const float distance = Form.State.Samples[1200].Distance;
+  const float distance = Form.CurrentRun->Samples[1200].Distance;
   EXPECT_EQ(Form.MarkerA(), distance);
   EXPECT_EQ(Form.ScrollBar1->value(), *ColumnOf(distance, 25) - 492);
   GoTo("10:20:01");
-  EXPECT_EQ(Form.MarkerA(), Form.State.Samples[1201].Distance);
+  EXPECT_EQ(Form.MarkerA(), Form.CurrentRun->Samples[1201].Distance);
 
-  // Near the start the scroll bar holds the position at its minimum.
-  GoTo("0.1");
-  EXPECT_EQ(Form.ScrollBar1->value(), -10);
-  EXPECT_EQ(Form.MarkerA(), 100);
+  // Near the start the scroll bar holds the position at its minimum. A
+  // comma is a decimal separator as well as the point.
+  for (const char* text : {"0.1", "0,1"}) {
+    GoTo("50");
+    GoTo(text);
+    EXPECT_EQ(Form.ScrollBar1->value(), -10) << text;
+    EXPECT_EQ(Form.MarkerA(), 100) << text;
+  }
+  GoTo("12,5");
+  EXPECT_EQ(Form.MarkerA(), 12'500);
   EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// The kilometre table holds 5001 lines, 5000 km; a kilometre of a longer
+// run past the last line is named as such, with the last line's label.
+TEST_F(NavigationTest, GoToPastTheGridsLastLineSaysWhereTheGridEnds) {
+  // 2500 s at 7200 km/h: 6483 km.
+  Open(WriteFile("far.txt", SteadyRun(2500, 2000)));
+  struct Case {
+    const char* start;
+    bool up;
+    const char* past;    // in the run, past the last line
+    const char* beyond;  // past the end of the run too
+    const char* within;  // 4000 km along the run
+    const char* message;
+  };
+  const Case cases[] = {
+      {"100", true, "5200", "7000", "4100", "Километр 5200 лежит за концом сетки: сетка кончается на км 5100."},
+      {"0", false, "-5100,5", "-7000", "-4000", "Километр -5100,5 лежит за концом сетки: сетка кончается на км -5000."},
+  };
+  for (const Case& c : cases) {
+    Form.Edit2->setText(QString::fromLatin1(c.start));
+    (c.up ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
+    Form.Button2->click();
+    Recorder.Reports.clear();
+    GoTo(c.past);
+    ASSERT_EQ(Recorder.Reports.size(), 1u) << c.past;
+    EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(c.message));
+    GoTo(c.beyond);
+    ASSERT_EQ(Recorder.Reports.size(), 2u) << c.beyond;
+    EXPECT_EQ(Recorder.Reports.back().Message,
+              QStringLiteral("Километр ") + QString::fromLatin1(c.beyond) + QStringLiteral(" лежит вне записи."));
+    GoTo(c.within);
+    EXPECT_EQ(Recorder.Reports.size(), 2u);
+    EXPECT_EQ(Form.MarkerA(), 4'000'000);
+  }
 }
 
 TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
@@ -364,8 +405,8 @@ TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
       // The run starts at 10:00:01, so 9:00 is the next day's.
       {"9:00", "Запись не доходит до времени 9:00."},
       {"10:40", "Запись не доходит до времени 10:40."},
-      {"12,5", "«12,5» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20."},
-      {"25:00", "«25:00» — не километр и не время суток; например: 123.4, 10:35 или 10:35:20."},
+      {"1,2.5", "«1,2.5» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20."},
+      {"25:00", "«25:00» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20."},
   };
   for (const auto& [text, message] : cases) {
     GoTo(text);

@@ -4,6 +4,8 @@
 
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLocale>
+#include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include "FormFixture.h"
+#include "app/MmPerKmBox.h"
 #include "chart/ReDraw.h"
 #include "export/PngFile.h"
 
@@ -87,6 +90,65 @@ TEST_F(FormTest, PrintPreviewLaysOutThePagesOfThePrint) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// The field reads "2,5" and "2.5" alike whatever the locale, and refuses
+// with a message what it cannot read, keeping its value.
+TEST_F(FormTest, PrintFieldTakesAPointOrACommaAndRefusesTheRest) {
+  Open(kExampleRun);
+  Form.PreviewRunner = [&](QPrintPreviewDialog& dialog) {
+    dialog.show();
+    auto* field = dialog.findChild<MmPerKmBox*>(QStringLiteral("mmPerKm"));
+    ASSERT_NE(field, nullptr);
+    auto type = [field](const char* text) {
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromUtf8(text));
+      QTest::keyClick(field, Qt::Key_Return);
+      QApplication::processEvents();
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Russian), QLocale(QLocale::German)}) {
+      field->setLocale(locale);
+      for (const char* text : {"2,5", "2.5"}) {
+        field->setValue(10);
+        type(text);
+        EXPECT_EQ(Form.PrintHundredthsPerKm, 250) << text << " in " << locale.name().toStdString();
+        EXPECT_EQ(field->text(), QStringLiteral("2.5 мм/км"));
+      }
+    }
+    EXPECT_TRUE(Recorder.Reports.empty());
+    const char* const refused[] = {"abc", "2,555", "0", "1,00,0", "1.000,5"};
+    for (const char* text : refused) {
+      type(text);
+      ASSERT_FALSE(Recorder.Reports.empty()) << text;
+      EXPECT_EQ(Recorder.Reports.back().Message,
+                QStringLiteral("«") + QString::fromUtf8(text) +
+                    QStringLiteral("» — не масштаб печати; нужно от 0.01 до 1000 мм/км, не больше двух знаков после "
+                                   "точки или запятой."));
+      EXPECT_EQ(Form.PrintHundredthsPerKm, 250) << text;
+      EXPECT_EQ(field->text(), QStringLiteral("2.5 мм/км"));
+    }
+    EXPECT_EQ(Recorder.Reports.size(), std::size(refused));
+    dialog.close();
+  };
+  Form.Button6->click();
+}
+
+// A print of more pages than it may have is refused in the window's words.
+TEST_F(FormTest, APrintOfTooManyPagesIsRefusedInRussian) {
+  std::string fast = "0#10#0#0#0#0#0\n";
+  for (int s = 1; s <= 60; ++s) fast += "400000#10#0#" + std::to_string(s) + "#0#0#0\n";
+  Open(WriteFile(QStringLiteral("long.txt"), QByteArray::fromStdString(fast)));
+  ASSERT_TRUE(Recorder.Reports.empty());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFileName(Folder.filePath(QStringLiteral("tape.pdf")));
+  try {
+    Form.PaintPages(printer);
+    ADD_FAILURE() << "printed";
+  } catch (const Error& e) {
+    EXPECT_TRUE(QString::fromStdString(e.Message()).startsWith(QStringLiteral("Для печати нужно страниц: ")))
+        << e.Message();
+    EXPECT_NE(e.Message().find(", а можно не больше 1000; выберите меньше миллиметров на километр"), std::string::npos);
+  }
+}
+
 // Ctrl+S saves the chart the last redraw drew, not the crosshair over it;
 // the PNG is that bitmap, the SVG parses and holds one line for each the
 // chart draws.
@@ -127,9 +189,8 @@ TEST_F(FormTest, CtrlSSavesTheViewWithoutTheCrosshair) {
     }
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  RunState state = Form.State;
   LineCounter counter;
-  lenta::ReDraw(state, counter, ViewSettings{}, 0);
+  lenta::ReDraw(*Form.CurrentRun, Form.CurrentView, counter, ViewSettings{}, 0);
   // 25 kilometre lines, 10 of the speed grid and 6 of the time grid.
   EXPECT_EQ(counter.ThinLines, 41);
   EXPECT_EQ(thin, counter.ThinLines);
@@ -137,11 +198,20 @@ TEST_F(FormTest, CtrlSSavesTheViewWithoutTheCrosshair) {
   EXPECT_LE(wide, counter.WideLines);
 }
 
-TEST_F(FormTest, ASaveThatCannotBeWrittenIsReported) {
-  Form.SaveDialogRunner = [&](QWidget*) { return Folder.path(); };
-  PressCtrlS(Form);
-  ASSERT_EQ(Recorder.Reports.size(), 1u);
-  EXPECT_TRUE(Recorder.Reports[0].Message.contains(QStringLiteral("directory"))) << Recorder.Reports[0].Message.toStdString();
+// The window's own features speak Russian, the platform's input/output
+// messages too.
+TEST_F(FormTest, ASaveThatCannotBeWrittenIsReportedInRussian) {
+  const std::pair<QString, const char*> cases[] = {
+      {Folder.path(), "Для сохранения выбрана папка."},
+      {Folder.filePath(QStringLiteral("none/view.png")), "Файл не найден."},
+  };
+  for (const auto& [target, message] : cases) {
+    Form.SaveDialogRunner = [&](QWidget*) { return target; };
+    PressCtrlS(Form);
+    ASSERT_FALSE(Recorder.Reports.empty());
+    EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(message));
+  }
+  EXPECT_EQ(Recorder.Reports.size(), std::size(cases));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadoutTest, StepBackRunIsNotMarkedOrdered) {
   Open(WriteFile("run.txt", kStepBackRecording));
-  EXPECT_FALSE(Form.State.DistancesNonDecreasing);
+  EXPECT_FALSE(Form.CurrentRun->DistancesNonDecreasing);
 }
 
 TEST_F(ReadoutTest, OnlyAMoveWithAVisibleVerticalLineReadsOut) {
@@ -197,10 +197,10 @@ TEST_F(ReadoutTest, DroppedFileOpensAsOpenDoes) {
   data.setUrls({QUrl::fromLocalFile(path)});
   EXPECT_EQ(DragAndDrop(Form, data), std::make_pair(true, true));
   EXPECT_TRUE(Recorder.Reports.empty());
-  EXPECT_EQ(Form.State.SampleCount, 4);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 4);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 1);
   EXPECT_EQ(Drawn, std::vector<int32_t>{0});
-  EXPECT_EQ(Form.State.ScrollOffset, 5);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, 5);
   // The next Open starts at the dropped file.
   EXPECT_EQ(Form.OpenDialog1.FileName, path);
 }
@@ -210,11 +210,11 @@ TEST_F(ReadoutTest, DroppedBadFileIsReportedWithItsLine) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(path)});
   DragAndDrop(Form, data);
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_TRUE(Drawn.empty());
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'z' is not a valid integer value."));
-  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("File: ") + path + QStringLiteral("\nLine: 2"));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + path + QStringLiteral("\nСтрока: 2"));
 }
 
 TEST_F(ReadoutTest, DropsOfAnythingButOneFileAreRefused) {
@@ -240,7 +240,7 @@ TEST_F(ReadoutTest, DropsOfAnythingButOneFileAreRefused) {
     c.fill(data);
     EXPECT_EQ(DragAndDrop(Form, data, c.actions), std::make_pair(false, false));
   }
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 100);
   EXPECT_TRUE(Drawn.empty());
   EXPECT_TRUE(Recorder.Reports.empty());

@@ -1,14 +1,19 @@
-// Starting the viewer: its command line, a file named there, and the
-// toolkit's own texts in Russian.
+// Starting the viewer: its command line, a file named there, the toolkit's
+// own texts in Russian, and the desktop entry and icon it names.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 
 #include "FormFixture.h"
+#include "app/Application.h"
 #include "app/CommandLine.h"
 
 namespace lenta::testing {
@@ -76,9 +81,9 @@ using StartTest = FormTest;
 TEST_F(StartTest, AFileNamedAtStartOpensOnceTheEventLoopRuns) {
   const QString path = WriteFile("run.txt", "0#10#30#14#0#0#0\n12.5#10#30#15#1#2#3.5\n13#10#31#0#3#2#4\n");
   Form.OpenLater(path);
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form.State.SampleCount, 3);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 3);
   EXPECT_EQ(Drawn, std::vector<int32_t>{0});
   EXPECT_EQ(Form.OpenDialog1.FileName, path);
   EXPECT_TRUE(Recorder.Reports.empty());
@@ -88,11 +93,11 @@ TEST_F(StartTest, ABadFileNamedAtStartIsReportedInTheBox) {
   const QString path = WriteFile("bad.txt", "0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n");
   Form.OpenLater(path);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_TRUE(Drawn.empty());
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("'z' is not a valid integer value."));
-  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("File: ") + path + QStringLiteral("\nLine: 2"));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + path + QStringLiteral("\nСтрока: 2"));
 }
 
 TEST(Toolkit, SpeaksRussian) {
@@ -105,6 +110,27 @@ TEST(Toolkit, SpeaksRussian) {
   QStringList buttons;
   for (const QPushButton* button : dialog.findChildren<QPushButton*>()) buttons << button->text();
   EXPECT_TRUE(buttons.contains(QStringLiteral("Отмена"))) << buttons.join(", ").toStdString();
+}
+
+// The desktop groups the window with its menu entry by the entry's name and
+// shows the package's icon on it, built into the program.
+TEST_F(StartTest, TheWindowNamesItsDesktopEntryAndShowsTheIcon) {
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.example.lenta"));
+  QFile desktopEntry(QStringLiteral(LENTA_SOURCE_DIR "/packaging/") + QGuiApplication::desktopFileName() +
+                     QStringLiteral(".desktop"));
+  ASSERT_TRUE(desktopEntry.open(QIODevice::ReadOnly));
+  // On X11 the window's class is the program's name.
+  const QStringList entry = QString::fromUtf8(desktopEntry.readAll()).split(QLatin1Char('\n'));
+  EXPECT_TRUE(entry.contains(QStringLiteral("StartupWMClass=") + QFileInfo(QStringLiteral(LENTA_VIEWER)).fileName()));
+  const QIcon icon = QGuiApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(256, 256)});
+  EXPECT_EQ(Form.windowIcon().cacheKey(), icon.cacheKey());
+  QFile packaged(QStringLiteral(LENTA_SOURCE_DIR "/packaging/icons/org.example.lenta.png"));
+  QFile built(QString::fromLatin1(kIconResource));
+  ASSERT_TRUE(packaged.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+  EXPECT_EQ(built.readAll(), packaged.readAll());
 }
 
 }  // namespace

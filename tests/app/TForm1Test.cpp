@@ -95,11 +95,11 @@ TEST_F(FormTest, WindowStartsAsLaidOut) {
   EXPECT_EQ(Form.ScrollBar1->singleStep(), 1);
   EXPECT_EQ(Form.ScrollBar1->pageStep(), 1);
 
-  EXPECT_EQ(Form.State.Scale, 25);
-  EXPECT_EQ(Form.State.ScrollOffset, 0);
-  EXPECT_EQ(Form.State.GridShift, 0.0f);
-  EXPECT_EQ(Form.State.SampleCount, 0);
-  for (int i = 0; i < kKmPostCount; ++i) ASSERT_EQ(Form.State.KmPosts[i], static_cast<float>(i));
+  EXPECT_EQ(Form.CurrentView.Scale, 25);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, 0);
+  EXPECT_EQ(Form.CurrentView.GridShift, 0.0f);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
+  for (int i = 0; i < kKmPostCount; ++i) ASSERT_EQ(Form.CurrentView.KmPosts[i], static_cast<float>(i));
 
   // Nothing is drawn at start: the bitmap is there, plain white.
   ASSERT_EQ(Picture().Width, 985);
@@ -168,7 +168,7 @@ TEST_F(FormTest, ScrollBarKeysMoveByOneAndScrollTheChart) {
   for (const Step& step : steps) {
     QTest::keyClick(Form.ScrollBar1, step.key);
     EXPECT_EQ(Form.ScrollBar1->value(), step.position);
-    EXPECT_EQ(Form.State.ScrollOffset, -step.position);
+    EXPECT_EQ(Form.CurrentView.ScrollOffset, -step.position);
     EXPECT_EQ(Drawn.back(), -step.position);
   }
   EXPECT_EQ(Drawn.size(), std::size(steps));
@@ -190,17 +190,17 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
   };
   Form.Button1->click();
   EXPECT_TRUE(Recorder.Reports.empty());
-  EXPECT_EQ(Form.State.SampleCount, 4);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 4);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 1);
   // The load draws at 0 and leaves the scroll offset to the scroll bar.
   EXPECT_EQ(Drawn, std::vector<int32_t>{0});
-  EXPECT_EQ(Form.State.ScrollOffset, 5);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, 5);
 }
 
 TEST_F(FormTest, CancelledOpenChangesNothing) {
   Form.OpenDialog1.Runner = [](TOpenDialog&, QWidget*) { return false; };
   Form.Button1->click();
-  EXPECT_EQ(Form.State.SampleCount, 0);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 100);
   EXPECT_TRUE(Drawn.empty());
   EXPECT_TRUE(Recorder.Reports.empty());
@@ -234,8 +234,8 @@ class BadFileTest : public FormTest, public ::testing::WithParamInterface<BadFil
 TEST_P(BadFileTest, ReportsFileAndLineAndKeepsTheFormerRun) {
   Open(WriteFile("good.txt", SteadyRun(2000, 50)));
   Form.ScrollBar1->setValue(40);
-  const std::vector<TSample> samples = Form.State.Samples;
-  const int32_t sampleCount = Form.State.SampleCount;
+  const std::vector<TSample> samples = Form.CurrentRun->Samples;
+  const int32_t sampleCount = Form.CurrentRun->SampleCount;
   const int maximum = Form.ScrollBar1->maximum();
   const std::vector<uint32_t> picture = Picture().Pixels;
   Drawn.clear();
@@ -243,14 +243,15 @@ TEST_P(BadFileTest, ReportsFileAndLineAndKeepsTheFormerRun) {
   const QString path = GetParam().bytes ? WriteFile("bad.txt", GetParam().bytes) : Folder.filePath("missing.txt");
   Open(path);
 
-  EXPECT_EQ(Form.State.SampleCount, sampleCount);
-  EXPECT_EQ(Form.State.Samples.size(), samples.size());
-  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), Form.State.Samples.begin(), [](const TSample& a, const TSample& b) {
-    return a.Speed == b.Speed && a.Distance == b.Distance && a.Seconds == b.Seconds;
-  }));
+  EXPECT_EQ(Form.CurrentRun->SampleCount, sampleCount);
+  EXPECT_EQ(Form.CurrentRun->Samples.size(), samples.size());
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), Form.CurrentRun->Samples.begin(),
+                         [](const TSample& a, const TSample& b) {
+                           return a.Speed == b.Speed && a.Distance == b.Distance && a.Seconds == b.Seconds;
+                         }));
   EXPECT_EQ(Form.ScrollBar1->maximum(), maximum);
   EXPECT_EQ(Form.ScrollBar1->value(), 40);
-  EXPECT_EQ(Form.State.ScrollOffset, -40);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -40);
   EXPECT_EQ(Picture().Pixels, picture);
   EXPECT_TRUE(Drawn.empty());
 
@@ -258,8 +259,8 @@ TEST_P(BadFileTest, ReportsFileAndLineAndKeepsTheFormerRun) {
   const ErrorReport& report = Recorder.Reports.front();
   EXPECT_EQ(report.Caption, ApplicationTitle());
   EXPECT_EQ(report.Message, QString::fromUtf8(GetParam().message));
-  QString details = QStringLiteral("File: ") + path;
-  if (GetParam().line > 0) details += QStringLiteral("\nLine: %1").arg(GetParam().line);
+  QString details = QStringLiteral("Файл: ") + path;
+  if (GetParam().line > 0) details += QStringLiteral("\nСтрока: %1").arg(GetParam().line);
   EXPECT_EQ(report.Details, details);
 }
 
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n", "'z' is not a valid integer value.", 2},
                       BadFile{"0#10#30#14#0#0#0\n1#10#30#15#0#0#0\n\n", "'' is not a valid integer value.", 3},
                       BadFile{"", "'' is not a valid integer value.", 1},
-                      BadFile{LineOverTheLimit(), "Line too long (over 1048576 bytes)", 2},
+                      BadFile{LineOverTheLimit(), "Строка длиннее 1048576 байт.", 2},
                       BadFile{LongFieldWithControlBytes(), LongFieldWithControlBytesMessage().c_str(), 2}));
 
 TEST_F(FormTest, ShorterRunMovesThePositionAndRedrawsTwice) {
@@ -282,9 +283,9 @@ TEST_F(FormTest, ShorterRunMovesThePositionAndRedrawsTwice) {
   const int maximum = Form.ScrollBar1->maximum();
   ASSERT_GT(maximum, 1);
   ASSERT_LT(maximum, 500);
-  EXPECT_EQ(Form.State.SampleCount, 501);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 501);
   EXPECT_EQ(Form.ScrollBar1->value(), maximum);
-  EXPECT_EQ(Form.State.ScrollOffset, -maximum);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -maximum);
   // First the scroll bar's change handler inside the command, then the load.
   EXPECT_EQ(Drawn, (std::vector<int32_t>{-maximum, 0}));
   EXPECT_TRUE(Recorder.Reports.empty());
@@ -298,8 +299,8 @@ TEST_F(FormTest, ErrorOfTheNestedScrollHandlerEndsTheOpen) {
 
   Open(WriteFile("short.txt", SteadyRun(500, 50)));
   // The run is in and the position has moved; the redraws failed, once.
-  EXPECT_EQ(Form.State.SampleCount, 501);
-  EXPECT_EQ(Form.State.ScrollOffset, -Form.ScrollBar1->maximum());
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 501);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, -Form.ScrollBar1->maximum());
   EXPECT_TRUE(Drawn.empty());
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports.front().Message, QStringLiteral("Floating point division by zero."));
@@ -323,7 +324,7 @@ TEST_P(GridShiftTest, ThreeClicksMoveTheLinesThreePixels) {
   const std::vector<int> before = GreyColumns(kGridRow);
   ASSERT_GT(before.size(), 20u);
   for (int i = 0; i < 3; ++i) (c.less ? Form.Button3 : Form.Button4)->click();
-  EXPECT_EQ(Form.State.GridShift, c.less ? -3.0f : 3.0f);
+  EXPECT_EQ(Form.CurrentView.GridShift, c.less ? -3.0f : 3.0f);
 
   std::vector<int> expected;
   for (int x : before) {
@@ -356,11 +357,11 @@ TEST_F(FormTest, RefreshComputesTheGridWithTheScaleOfTheLastRedraw) {
   Form.Edit2->setText("12.3");
   Form.Edit1->setText("50");
   Form.Button2->click();
-  EXPECT_EQ(Form.State.GridShift, 12.0f);
-  EXPECT_EQ(Form.State.Scale, 50);
-  EXPECT_EQ(Form.State.KmPosts[0], 12.0f);
+  EXPECT_EQ(Form.CurrentView.GridShift, 12.0f);
+  EXPECT_EQ(Form.CurrentView.Scale, 50);
+  EXPECT_EQ(Form.CurrentView.KmPosts[0], 12.0f);
   Form.Button2->click();
-  EXPECT_EQ(Form.State.GridShift, 6.0f);
+  EXPECT_EQ(Form.CurrentView.GridShift, 6.0f);
 }
 
 struct RefreshCase {
@@ -377,7 +378,7 @@ TEST_P(RefreshTest, WithoutARunTheMaximumBecomesOne) {
   Form.Button2->click();
   EXPECT_EQ(Form.ScrollBar1->maximum(), 1);
   EXPECT_EQ(Drawn, GetParam().drawn);
-  EXPECT_EQ(Form.State.ScrollOffset, GetParam().drawn.back());
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, GetParam().drawn.back());
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
@@ -457,22 +458,22 @@ TEST_P(ZeroScaleTest, ScaleZeroIsReportedByEveryCommandThatDividesByIt) {
   // Refresh before any redraw: the grid is recomputed with the old scale,
   // then the scroll range fails.
   Form.Button2->click();
-  EXPECT_EQ(Form.State.GridShift, 20.0f);
-  EXPECT_EQ(Form.State.KmPosts[0], 12.0f);
+  EXPECT_EQ(Form.CurrentView.GridShift, 20.0f);
+  EXPECT_EQ(Form.CurrentView.KmPosts[0], 12.0f);
   EXPECT_EQ(Form.ScrollBar1->maximum(), maximum);
-  EXPECT_EQ(Form.State.ScrollOffset, 0);
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, 0);
   EXPECT_EQ(Picture().Pixels, picture);
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QString::fromUtf8(GetParam().message));
 
   // A mouse movement stores 0 and fails, drawing no crosshair.
   emit Form.Image1->MouseMoved(100, 200);
-  EXPECT_EQ(Form.State.Scale, 0);
+  EXPECT_EQ(Form.CurrentView.Scale, 0);
   EXPECT_NE(Pixel(100, 300), kWhite);
   // Now Refresh fails already in the kilometre table and changes nothing.
   Form.Button3->click();
   Form.Button2->click();
-  EXPECT_EQ(Form.State.GridShift, 19.0f);
+  EXPECT_EQ(Form.CurrentView.GridShift, 19.0f);
   emit Form.Image1->MouseMoved(100, 200);
   ASSERT_EQ(Recorder.Reports.size(), 5u);
   for (size_t i = 1; i < Recorder.Reports.size(); ++i) {
@@ -488,11 +489,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZeroScaleTest,
 TEST_F(FormTest, TickingAndClearingTheCheckBoxRunsRefresh) {
   for (bool ticked : {true, false}) {
     Form.Button3->click();
-    ASSERT_EQ(Form.State.GridShift, -1.0f);
+    ASSERT_EQ(Form.CurrentView.GridShift, -1.0f);
     Drawn.clear();
     QTest::mouseClick(Form.CheckBox1, Qt::LeftButton);
     EXPECT_EQ(Form.CheckBox1->isChecked(), ticked);
-    EXPECT_EQ(Form.State.GridShift, 0.0f);
+    EXPECT_EQ(Form.CurrentView.GridShift, 0.0f);
     EXPECT_EQ(Drawn, std::vector<int32_t>{0});
   }
 }

@@ -159,6 +159,30 @@ TEST(LeftSkipTest, PassesOverExactlyTheColumnsAtOrLeftOfTheLimit) {
   }
 }
 
+TEST(LeftSkipTest, PassesOverExactlyTheColumnsFromTheLowestToTheLimit) {
+  constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
+  std::mt19937 rng(78);
+  for (int32_t scale : {1, 3, 25, -1, -7}) {
+    for (int32_t offset : {std::numeric_limits<int32_t>::min(), -2147482948, 2147480000}) {
+      for (int64_t before : {0LL, -216LL}) {
+        const ChartMapping map(offset, scale);
+        const TraceColumns columns{map, before, 0};
+        const LeftSkip skip(columns, -1, kLowest);
+        // Distances whose columns lie within 300,000 pixels of the lowest.
+        const auto wrap = static_cast<float>(static_cast<long double>(kLowest - offset) * scale);
+        std::uniform_real_distribution<float> distances(wrap - 3e5f * std::abs(static_cast<float>(scale)),
+                                                        wrap + 3e5f * std::abs(static_cast<float>(scale)));
+        for (int n = 0; n < 3000; ++n) {
+          const float d = n == 0 ? 0.0f : n == 1 ? wrap : distances(rng);
+          const int64_t x = columns(d);
+          ASSERT_EQ(skip.Skips(d), x >= kLowest && x <= -1)
+              << d << " scale " << scale << " offset " << offset << " before " << before;
+        }
+      }
+    }
+  }
+}
+
 TEST(LeftSkipTest, NeverPassesOverWhatCouldFailOrWrap) {
   const ChartMapping map(0, 1);
   const LeftSkip skip(map, 0, 0);

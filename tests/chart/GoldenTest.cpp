@@ -68,34 +68,32 @@ void ExpectMatchesGolden(const Bitmap& actual, const std::string& name) {
                 << name << ".diff.png in " << std::filesystem::current_path();
 }
 
-Bitmap Render(RunState& state, const ViewSettings& view, int32_t offset) {
+Bitmap Render(const lenta::Run& run, const View& view, const ViewSettings& settings, int32_t offset) {
   Bitmap bitmap(985, 601);
   RasterCanvas canvas(bitmap);
-  ReDraw(state, canvas, view, offset);
+  ReDraw(run, view, canvas, settings, offset);
   return bitmap;
 }
 
 TEST(GoldenTest, DefaultView) {
-  RunState state = SyntheticRun(2000);
-  ExpectMatchesGolden(Render(state, {}, 0), "default-view");
+  ExpectMatchesGolden(Render(SyntheticRun(2000), StartView(), {}, 0), "default-view");
 }
 
 TEST(GoldenTest, RealTapeCountingDownScrolled) {
-  RunState state = SyntheticRun(2000);
-  KmInit(state, "12.5", false);
-  ExpectMatchesGolden(Render(state, {.RealTape = true, .CountUp = false}, -200), "real-tape-down");
+  View view = StartView();
+  KmInit(view, view.Scale, "12.5", false);
+  ExpectMatchesGolden(Render(SyntheticRun(2000), view, {.RealTape = true, .CountUp = false}, -200), "real-tape-down");
 }
 
 TEST(GoldenTest, WholeRunAtScaleThousand) {
-  RunState state = SyntheticRun(18000);
-  ExpectMatchesGolden(Render(state, {.ScaleText = "1000"}, 0), "scale-1000");
+  ExpectMatchesGolden(Render(SyntheticRun(18000), StartView(), {.ScaleText = "1000"}, 0), "scale-1000");
 }
 
 TEST(GoldenTest, ZeroScaleLeavesTheBackground) {
-  RunState state = SyntheticRun(10);
+  const lenta::Run run = SyntheticRun(10);
   Bitmap bitmap(985, 601);
   RasterCanvas canvas(bitmap);
-  EXPECT_THROW(ReDraw(state, canvas, {.ScaleText = "0"}, 0), Error);
+  EXPECT_THROW(ReDraw(run, StartView(), canvas, {.ScaleText = "0"}, 0), Error);
   for (uint32_t p : bitmap.Pixels) ASSERT_EQ(p, 0xFF000000u | clSilver);
 }
 

@@ -1,6 +1,6 @@
 // The raster canvas's shortcuts against its general path: lines that lie on
-// the bitmap with their brush, column batches, and a redraw with the raster
-// canvas's batched operations against the same redraw in plain calls.
+// the bitmap with their brush, and a redraw with the raster canvas's batched
+// operations against the same redraw in plain calls.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,135 +70,6 @@ TEST(RasterCanvasPaths, ShortLinesMatchTheReferenceInsideAndAtTheEdges) {
   }
 }
 
-// One random call for both canvases: mostly the kilometre grid's vertical
-// lines of the thin pen and labels, with every other call mixed in.
-void RandomCall(std::mt19937& random, int32_t size, RasterCanvas& a, RasterCanvas& b) {
-  static const char* const kTexts[] = {"0", "12", "-345", "9999", "x\xC3\xA9", "", "1234567890123"};
-  std::uniform_int_distribution<int32_t> coord(-8, size + 8);
-  std::uniform_int_distribution<int32_t> kind(0, 15);
-  std::uniform_int_distribution<uint32_t> shade(0, 3);
-  auto both = [&](auto call) {
-    call(a);
-    call(b);
-  };
-  const int32_t x = coord(random);
-  const int32_t y0 = coord(random);
-  const int32_t y1 = coord(random);
-  switch (kind(random)) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-      both([&](RasterCanvas& c) {
-        c.MoveTo(x, y0);
-        c.LineTo(x, y1);
-      });
-      break;
-    case 5:
-      both([&](RasterCanvas& c) {
-        c.MoveTo(x, size);
-        c.LineTo(x, 0);
-      });
-      break;
-    case 6:
-    case 7:
-    case 8: {
-      const char* text = kTexts[shade(random) + shade(random)];
-      both([&](RasterCanvas& c) { c.TextOut(x, y0, text); });
-      break;
-    }
-    case 9: {
-      const int32_t width = 1 + static_cast<int32_t>(shade(random));
-      both([&](RasterCanvas& c) { c.SetPenWidth(width); });
-      break;
-    }
-    case 10: {
-      const RgbColor color = Rgb(60 * shade(random), 0, 0);
-      both([&](RasterCanvas& c) { c.SetPenColor(color); });
-      break;
-    }
-    case 11: {
-      const RgbColor color = Rgb(0, 60 * shade(random), 0);
-      both([&](RasterCanvas& c) { c.SetFontColor(color); });
-      break;
-    }
-    case 12: {
-      const RgbColor color = Rgb(0, 0, 60 * shade(random));
-      const BrushMode style = shade(random) == 0 ? BrushMode::bsClear : BrushMode::bsSolid;
-      both([&](RasterCanvas& c) {
-        c.SetBrushColor(color);
-        c.SetBrushStyle(style);
-      });
-      break;
-    }
-    case 13:
-      both([&](RasterCanvas& c) { c.FillRect(x, y0, x + 3, y1); });
-      break;
-    default:
-      both([&](RasterCanvas& c) { c.LineTo(x, y1); });
-      break;
-  }
-}
-
-TEST(RasterCanvasPaths, ColumnBatchPaintsWhatTheCallsPaintOneByOne) {
-  std::mt19937 random(77);
-  std::uniform_int_distribution<int32_t> sizes(1, 30);
-  std::uniform_int_distribution<int32_t> counts(1, 3000);
-  for (int n = 0; n < 600; ++n) {
-    const int32_t size = sizes(random);
-    Bitmap direct(size, size, kPaper);
-    Bitmap batched(size, size, kPaper);
-    RasterCanvas directCanvas(direct);
-    RasterCanvas batchedCanvas(batched);
-    // Long sequences fill the batch more than once.
-    const int32_t calls = n % 10 == 0 ? counts(random) : counts(random) % 60;
-    {
-      const RasterCanvas::ColumnBatch batch(batchedCanvas);
-      for (int32_t i = 0; i < calls; ++i) {
-        RandomCall(random, size, directCanvas, batchedCanvas);
-        if (i == calls / 2) {
-          // A nested batch changes nothing.
-          const RasterCanvas::ColumnBatch nested(batchedCanvas);
-          RandomCall(random, size, directCanvas, batchedCanvas);
-        }
-      }
-    }
-    ASSERT_EQ(batched.Pixels, direct.Pixels) << "case " << n << ", size " << size << ", " << calls << " calls";
-  }
-}
-
-// The kilometre grid's pattern: full-height columns at even spacing, each
-// followed by its label, rightward and leftward, with a change of colour
-// midway.
-TEST(RasterCanvasPaths, ColumnBatchPaintsEvenlySpacedColumnsAndLabels) {
-  for (const int32_t step : {1, 2, 3, 8, 9, -1, -2, -9}) {
-    Bitmap direct(60, 40, kPaper);
-    Bitmap batched(60, 40, kPaper);
-    RasterCanvas directCanvas(direct);
-    RasterCanvas batchedCanvas(batched);
-    {
-      const RasterCanvas::ColumnBatch batch(batchedCanvas);
-      for (RasterCanvas* canvas : {&directCanvas, &batchedCanvas}) {
-        canvas->SetPenColor(clGray);
-        canvas->SetFontColor(clGray);
-        canvas->SetBrushColor(clSilver);
-      }
-      for (int32_t i = 0; i < 40; ++i) {
-        const int32_t x = step > 0 ? -5 + step * i : 64 + step * i;
-        const std::string label = std::to_string(i);
-        for (RasterCanvas* canvas : {&directCanvas, &batchedCanvas}) {
-          if (i == 20) canvas->SetPenColor(clRed);
-          canvas->MoveTo(x, 40);
-          canvas->LineTo(x, 0);
-          canvas->TextOut(x, 10, label);
-        }
-      }
-    }
-    EXPECT_EQ(batched.Pixels, direct.Pixels) << "step " << step;
-  }
-}
-
 struct RedrawCase {
   const char* Scale;
   int32_t Offset;  // INT32_MIN: scrolled to the end of the run
@@ -211,18 +82,18 @@ class RasterCanvasRedraw : public ::testing::TestWithParam<RedrawCase> {};
 
 TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
   const RedrawCase& c = GetParam();
-  RunState state = test::SyntheticRun(6000);
+  lenta::Run run = test::SyntheticRun(6000);
   const int32_t offset = c.Offset != INT32_MIN
                              ? c.Offset
-                             : -ScrollRangeMax(state.LastDistance(), std::atoi(c.Scale), c.Width);
+                             : -ScrollRangeMax(run.LastDistance(), std::atoi(c.Scale), c.Width);
   const ViewSettings view{c.Scale, c.RealTape, c.CountUp};
   Bitmap direct(c.Width, c.Height);
   RasterCanvas directCanvas(direct);
-  ReDraw(state, directCanvas, view, offset);
+  ReDraw(run, test::StartView(), directCanvas, view, offset);
   Bitmap forwarded(c.Width, c.Height);
   RasterCanvas forwardedCanvas(forwarded);
   ForwardingCanvas forwarding(forwardedCanvas);
-  ReDraw(state, forwarding, view, offset);
+  ReDraw(run, test::StartView(), forwarding, view, offset);
   // A line from where the redraw left the pen, with its pen, shows that
   // both leave the canvas in the same state.
   directCanvas.LineTo(c.Width / 2, c.Height / 2);
@@ -246,11 +117,11 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
   std::mt19937 rng(20240611);
   const char* scales[] = {"1", "7", "25", "-40", "1000"};
   for (int round = 0; round < 60; ++round) {
-    RunState state = test::SyntheticRun(400);
+    lenta::Run run = test::SyntheticRun(400);
     std::uniform_int_distribution<int> pick(0, 99);
     float distance = 0;
-    for (size_t k = 1; k < state.Samples.size(); ++k) {
-      TSample& s = state.Samples[k];
+    for (size_t k = 1; k < run.Samples.size(); ++k) {
+      TSample& s = run.Samples[k];
       const int p = pick(rng);
       distance += static_cast<float>(pick(rng) - 20) * (round % 3 == 0 ? 5.0f : 0.5f);
       s.Distance = p < 2 ? 3e12f * static_cast<float>(pick(rng) - 50) : distance;
@@ -265,7 +136,7 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
     RasterCanvas directCanvas(direct);
     bool directFailed = false;
     try {
-      ReDraw(state, directCanvas, view, offset);
+      ReDraw(run, test::StartView(), directCanvas, view, offset);
     } catch (...) {
       directFailed = true;
     }
@@ -274,7 +145,7 @@ TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
     ForwardingCanvas forwarding(forwardedCanvas);
     bool forwardedFailed = false;
     try {
-      ReDraw(state, forwarding, view, offset);
+      ReDraw(run, test::StartView(), forwarding, view, offset);
     } catch (...) {
       forwardedFailed = true;
     }

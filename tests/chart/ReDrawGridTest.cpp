@@ -41,11 +41,11 @@ std::vector<KmLine> KmLines(const CallLog& grid) {
 
 std::vector<KmLine> DrawKm(const char* start, bool countUp, const char* scale, int32_t offset,
                            float gridShiftDelta = 0) {
-  RunState state = MakeRun({});
-  state.Scale = LenientInt(scale);
-  KmInit(state, start, countUp);
-  state.GridShift += gridShiftDelta;
-  return KmLines(KmGridCalls(state, offset, countUp));
+  View view;
+  view.Scale = LenientInt(scale);
+  KmInit(view, view.Scale, start, countUp);
+  view.GridShift += gridShiftDelta;
+  return KmLines(KmGridCalls(view, offset, countUp));
 }
 
 TEST(KmGridTest, StartHalfwayCountingUpPlacesLinesHalfAKilometreEarly) {
@@ -101,13 +101,13 @@ TEST(KmGridTest, FarScrolledAndNegativeScales) {
 }
 
 // The lines that testing every entry in turn gives.
-std::vector<int32_t> ReferenceKmColumns(const RunState& state, int32_t offset, int32_t W, bool countUp) {
+std::vector<int32_t> ReferenceKmColumns(const View& view, int32_t offset, int32_t W, bool countUp) {
   std::vector<int32_t> out;
-  const Extended scale = state.Scale;
+  const Extended scale = view.Scale;
   for (int32_t i = 0; i < kKmPostCount; ++i) {
     if (static_cast<Extended>((i + 1) * 1000) / scale + offset > 0 &&
         static_cast<Extended>(i * 1000) / scale + offset < W) {
-      const Extended shift = countUp ? -static_cast<Extended>(state.GridShift) : state.GridShift;
+      const Extended shift = countUp ? -static_cast<Extended>(view.GridShift) : view.GridShift;
       out.push_back(Wrap32(offset + Round(static_cast<Extended>(i * 1000) / scale + shift)));
     }
   }
@@ -120,49 +120,28 @@ TEST(KmGridTest, MatchesTestingEveryEntry) {
   for (int32_t scale : {1, 3, 7, 16, 25, 333, 999, 1000, 1001, 4999, 100000, kMax, -1, -16, -25, -1000, kMin}) {
     for (int32_t offset : {kMin, -10'000'000, -100000, -4'999'000, -985, -1, 0, 1, 984, 985, 1'000'000, kMax}) {
       for (bool countUp : {true, false}) {
-        RunState state = MakeRun({});
-        state.GridShift = 7;
-        state.Scale = scale;
+        View view = StartView();
+        view.GridShift = 7;
+        view.Scale = scale;
         std::vector<int32_t> columns;
-        for (const CanvasCall& c : OfKind(KmGridCalls(state, offset, countUp), CallKind::MoveTo)) {
+        for (const CanvasCall& c : OfKind(KmGridCalls(view, offset, countUp), CallKind::MoveTo)) {
           columns.push_back(static_cast<int32_t>(c.A));
         }
-        EXPECT_EQ(columns, ReferenceKmColumns(state, offset, 985, countUp))
+        EXPECT_EQ(columns, ReferenceKmColumns(view, offset, 985, countUp))
             << "scale " << scale << " offset " << offset << " up " << countUp;
       }
     }
   }
 }
 
-TEST(KmGridTest, LabelsAreWholeNumbersWithoutDecimals) {
-  struct Case {
-    float Value;
-    const char* Text;
-  };
-  const Case cases[] = {
-      {12, "12"},
-      {0, "0"},
-      {-3, "-3"},
-      {-0.0f, "0"},
-      {-0.25f, "0"},
-      {2.5f, "2"},
-      {3.5f, "4"},
-      {-2.5f, "-2"},
-      {16777216, "16777216"},
-      {1e19f, "9999999980506447872"},
-      {-1e20f, "-100000002004087734272"},
-      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
-      {std::numeric_limits<float>::infinity(), "INF"},
-      {-std::numeric_limits<float>::infinity(), "-INF"},
-  };
-  for (const Case& c : cases) {
-    char buf[kFloatTextSize];
-    EXPECT_EQ(std::string_view(buf, FormatWhole(c.Value, buf)), c.Text) << c.Value;
-  }
-  // On the chart: line 0's label is entry 0.
-  RunState state = MakeRun({});
-  state.KmPosts[0] = -4987;
-  EXPECT_EQ(KmGridCalls(state)[2], TextOut(0, 10, "-4987"));
+TEST(KmGridTest, LabelsAreTheTableEntriesAsWholeNumbers) {
+  // Line 0's label is entry 0, written as grid/LabelText.h writes it.
+  View view = StartView();
+  view.KmPosts[0] = -4987;
+  view.KmPosts[1] = 2.5f;
+  const CallLog calls = KmGridCalls(view);
+  EXPECT_EQ(calls[2], TextOut(0, 10, "-4987"));
+  EXPECT_EQ(calls[5], TextOut(40, 10, "2"));
 }
 
 struct GridRow {

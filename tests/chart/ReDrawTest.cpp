@@ -17,30 +17,31 @@ const CallLog kBackground = {BrushStyle(BrushMode::bsSolid),
                              PenWidth(1),
                              FontColor(clGray)};
 
-TEST(ReDrawTest, StoresTheScaleReadLenientlyFromEdit1) {
+TEST(ReDrawTest, ReturnsTheScaleReadLenientlyFromEdit1) {
   struct Case {
     const char* Text;
     int32_t Scale;
   };
   for (const Case& c : {Case{"25", 25}, Case{"25 m", 25}, Case{"-25 ", -25}, Case{"12.5", 12}, Case{" 1000", 1000}}) {
-    RunState state = MakeRun({});
+    const lenta::Run run = MakeRun({});
     RecordingCanvas canvas;
-    ReDraw(state, canvas, {.ScaleText = c.Text}, 0);
-    EXPECT_EQ(state.Scale, c.Scale) << '"' << c.Text << '"';
+    EXPECT_EQ(ReDraw(run, StartView(), canvas, {.ScaleText = c.Text}, 0), c.Scale) << '"' << c.Text << '"';
+    EXPECT_EQ(ReadScale({.ScaleText = c.Text}), c.Scale) << '"' << c.Text << '"';
   }
 }
 
 // The calls of every stage, each drawn on its own, one after the other.
-CallLog StagesOneByOne(RunState& state, const ViewSettings& view, int32_t offset) {
+CallLog StagesOneByOne(const lenta::Run& run, const ViewSettings& view, int32_t offset) {
   CallLog out = FrameCalls(DrawBackground);
   auto append = [&out](const CallLog& calls) { out.insert(out.end(), calls.begin(), calls.end()); };
-  state.Scale = LenientInt(view.ScaleText);
-  append(KmGridCalls(state, offset, view.CountUp));
+  View grid = StartView();
+  grid.Scale = ReadScale(view);
+  append(KmGridCalls(grid, offset, view.CountUp));
   append(FrameCalls(DrawSpeedGrid));
   append(FrameCalls(DrawTimeGrid));
   for (TraceStage stage :
        {DrawSpeedTrace, DrawAuxTrace, DrawSawtooth, DrawHourSteps, DrawStepTrace, DrawIndicationBars}) {
-    append(StageCalls(stage, state, view, offset));
+    append(StageCalls(stage, run, view, offset));
   }
   return out;
 }
@@ -59,11 +60,10 @@ TEST(ReDrawTest, DrawsTheStagesInTheirOrder) {
       {"no samples", 0, {}, 0},
   };
   for (const Case& c : cases) {
-    RunState state = SyntheticRun(c.Samples);
+    const lenta::Run run = SyntheticRun(c.Samples);
     RecordingCanvas canvas;
-    ReDraw(state, canvas, c.View, c.Offset);
-    RunState alone = SyntheticRun(c.Samples);
-    EXPECT_EQ(canvas.Calls(), StagesOneByOne(alone, c.View, c.Offset)) << c.Name;
+    ReDraw(run, StartView(), canvas, c.View, c.Offset);
+    EXPECT_EQ(canvas.Calls(), StagesOneByOne(run, c.View, c.Offset)) << c.Name;
   }
 }
 
@@ -72,23 +72,23 @@ TEST(ReDrawTest, PaintsTheBackgroundAndSetsTheGridPen) {
 }
 
 TEST(ReDrawTest, NoSamplesOnlyPlacesThePenOfEveryTrace) {
-  RunState state = MakeRun({});
-  state.SampleCount = 0;  // as at program start, before any load
-  EXPECT_EQ(StageCalls(DrawSpeedTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 591)}));
-  EXPECT_EQ(StageCalls(DrawAuxTrace, state), (CallLog{MoveTo(0, 491)}));
-  EXPECT_EQ(StageCalls(DrawSawtooth, state), (CallLog{MoveTo(0, 261)}));
-  EXPECT_EQ(StageCalls(DrawHourSteps, state), (CallLog{PenColor(clGray), PenWidth(5), MoveTo(-20, 261)}));
-  EXPECT_EQ(StageCalls(DrawStepTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 46)}));
-  EXPECT_EQ(StageCalls(DrawIndicationBars, state), (CallLog{PenWidth(2), PenColor(clWhite)}));
+  lenta::Run run = MakeRun({});
+  run.SampleCount = 0;  // as at program start, before any load
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, run), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 591)}));
+  EXPECT_EQ(StageCalls(DrawAuxTrace, run), (CallLog{MoveTo(0, 491)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, run), (CallLog{MoveTo(0, 261)}));
+  EXPECT_EQ(StageCalls(DrawHourSteps, run), (CallLog{PenColor(clGray), PenWidth(5), MoveTo(-20, 261)}));
+  EXPECT_EQ(StageCalls(DrawStepTrace, run), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 46)}));
+  EXPECT_EQ(StageCalls(DrawIndicationBars, run), (CallLog{PenWidth(2), PenColor(clWhite)}));
 }
 
 TEST(ReDrawTest, NoSamplesAfterAnEarlierRunStartsAtTheStaleFirstSample) {
   // Entries from SampleCount on keep an earlier run; the traces' start
   // points still read sample 1, as the fixed table would.
-  RunState state = MakeRun({{.Distance = 2500, .Speed = 50, .StepValue = 1}});
-  state.SampleCount = 1;
-  EXPECT_EQ(StageCalls(DrawSpeedTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(100, 491)}));
-  EXPECT_EQ(StageCalls(DrawStepTrace, state), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 36)}));
+  lenta::Run run = MakeRun({{.Distance = 2500, .Speed = 50, .StepValue = 1}});
+  run.SampleCount = 1;
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, run), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(100, 491)}));
+  EXPECT_EQ(StageCalls(DrawStepTrace, run), (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(0, 36)}));
 }
 
 TEST(ReDrawTest, RealTapeShiftsRoundTheirQuotientsToEven) {
@@ -99,52 +99,50 @@ TEST(ReDrawTest, RealTapeShiftsRoundTheirQuotientsToEven) {
   };
   // 4000 / 64 = 62.5 and 5400 / 48 = 112.5 are ties.
   for (const Case& c : {Case{"25", 160, -216}, Case{"64", 62, -84}, Case{"48", 83, -112}, Case{"-25", -160, 216}}) {
-    RunState state = MakeRun({{.Distance = 0}});
+    lenta::Run run = MakeRun({{.Distance = 0}});
     const ViewSettings view{.ScaleText = c.Scale, .RealTape = true};
-    const CallLog aux = StageCalls(DrawAuxTrace, state, view);
-    const CallLog step = StageCalls(DrawStepTrace, state, view);
+    const CallLog aux = StageCalls(DrawAuxTrace, run, view);
+    const CallLog step = StageCalls(DrawStepTrace, run, view);
     ASSERT_FALSE(aux.empty());
     ASSERT_EQ(step.size(), 4u);
     EXPECT_EQ(aux[0], MoveTo(c.AuxShift, 491)) << "scale " << c.Scale;
     EXPECT_EQ(step[2], MoveTo(c.StepShift, 46)) << "scale " << c.Scale;
     // The speed trace does not move.
-    EXPECT_EQ(StageCalls(DrawSpeedTrace, state, view)[2], MoveTo(0, 591)) << "scale " << c.Scale;
+    EXPECT_EQ(StageCalls(DrawSpeedTrace, run, view)[2], MoveTo(0, 591)) << "scale " << c.Scale;
   }
 }
 
 TEST(ReDrawTest, ZeroScaleFailsAfterTheBackgroundWithoutRealTape) {
-  RunState state = MakeRun({{.Distance = 100}});
+  lenta::Run run = MakeRun({{.Distance = 100}});
   RecordingCanvas canvas;
   try {
-    ReDraw(state, canvas, {.ScaleText = "abc"}, 0);
+    ReDraw(run, StartView(), canvas, {.ScaleText = "abc"}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Kind(), ErrorKind::FloatDivideByZero);
     EXPECT_STREQ(e.what(), "Floating point division by zero");
   }
-  EXPECT_EQ(state.Scale, 0);
   EXPECT_EQ(canvas.Calls(), kBackground);
 }
 
 TEST(ReDrawTest, ZeroScaleFailsBeforeAnythingInRealTapeMode) {
-  RunState state = MakeRun({{.Distance = 100}});
+  lenta::Run run = MakeRun({{.Distance = 100}});
   RecordingCanvas canvas;
   try {
-    ReDraw(state, canvas, {.ScaleText = "0", .RealTape = true}, 0);
+    ReDraw(run, StartView(), canvas, {.ScaleText = "0", .RealTape = true}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Floating point division by zero");
   }
-  EXPECT_EQ(state.Scale, 0);
   EXPECT_TRUE(canvas.Calls().empty());
 }
 
 TEST(ReDrawTest, ADistanceRoundCannotTakeEndsTheDrawingAtThatSample) {
   // At scale 1 a distance of 3e38 is far beyond the 64-bit range.
-  RunState state = MakeRun({{.Distance = 100}, {.Distance = 3e38f}});
+  lenta::Run run = MakeRun({{.Distance = 100}, {.Distance = 3e38f}});
   RecordingCanvas canvas;
   try {
-    ReDraw(state, canvas, {.ScaleText = "1"}, 0);
+    ReDraw(run, StartView(), canvas, {.ScaleText = "1"}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Kind(), ErrorKind::FloatInvalid);
@@ -158,9 +156,9 @@ TEST(ReDrawTest, ADistanceRoundCannotTakeEndsTheDrawingAtThatSample) {
 }
 
 TEST(ReDrawTest, AFirstSampleRoundCannotTakeFailsAtTheTraceStart) {
-  RunState state = MakeRun({{.Distance = 50, .Speed = 1e30f}});
+  lenta::Run run = MakeRun({{.Distance = 50, .Speed = 1e30f}});
   RecordingCanvas canvas;
-  EXPECT_THROW(ReDraw(state, canvas, {}, 0), Error);
+  EXPECT_THROW(ReDraw(run, StartView(), canvas, {}, 0), Error);
   // The time grid was finished; the speed trace set its pen and no more.
   EXPECT_EQ(canvas.Calls().back(), PenColor(clBlack));
 }
@@ -168,10 +166,10 @@ TEST(ReDrawTest, AFirstSampleRoundCannotTakeFailsAtTheTraceStart) {
 TEST(ReDrawTest, PositionsBeyondThirtyTwoBitsWrapOnTheWayToTheCanvas) {
   // Sample 1 lies 2^32 + 7 pixels left of the offset: the 64-bit column
   // decides that it is off the chart, and the canvas gets its low 32 bits.
-  RunState state = MakeRun({{.Distance = -4294967296.0f}});
-  EXPECT_EQ(StageCalls(DrawSpeedTrace, state, {.ScaleText = "1"}, 7),
+  lenta::Run run = MakeRun({{.Distance = -4294967296.0f}});
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, run, {.ScaleText = "1"}, 7),
             (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(7, 591)}));
-  EXPECT_EQ(StageCalls(DrawSawtooth, state, {.ScaleText = "1"}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, run, {.ScaleText = "1"}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(SpeedTraceTest, RowsRoundTwiceTheSpeedToEven) {
     int32_t Y;
   };
   for (const Case& c : {Case{0.25f, 591}, Case{0.75f, 589}, Case{150, 291}, Case{-5, 601}}) {
-    RunState state = MakeRun({{.Distance = At(4), .Speed = c.Speed}});
+    lenta::Run state = MakeRun({{.Distance = At(4), .Speed = c.Speed}});
     EXPECT_EQ(StageCalls(DrawSpeedTrace, state), WithPen(kTracePen, {MoveTo(4, c.Y), LineTo(4, c.Y)})) << c.Speed;
   }
 }
@@ -46,7 +46,7 @@ TEST(SpeedTraceTest, AuxRowsMultiplyByTheFactor) {
   // 14.286 units make one 40 px label step; negative values go below the
   // zero line at H - 110.
   for (const Case& c : {Case{0, 491}, Case{14.286f, 451}, Case{71.43f, 291}, Case{-10, 519}}) {
-    RunState state = MakeRun({{.Distance = At(4), .AuxValue = c.Aux}});
+    lenta::Run state = MakeRun({{.Distance = At(4), .AuxValue = c.Aux}});
     EXPECT_EQ(StageCalls(DrawAuxTrace, state), (CallLog{MoveTo(4, c.Y), LineTo(4, c.Y)})) << c.Aux;
   }
 }
@@ -54,7 +54,7 @@ TEST(SpeedTraceTest, AuxRowsMultiplyByTheFactor) {
 TEST(SpeedTraceTest, SkipAndStopRules) {
   // Column 0 draws nothing; the later samples join up; the sample at
   // column W ends the trace even though one after it lies on the chart.
-  RunState state = MakeRun({{.Distance = 0, .Speed = 10},
+  lenta::Run state = MakeRun({{.Distance = 0, .Speed = 10},
                             {.Distance = At(0), .Speed = 20},
                             {.Distance = At(1), .Speed = 30},
                             {.Distance = At(984), .Speed = 40},
@@ -66,7 +66,7 @@ TEST(SpeedTraceTest, SkipAndStopRules) {
 TEST(SpeedTraceTest, SkippedSamplesLeaveThePenAtTheLastPointDrawn) {
   // Scrolled left by 100 px: samples at -60 and -20 are skipped, so the
   // first line runs from sample 1's point outside the chart.
-  RunState state = MakeRun({{.Distance = At(0), .Speed = 10},
+  lenta::Run state = MakeRun({{.Distance = At(0), .Speed = 10},
                             {.Distance = At(40), .Speed = 20},
                             {.Distance = At(80), .Speed = 30},
                             {.Distance = At(120), .Speed = 40},
@@ -79,12 +79,12 @@ TEST(SpeedTraceTest, SkippedSamplesLeaveThePenAtTheLastPointDrawn) {
 TEST(SpeedTraceTest, TheOriginRecordIsSampleOnesPredecessor) {
   // With the offset right of the chart, the origin record's column is not
   // left of W, so sample 1 (at a negative distance) draws nothing.
-  RunState state = MakeRun({{.Distance = At(-500), .Speed = 10}, {.Distance = At(-400), .Speed = 20}});
+  lenta::Run state = MakeRun({{.Distance = At(-500), .Speed = 10}, {.Distance = At(-400), .Speed = 20}});
   EXPECT_EQ(StageCalls(DrawSpeedTrace, state, {}, 1000), WithPen(kTracePen, {MoveTo(500, 571), LineTo(600, 551)}));
 }
 
 TEST(SpeedTraceTest, RealTapeMovesOnlyTheAuxTraceAndEndsItEarlier) {
-  RunState state = MakeRun({{.Distance = At(100), .AuxValue = 0}, {.Distance = At(900), .AuxValue = 0}});
+  lenta::Run state = MakeRun({{.Distance = At(100), .AuxValue = 0}, {.Distance = At(900), .AuxValue = 0}});
   const ViewSettings realTape{.RealTape = true};
   EXPECT_EQ(StageCalls(DrawSpeedTrace, state, realTape),
             WithPen(kTracePen, {MoveTo(100, 591), LineTo(100, 591), LineTo(900, 591)}));
@@ -106,7 +106,7 @@ TEST(SawtoothTest, LevelsRoundTheTenthsOfSecondsToEven) {
       {65535, 65535, 97},                            // (3932100 + 65535) mod 1800 = 1635; 163.5 goes to 164
   };
   for (const Case& c : cases) {
-    RunState state = MakeRun({{.Distance = At(100), .Minutes = c.Minutes, .Seconds = c.Seconds}});
+    lenta::Run state = MakeRun({{.Distance = At(100), .Minutes = c.Minutes, .Seconds = c.Seconds}});
     EXPECT_EQ(StageCalls(DrawSawtooth, state), (CallLog{MoveTo(100, c.Y), LineTo(100, c.Y)}))
         << c.Minutes << " min " << c.Seconds << " s";
   }
@@ -123,19 +123,19 @@ TEST(SawtoothTest, DropsAtTheHalfHourAtThePredecessorsColumn) {
       {"10:29:59 then 10:30:01", 1, {MoveTo(100, 81), LineTo(100, 81), LineTo(200, 261)}},
   };
   for (const Case& c : cases) {
-    RunState state = MakeRun({{.Distance = At(100), .Minutes = Hm(10, 29), .Seconds = 59},
+    lenta::Run state = MakeRun({{.Distance = At(100), .Minutes = Hm(10, 29), .Seconds = 59},
                               {.Distance = At(200), .Minutes = Hm(10, 30), .Seconds = c.Seconds2}});
     EXPECT_EQ(StageCalls(DrawSawtooth, state), c.Expected) << c.Name;
   }
 }
 
 TEST(SawtoothTest, FirstSampleOnTheHalfHourDrawsTheBaselineFromColumnZero) {
-  RunState state = MakeRun({{.Distance = At(100), .Minutes = Hm(10, 30), .Seconds = 0}});
+  lenta::Run state = MakeRun({{.Distance = At(100), .Minutes = Hm(10, 30), .Seconds = 0}});
   EXPECT_EQ(StageCalls(DrawSawtooth, state), (CallLog{MoveTo(100, 261), LineTo(0, 261), LineTo(100, 261)}));
 }
 
 TEST(SawtoothTest, FollowsSamplesLeftOfTheChartButDropsOnlyOnIt) {
-  RunState state = MakeRun({{.Distance = At(100), .Minutes = Hm(9, 59), .Seconds = 59},
+  lenta::Run state = MakeRun({{.Distance = At(100), .Minutes = Hm(9, 59), .Seconds = 59},
                             {.Distance = At(200), .Minutes = Hm(10, 0), .Seconds = 0},
                             {.Distance = At(1100), .Minutes = Hm(10, 0), .Seconds = 1},
                             {.Distance = At(1200), .Minutes = Hm(10, 30), .Seconds = 0},
@@ -155,14 +155,14 @@ TEST(HourStepTest, LevelsAreSevenAndAHalfPixelsPerHourRoundedToEven) {
   };
   for (const Case& c :
        {Case{0, 261}, Case{1, 253}, Case{3, 239}, Case{5, 223}, Case{12, 171}, Case{24, 81}, Case{1092, 261 - 8190}}) {
-    RunState state = MakeRun({{.Distance = At(100), .Minutes = static_cast<uint16_t>(c.Hour * 60), .Seconds = 5}});
+    lenta::Run state = MakeRun({{.Distance = At(100), .Minutes = static_cast<uint16_t>(c.Hour * 60), .Seconds = 5}});
     EXPECT_EQ(StageCalls(DrawHourSteps, state), WithPen(kHourPen, {MoveTo(80, c.Y), LineTo(80, c.Y)})) << "hour " << c.Hour;
   }
 }
 
 TEST(HourStepTest, OnlySecondFiveOfMinuteZeroDraws) {
   // Hour 9 is at 68 px (67.5 to even), hour 10 at 75 px.
-  RunState state = MakeRun({{.Distance = At(100), .Minutes = Hm(9, 59), .Seconds = 58},
+  lenta::Run state = MakeRun({{.Distance = At(100), .Minutes = Hm(9, 59), .Seconds = 58},
                             {.Distance = At(110), .Minutes = Hm(10, 0), .Seconds = 4},
                             {.Distance = At(120), .Minutes = Hm(10, 0), .Seconds = 5},
                             {.Distance = At(130), .Minutes = Hm(10, 0), .Seconds = 6},
@@ -172,7 +172,7 @@ TEST(HourStepTest, OnlySecondFiveOfMinuteZeroDraws) {
 }
 
 TEST(HourStepTest, RunsTwentyPixelsLeftOfTheDataUntilColumnWPlusTwenty) {
-  RunState state = MakeRun({{.Distance = At(20), .Minutes = Hm(0, 0), .Seconds = 5},
+  lenta::Run state = MakeRun({{.Distance = At(20), .Minutes = Hm(0, 0), .Seconds = 5},
                             {.Distance = At(21), .Minutes = Hm(0, 0), .Seconds = 5},
                             {.Distance = At(500), .Minutes = Hm(10, 59), .Seconds = 0},
                             {.Distance = At(1004), .Minutes = Hm(11, 0), .Seconds = 5},
@@ -203,13 +203,13 @@ TEST(StepTraceTest, EdgesAtElevenPixelsPerUnitAndLevelsAtTen) {
        {MoveTo(0, 46 - 655350), LineTo(0, 46 - 720885), LineTo(100, 46 - 655350), LineTo(200, 46 - 655350)}},
   };
   for (const Case& c : cases) {
-    RunState state = MakeRun({{.Distance = At(100), .StepValue = c.V1}, {.Distance = At(200), .StepValue = c.V2}});
+    lenta::Run state = MakeRun({{.Distance = At(100), .StepValue = c.V1}, {.Distance = At(200), .StepValue = c.V2}});
     EXPECT_EQ(StageCalls(DrawStepTrace, state), WithPen(kTracePen, c.Expected)) << c.Name;
   }
 }
 
 TEST(StepTraceTest, FollowsEverySampleAndStopsAtTheRightEdge) {
-  RunState state = MakeRun({{.Distance = At(-50), .StepValue = 1},
+  lenta::Run state = MakeRun({{.Distance = At(-50), .StepValue = 1},
                             {.Distance = At(985), .StepValue = 1},
                             {.Distance = At(10), .StepValue = 1}});
   EXPECT_EQ(StageCalls(DrawStepTrace, state), WithPen(kTracePen, {MoveTo(0, 36), LineTo(0, 35), LineTo(-50, 36)}));
@@ -219,11 +219,11 @@ TEST(StepTraceTest, RealTapeShiftEntersBeforeRounding) {
   // At scale 25 the trace moves 216 px left and so runs on to data column
   // W + 216. At scale 40 the shift is -135 (odd): a quotient of 0.5 gives
   // Round(-134.5) = -134, where shifting after rounding would give -135.
-  RunState state = MakeRun({{.Distance = At(100)}, {.Distance = At(1200)}, {.Distance = At(1201)}});
+  lenta::Run state = MakeRun({{.Distance = At(100)}, {.Distance = At(1200)}, {.Distance = At(1201)}});
   EXPECT_EQ(StageCalls(DrawStepTrace, state, {.RealTape = true}),
             WithPen(kTracePen, {MoveTo(-216, 46), LineTo(-116, 46), LineTo(984, 46)}));
 
-  RunState half = MakeRun({{.Distance = 20}});
+  lenta::Run half = MakeRun({{.Distance = 20}});
   EXPECT_EQ(StageCalls(DrawStepTrace, half, {.ScaleText = "40", .RealTape = true}),
             WithPen(kTracePen, {MoveTo(-135, 46), LineTo(-134, 46)}));
 }
@@ -256,7 +256,7 @@ TEST(IndicationBarTest, RowsAndColoursOfTheCodes) {
   const Case cases[] = {{0, clWhite, 1},  {1, clRed, 2},    {2, clWhite, 1}, {3, clYellow, 3},
                         {4, clYellow, 3}, {5, clYellow, 3}, {6, clGreen, 4}, {7, clGreen, 4}};
   for (const Case& c : cases) {
-    RunState state = MakeRun({{.Distance = At(100), .IndicationCode = c.Code}});
+    lenta::Run state = MakeRun({{.Distance = At(100), .IndicationCode = c.Code}});
     EXPECT_EQ(StageCalls(DrawIndicationBars, state), Join({kBarPen, {PenColor(c.Color)}, Bar(c.Row, 0, 100)})) << "code " << c.Code;
   }
   // Row 1 lies at 75, 73, 71 and row 4 at 57, 55, 53 with H = 601.
@@ -265,7 +265,7 @@ TEST(IndicationBarTest, RowsAndColoursOfTheCodes) {
 }
 
 TEST(IndicationBarTest, CodesAboveSevenExtendTheLastBar) {
-  RunState state = MakeRun({{.Distance = At(100), .IndicationCode = 1},
+  lenta::Run state = MakeRun({{.Distance = At(100), .IndicationCode = 1},
                             {.Distance = At(200), .IndicationCode = 9},
                             {.Distance = At(300), .IndicationCode = 9},
                             {.Distance = At(400), .IndicationCode = 0}});
@@ -279,14 +279,14 @@ TEST(IndicationBarTest, CodesAboveSevenExtendTheLastBar) {
 }
 
 TEST(IndicationBarTest, NoBarBeforeTheFirstCodeUpToSeven) {
-  RunState state = MakeRun({{.Distance = At(100), .IndicationCode = 65535},
+  lenta::Run state = MakeRun({{.Distance = At(100), .IndicationCode = 65535},
                             {.Distance = At(200), .IndicationCode = 3},
                             {.Distance = At(985), .IndicationCode = 3}});
   EXPECT_EQ(StageCalls(DrawIndicationBars, state), Join({kBarPen, {PenColor(clYellow)}, Bar(3, 100, 200)}));
 }
 
 TEST(IndicationBarTest, BarsLeftOfTheChartAreStillIssued) {
-  RunState state = MakeRun({{.Distance = At(100), .IndicationCode = 6}, {.Distance = At(300), .IndicationCode = 6}});
+  lenta::Run state = MakeRun({{.Distance = At(100), .IndicationCode = 6}, {.Distance = At(300), .IndicationCode = 6}});
   EXPECT_EQ(StageCalls(DrawIndicationBars, state, {}, -250),
             Join({kBarPen, {PenColor(clGreen)}, Bar(4, -250, -150), {PenColor(clGreen)}, Bar(4, -150, 50)}));
 }
@@ -298,13 +298,13 @@ TEST(IndicationBarTest, BarsLeftOfTheChartAreStillIssued) {
 TEST(TraceStagesTest, AFailingColumnEndsTheStageAfterTheCallsBeforeIt) {
   const TraceStage stages[] = {DrawSpeedTrace, DrawAuxTrace,  DrawSawtooth,
                                DrawHourSteps,  DrawStepTrace, DrawIndicationBars};
-  RunState failing = SyntheticRun(700);
+  lenta::Run failing = SyntheticRun(700);
   failing.Samples[600].Distance = 3e38f;
-  RunState cut = SyntheticRun(700);
+  lenta::Run cut = SyntheticRun(700);
   cut.SampleCount = 600;
   for (size_t k = 0; k < std::size(stages); ++k) {
     RecordingCanvas canvas;
-    const ChartContext ctx{failing, canvas, ChartMapping(0, failing.Scale), 0, 0};
+    const ChartContext ctx{failing, canvas, ChartMapping(0, kStartScale), 0, 0};
     EXPECT_THROW(stages[k](ctx), Error) << "stage " << k;
     const CallLog expected = StageCalls(stages[k], cut);
     EXPECT_GT(expected.size(), 300u) << "stage " << k;

@@ -7,10 +7,9 @@
 
 #include "chart/ChartStages.h"
 #include "chart/ReDraw.h"
-#include "data/NumberReading.h"
-#include "data/RunState.h"
-#include "scale/KmInit.h"
+#include "data/Run.h"
 #include "tests/chart/RecordingCanvas.h"
+#include "tests/chart/SyntheticRun.h"
 
 namespace lenta::test {
 
@@ -37,36 +36,33 @@ inline TSample MakeSample(const SampleSpec& s) {
   return out;
 }
 
-// A state as the window holds it after start-up (scale 25, start 0, counting
-// up) with the given samples loaded.
-inline RunState MakeRun(std::initializer_list<SampleSpec> samples) {
-  RunState state;
-  state.Scale = kStartScale;
-  KmInit(state, "0", true);
-  for (const SampleSpec& s : samples) state.Samples.push_back(MakeSample(s));
-  state.SampleCount = static_cast<int32_t>(state.Samples.size());
-  return state;
+// A run of the given samples after the origin record, as loaded.
+inline Run MakeRun(std::initializer_list<SampleSpec> samples) {
+  Run run;
+  for (const SampleSpec& s : samples) run.Samples.push_back(MakeSample(s));
+  run.SampleCount = static_cast<int32_t>(run.Samples.size());
+  return run;
 }
 
 using TraceStage = void (*)(const ChartContext&);
 
 // The calls of one trace stage on a fresh recording canvas of 985 x 601,
-// with the context that a redraw with `view` at `offset` gives it: the
-// scale read from the view into state.Scale and the real-tape shifts.
-inline CallLog StageCalls(TraceStage stage, RunState& state, const ViewSettings& view = {}, int32_t offset = 0) {
-  state.Scale = LenientInt(view.ScaleText);
-  const TraceShifts shifts = RealTapeShifts(view.RealTape, state.Scale);
+// with the context that a redraw with `settings` at `offset` gives it: the
+// scale read from the settings and the real-tape shifts.
+inline CallLog StageCalls(TraceStage stage, const Run& run, const ViewSettings& settings = {}, int32_t offset = 0) {
+  const int32_t scale = ReadScale(settings);
+  const TraceShifts shifts = RealTapeShifts(settings.RealTape, scale);
   RecordingCanvas canvas;
-  const ChartContext ctx{state, canvas, ChartMapping(offset, state.Scale), shifts.Aux, shifts.Step};
+  const ChartContext ctx{run, canvas, ChartMapping(offset, scale), shifts.Aux, shifts.Step};
   stage(ctx);
   return canvas.Calls();
 }
 
-// The calls of the kilometre grid on a fresh recording canvas, at the
-// scale that state.Scale holds.
-inline CallLog KmGridCalls(const RunState& state, int32_t offset = 0, bool countUp = true) {
+// The calls of the kilometre grid of the view on a fresh recording canvas,
+// at the scale that the view holds.
+inline CallLog KmGridCalls(const View& view, int32_t offset = 0, bool countUp = true) {
   RecordingCanvas canvas;
-  DrawKmGrid(state, canvas, offset, countUp);
+  DrawKmGrid(KmGrid(view, view.Scale, {offset, countUp, countUp}), canvas);
   return canvas.Calls();
 }
 

@@ -8,7 +8,8 @@
 // come out everywhere.
 #include <cstdint>
 
-#include "data/RunState.h"
+#include "chart/View.h"
+#include "data/Run.h"
 #include "scale/KmInit.h"
 
 namespace lenta::test {
@@ -28,13 +29,14 @@ inline float SyntheticSpeed(int32_t k) {
   return 0;
 }
 
-// Replaces the run of `state` with `count` synthetic samples.
-inline void FillSyntheticRun(RunState& state, int32_t count) {
-  state.Samples.assign(static_cast<size_t>(count) + 1, TSample{});
+// A run of `count` synthetic samples, without a block summary.
+inline Run SyntheticRun(int32_t count) {
+  Run run;
+  run.Samples.assign(static_cast<size_t>(count) + 1, TSample{});
   float distance = 0;
   float speedBefore = 0;
   for (int32_t k = 1; k <= count; ++k) {
-    TSample& s = state.Samples[static_cast<size_t>(k)];
+    TSample& s = run.Samples[static_cast<size_t>(k)];
     const float speed = SyntheticSpeed(k);
     distance += (speedBefore + speed) / 2.0f / 3.6f;
     speedBefore = speed;
@@ -47,18 +49,18 @@ inline void FillSyntheticRun(RunState& state, int32_t count) {
     s.Minutes = static_cast<uint16_t>(clock / 60 % 1440);
     s.Seconds = static_cast<uint16_t>(clock % 60);
   }
-  state.SampleCount = count + 1;
-  state.DistancesNonDecreasing = true;
+  run.SampleCount = count + 1;
+  run.DistancesNonDecreasing = true;
+  return run;
 }
 
-// The state as the window holds it after start-up with a synthetic run of
-// `count` samples loaded: scale 25, start 0, counting up.
-inline RunState SyntheticRun(int32_t count) {
-  RunState state;
-  state.Scale = kStartScale;
-  KmInit(state, "0", true);
-  FillSyntheticRun(state, count);
-  return state;
+// The view as the window holds it after start-up: scale 25, start 0,
+// counting up.
+inline View StartView() {
+  View view;
+  view.Scale = kStartScale;
+  KmInit(view, view.Scale, "0", true);
+  return view;
 }
 
 }  // namespace lenta::test

@@ -126,7 +126,7 @@ const char* LineOverTheLimit() {
 TEST_P(CliLoadFailure, EveryCommandReportsOneLineAndLeavesNoFile) {
   const LoadFailure& c = GetParam();
   const std::string run = c.bytes ? Write("run.txt", c.bytes) : Path("missing.txt").string();
-  const std::string output = Path("out.file").string();
+  const std::string output = Path("out").string();
   const std::vector<std::vector<std::string>> commands = {
       {"export", run}, {"export", run, "--output", output}, {"info", run}, {"render", run, "-o", output}};
   for (const auto& command : commands) {
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 8-bit and UTF-8 forms alike; Cyrillic letters stay as they are.
         LoadFailure{"ControlBytesInAField", "0#10#30#14#0#0#0\n1#\x1B]0;title\x07\xC1\xD7\xC2\x9B#30#15#0#0#0\n",
                     ":2: '\\x1B]0;title\\x07\xC1\xD7\xC2\\x9B' is not a valid integer value."},
-        LoadFailure{"LineOverTheLimit", LineOverTheLimit(), ":1: Line too long (over 1048576 bytes)"}),
+        LoadFailure{"LineOverTheLimit", LineOverTheLimit(), ":1: Line too long (over 1048576 bytes)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, ControlBytesOfAFileNameReachTheTerminalEscaped) {
@@ -180,8 +180,8 @@ TEST_F(Cli, RefusedAndFailedOutputsAreReportedAndChangeNothing) {
   const std::vector<Case> cases = {
       {{"export", run, "--output", folder}, folder + ": the output is a directory.\n"},
       {{"render", run, "-o", folder}, folder + ": the output is a directory.\n"},
-      {{"export", run, "-o", run}, run + ": the output would replace the recording.\n"},
-      {{"render", run, "-o", run}, run + ": the output would replace the recording.\n"},
+      {{"export", run, "-o", run, "--format", "csv"}, run + ": the output would replace the recording.\n"},
+      {{"render", run, "-o", run, "--format", "png"}, run + ": the output would replace the recording.\n"},
       // A full disk is worded alike for every kind of output.
       {{"export", run, "-o", "/dev/full"}, "/dev/full: I/O error 28.\n"},
       {{"render", run, "-o", "/dev/full"}, "/dev/full: I/O error 28.\n"},
@@ -425,7 +425,7 @@ TEST_F(Cli, MeasurePrintsWhatLiesBetweenTwoKilometres) {
   const std::string first =
       "distance:       0.750 km\n"
       "time:           0:00:45\n"
-      "average speed:  60.0 km/h\n"
+      "average speed:  45.9 km/h\n"
       "lowest speed:   45.0 km/h\n"
       "highest speed:  46.8 km/h\n";
   const std::vector<Case> cases = {
@@ -436,7 +436,7 @@ TEST_F(Cli, MeasurePrintsWhatLiesBetweenTwoKilometres) {
       {{"--from", "0", "--to", "0.77"},
        "distance:       0.770 km\n"
        "time:           0:00:46\n"
-       "average speed:  60.3 km/h\n"
+       "average speed:  45.9 km/h\n"
        "lowest speed:   45.0 km/h\n"
        "highest speed:  48.6 km/h\n"},
       // One sample under both places: no time, so no average.
@@ -463,6 +463,18 @@ TEST_F(Cli, MeasureRefusesPlacesOutsideTheRunAndBadKilometres) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, run + ": kilometre 5 (--to) lies outside the run.\n");
+  // Past the grid's last line, 5000 km from the start, the grid reads
+  // nothing; a longer run says so. About 30,000 km in 60 samples:
+  std::string fast = "0#10#0#0#0#0#0\n";
+  for (int s = 1; s <= 60; ++s) fast += "400000#10#0#" + std::to_string(s) + "#0#0#0\n";
+  const std::string longRun = Write("long.txt", fast);
+  r = Run({"measure", longRun, "--from", "10", "--to", "5100", "--scale", "1000"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, longRun + ": kilometre 5100 (--to) lies beyond the kilometre grid, which ends at km 5000.\n");
+  r = Run({"measure", longRun, "--from", "40000", "--to", "10", "--scale", "1000", "--start-km", "3"});
+  EXPECT_EQ(r.Err, longRun + ": kilometre 40000 (--from) lies outside the run.\n");
+  r = Run({"measure", longRun, "--from", "10", "--to", "5000", "--scale", "1000"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
   r = Run({"measure", run, "--from", "0", "--to", "0.5", "--scale", "0"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, run + ": Floating point division by zero.\n");

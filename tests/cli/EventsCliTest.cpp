@@ -120,6 +120,33 @@ TEST_F(EventsCli, ManyJobsWriteWhatOneJobWrites) {
   }
 }
 
+// 3 s forwards at 10 m/s, 15 s backwards at 10 m/s under green, 5 s
+// backwards at 13.75 m/s (49.5 km/h) under red past a limit of 45, then 12 s
+// standing: running backwards is running, at the size of its speed.
+TEST_F(EventsCli, RunningBackwardsIsRunningAtTheSizeOfItsSpeed) {
+  std::string text = "0#10#0#0#6#0#0\n";
+  for (int k = 1; k <= 35; ++k) {
+    const char* speed = k <= 3 ? "10" : k <= 18 ? "-10" : k <= 23 ? "-13.75" : "0";
+    text += std::string(speed) + "#10#0#" + std::to_string(k) + (k <= 18 ? "#6" : "#1") + "#0#0\n";
+  }
+  const std::string run = Write("back.txt", text);
+  const std::string limits = Write("limits.csv", "from_km,to_km,limit_kmh\n-1,10,45\n");
+  const Result events = Run({"events", run, "--limits", limits});
+  ASSERT_EQ(events.Status, 0) << events.Err;
+  EXPECT_EQ(events.Out, std::string(kCsvHeader) +
+                            run + ",red,10:00:19,10:00:23,4,-0.165,-0.236,-164.50615,-235.81914,49.5,45,\n" +
+                            run + ",indication,10:00:19,10:00:19,0,-0.165,-0.165,-164.50615,-164.50615,49.5,45,green>red\n" +
+                            run + ",overspeed,10:00:19,10:00:23,4,-0.165,-0.236,-164.50615,-235.81914,49.5,45,+4.5\n" +
+                            run + ",stop,10:00:24,10:00:35,11,-0.245,-0.245,-244.73326,-244.73326,0,45,\n");
+  const Result info = Run({"info", run});
+  ASSERT_EQ(info.Status, 0) << info.Err;
+  for (const char* line : {"highest speed:    49.5 km/h\n", "running time:     00:00:23\n",
+                           "stopped time:     00:00:11\n", "average speed:    38.2 km/h while moving\n",
+                           "under red:        0.096 km\n", "under green:      0.214 km\n"}) {
+    EXPECT_NE(info.Out.find(line), std::string::npos) << line << info.Out;
+  }
+}
+
 TEST_F(EventsCli, ABadLimitsFileIsReportedByItsLineAndNothingIsWritten) {
   const std::string limits = Write("limits.csv", "from_km,to_km,limit_kmh\n0,10,80\n1,2x,60\n");
   const std::string output = Path("events.csv");
@@ -130,12 +157,39 @@ TEST_F(EventsCli, ABadLimitsFileIsReportedByItsLineAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(output));
 }
 
+// The example's limits as a spreadsheet set for a decimal comma saves them.
+std::string SpreadsheetLimits() {
+  std::string text = "\xEF\xBB\xBF";
+  for (char c : ReadText(kExampleLimits)) {
+    if (c == ',') {
+      text += ';';
+    } else if (c == '.') {
+      text += ',';
+    } else if (c == '\n') {
+      text += "\r\n";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+TEST_F(EventsCli, ALimitsFileSavedByASpreadsheetGivesTheSameEvents) {
+  const std::string spreadsheet = Write("limits.csv", SpreadsheetLimits());
+  ASSERT_NE(ReadText(spreadsheet).find(";104,5;80;"), std::string::npos);
+  const Result plain = Run({"events", kExampleRun, "--limits", kExampleLimits});
+  const Result saved = Run({"events", kExampleRun, "--limits", spreadsheet});
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  EXPECT_EQ(saved.Out, plain.Out);
+  EXPECT_GT(Count(saved.Out, ",overspeed,"), 0u);
+}
+
 TEST_F(EventsCli, AnOutputThatIsAFileReadIsRefused) {
   const std::string limits = Write("limits.csv", "from_km,to_km,limit_kmh\n0,10,80\n");
   const std::string second = Write("second.txt", ReadText(kExampleRun));
   for (const auto& [output, what] : {std::pair{second, "the recording"}, std::pair{limits, "the limits file"}}) {
     const std::string before = ReadText(output);
-    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output});
+    const Result r = Run({"events", kExampleRun, second, "--limits", limits, "--output", output, "--format", "csv"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, output + ": the output would replace " + what + ".\n");
     EXPECT_EQ(ReadText(output), before);
@@ -181,7 +235,9 @@ TEST_F(EventsCli, ABadCommandLineExitsWithStatusTwo) {
 TEST_F(EventsCli, InfoGivesTheRunsStatistics) {
   const Result r = Run({"info", kExampleRun});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  for (const char* part : {"\nrunning time:     01:48:07\n", "\nstopped time:     00:11:52\n", "\nstops:            8\n",
+  // Speeds with one decimal, the highest (119.98801) as the average.
+  for (const char* part : {"\nhighest speed:    120.0 km/h\n", "\naverage speed:    86.6 km/h while moving\n",
+                           "\nrunning time:     01:48:07\n", "\nstopped time:     00:11:52\n", "\nstops:            8\n",
                            " km/h while moving\n", "\nunder white:      ", "\nunder red:        ",
                            "\nunder yellow:     ", "\nunder green:      "}) {
     EXPECT_NE(r.Out.find(part), std::string::npos) << part << " in\n" << r.Out;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/PngFile.h"
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 #include "tests/data/TempDir.h"
 #include "tests/export/PopplerTools.h"
 
@@ -81,13 +81,14 @@ TEST_F(PaperCli, RenderWritesThePngsViewAsPdf) {
     const int64_t pixels = int64_t{expected.Width} * expected.Height;
     EXPECT_LE(PixelsBeyondEdges(expected, raster, 24, 2), pixels / 10'000) << ::testing::PrintToString(view);
   }
-  // By extension: a PDF, an SVG of the chart's size, and PNG otherwise.
+  // By extension: a PDF, an SVG of the chart's size, and PNG for a name
+  // without one.
   ASSERT_EQ(Cli({"render", kRun, "-o", Path("v.PDF")}).Status, 0);
   EXPECT_EQ(ReadFileText(Path("v.PDF")).substr(0, 5), "%PDF-");
   ASSERT_EQ(Cli({"render", kRun, "-o", Path("v.svg"), "--size", "300x200"}).Status, 0);
   EXPECT_NE(ReadFileText(Path("v.svg")).find("width=\"300px\" height=\"200px\""), std::string::npos);
-  ASSERT_EQ(Cli({"render", kRun, "-o", Path("v.img")}).Status, 0);
-  EXPECT_EQ(ReadFileText(Path("v.img")).substr(1, 3), "PNG");
+  ASSERT_EQ(Cli({"render", kRun, "-o", Path("v")}).Status, 0);
+  EXPECT_EQ(ReadFileText(Path("v")).substr(1, 3), "PNG");
   const Result bad = Cli({"render", kRun, "-o", Path("v.pdf"), "--format", "tiff"});
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("--format needs png, pdf or svg, not 'tiff'"), std::string::npos);
@@ -210,11 +211,42 @@ TEST_F(PaperCli, FromAndToLimitThePrintToTheRun) {
   }
 }
 
-TEST_F(PaperCli, PrintRefusesWhatItCannotDo) {
-  // About 30,000 km in 60 samples: more pages than a print may have.
+// About 30,000 km in 60 samples, far past the kilometre grid's 5000 km.
+std::string FastRun() {
   std::string fast = "0#10#0#0#0#0#0\n";
   for (int s = 1; s <= 60; ++s) fast += "400000#10#0#" + std::to_string(s) + "#0#0#0\n";
-  const std::string longRun = dir_.Write("long.txt", fast);
+  return fast;
+}
+
+TEST_F(PaperCli, APrintPastTheGridsLastLineSaysWhereTheGridEnds) {
+  const std::string longRun = dir_.Write("long.txt", FastRun());
+  struct Case {
+    std::vector<std::string> range;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--from", "5100", "--to", "5200"}, "the range km 5100.000 to 5200.000 lies beyond the kilometre grid, which "
+                                           "ends at km 5000.\n"},
+      {{"--start-km", "-10", "--down", "--from", "-5100"}, "the range km -5100.000 to  lies beyond the kilometre "
+                                                            "grid, which ends at km -5010.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"print", longRun, "-o", Path("tape.pdf")};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    const Result r = Cli(args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, longRun + ": " + c.message);
+    EXPECT_FALSE(fs::exists(Path("tape.pdf")));
+  }
+  // Past the run's end too, the run's end is the cause.
+  const Result beyond = Cli({"print", longRun, "-o", Path("tape.pdf"), "--from", "40000"});
+  EXPECT_EQ(beyond.Status, 1);
+  EXPECT_NE(beyond.Err.find("lies outside the run"), std::string::npos) << beyond.Err;
+}
+
+TEST_F(PaperCli, PrintRefusesWhatItCannotDo) {
+  // More pages than a print may have.
+  const std::string longRun = dir_.Write("long.txt", FastRun());
   const Result many = Cli({"print", longRun, "-o", Path("tape.pdf")});
   EXPECT_EQ(many.Status, 1);
   EXPECT_NE(many.Err.find("pages, more than 1000; narrow it with --from and --to"), std::string::npos) << many.Err;
@@ -231,6 +263,7 @@ TEST_F(PaperCli, PrintRefusesWhatItCannotDo) {
       {{"--down", "--from", "50", "--to", "60"}, "--from lies after --to while kilometres count down"},
       {{"--mm-per-km", "0.001"}, "--mm-per-km needs millimetres from 0.01 to 1000"},
       {{"--mm-per-km", "0"}, "--mm-per-km needs"},
+      {{"--mm-per-km", "2,5"}, "--mm-per-km needs"},
       {{"--paper", "A5"}, "--paper needs A4, A3 or LETTER, not 'A5'"},
       {{"--from", "ten"}, "--from needs a number of kilometres, not 'ten'"},
   };

@@ -132,7 +132,7 @@ TEST(LineReader, ALineOverTheLimitIsAnErrorNamingItsLine) {
   ASSERT_EQ(limit, std::size_t{1} << 20);
   const std::string atLimit(limit, 'x');
   const std::string over(limit + 1, 'x');
-  const std::string tooLong = "Line too long (over 1048576 bytes)";
+  const std::string tooLong = "Line too long (over 1048576 bytes).";
   struct Case {
     std::string bytes;
     Reading expected;

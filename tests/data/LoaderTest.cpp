@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/Arith.h"
 #include "data/Error.h"
 #include "data/LineReader.h"
-#include "data/RunState.h"
 #include "tests/data/TempDir.h"
 
 namespace lenta {
@@ -63,8 +63,8 @@ float Step(float running, float speed, float previousSpeed, int32_t dt) {
 }
 
 TEST(Loader, WorkedExampleToTheLastBit) {
-  const LoadedRun run = LoadRecordingBytes(kWorkedExample);
-  ASSERT_EQ(run.SampleCount(), 4);
+  const lenta::Run run = LoadRecordingBytes(kWorkedExample);
+  ASSERT_EQ(run.SampleCount, 4);
   const TSample expected[] = {
       {},
       {45.0f, 8.10375023f, 3.5f, 1, 2, 630, 15},
@@ -87,9 +87,9 @@ TEST(Loader, WorkedExampleToTheLastBit) {
 
 TEST(Loader, FileAndMemoryLoadTheSame) {
   TempDir dir;
-  const LoadedRun fromFile = LoadRecordingFile(dir.Write("run.txt", kWorkedExample));
-  const LoadedRun fromMemory = LoadRecordingBytes(kWorkedExample);
-  ASSERT_EQ(fromFile.SampleCount(), fromMemory.SampleCount());
+  const lenta::Run fromFile = LoadRecordingFile(dir.Write("run.txt", kWorkedExample));
+  const lenta::Run fromMemory = LoadRecordingBytes(kWorkedExample);
+  ASSERT_EQ(fromFile.SampleCount, fromMemory.SampleCount);
   EXPECT_EQ(std::memcmp(fromFile.Samples.data(), fromMemory.Samples.data(), fromFile.Samples.size() * sizeof(TSample)), 0);
 }
 
@@ -105,14 +105,14 @@ TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
     LineReader reader(input, 4096);
     return LoadRecording(reader, 0, maxSamples);
   };
-  const LoadedRun memory = LoadRecordingBytes(bytes);
-  const LoadedRun stream = fromStream(bytes, kMaxSamples);
-  ASSERT_EQ(stream.SampleCount(), kLines);
-  ASSERT_EQ(memory.SampleCount(), kLines);
+  const lenta::Run memory = LoadRecordingBytes(bytes);
+  const lenta::Run stream = fromStream(bytes, kMaxSamples);
+  ASSERT_EQ(stream.SampleCount, kLines);
+  ASSERT_EQ(memory.SampleCount, kLines);
   EXPECT_EQ(std::memcmp(stream.Samples.data(), memory.Samples.data(), memory.Samples.size() * sizeof(TSample)), 0);
   EXPECT_EQ(stream.DistancesNonDecreasing, memory.DistancesNonDecreasing);
 
-  EXPECT_EQ(fromStream(bytes, kLines - 1).SampleCount(), kLines);
+  EXPECT_EQ(fromStream(bytes, kLines - 1).SampleCount, kLines);
   try {
     fromStream(bytes, kLines - 2);
     FAIL() << "the limit was passed";
@@ -131,15 +131,15 @@ TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
 
 TEST(Loader, NoSampleFromOneLineOrRepeatsOfTheFirstSecond) {
   for (const char* bytes : {"0#10#30#14#0#0#0", "0#10#30#14#0#0#0\n", "1#1#1#14#1#1#1\n5#1#1#14#1#1#1\n7#2#2#14#2#2#2\n"}) {
-    const LoadedRun run = LoadRecordingBytes(bytes);
-    EXPECT_EQ(run.SampleCount(), 1) << bytes;
+    const lenta::Run run = LoadRecordingBytes(bytes);
+    EXPECT_EQ(run.SampleCount, 1) << bytes;
     EXPECT_TRUE(run.DistancesNonDecreasing);
   }
 }
 
 TEST(Loader, StoresOnlyLinesThatStartANewSecond) {
-  const LoadedRun run = LoadRecordingBytes(Recording({14, 15, 15, 15, 16, 16, 15}));
-  ASSERT_EQ(run.SampleCount(), 4);
+  const lenta::Run run = LoadRecordingBytes(Recording({14, 15, 15, 15, 16, 16, 15}));
+  ASSERT_EQ(run.SampleCount, 4);
   EXPECT_EQ(run.Samples[1].Seconds, 15);
   EXPECT_EQ(run.Samples[2].Seconds, 16);
   EXPECT_EQ(run.Samples[3].Seconds, 15);
@@ -156,8 +156,8 @@ TEST_P(Intervals, ComeFromTheSecondsValuesWithOneAddedMinute) {
   const IntervalCase& c = GetParam();
   std::string bytes;
   for (long long s : c.seconds) bytes += LineAt(s);
-  const LoadedRun run = LoadRecordingBytes(bytes);
-  ASSERT_EQ(run.SampleCount(), static_cast<int32_t>(c.intervals.size()) + 1);
+  const lenta::Run run = LoadRecordingBytes(bytes);
+  ASSERT_EQ(run.SampleCount, static_cast<int32_t>(c.intervals.size()) + 1);
   float running = 0;
   float previousSpeed = 0;
   bool nonDecreasing = true;
@@ -184,34 +184,34 @@ INSTANTIATE_TEST_SUITE_P(Table, Intervals,
                                            IntervalCase{{0, -2147483648LL, 2147483647}, {-2147483648LL + 60, -1 + 60}}));
 
 TEST(Loader, MinutesPlayNoPartInTheInterval) {
-  const LoadedRun run = LoadRecordingBytes("0#10#30#10#0#0#0\n10#10#30#10#0#0#0\n10#10#31#20#0#0#0\n");
-  ASSERT_EQ(run.SampleCount(), 2);
+  const lenta::Run run = LoadRecordingBytes("0#10#30#10#0#0#0\n10#10#30#10#0#0#0\n10#10#31#20#0#0#0\n");
+  ASSERT_EQ(run.SampleCount, 2);
   EXPECT_EQ(run.Samples[1].Distance, Step(0, 36.0f, 0, 10));
   EXPECT_EQ(run.Samples[1].Minutes, 631);
 }
 
 TEST(Loader, SixteenBitFieldsKeepTheirLowBits) {
-  const LoadedRun run = LoadRecordingBytes("0#0#0#0#0#0#0\n1#1166#40#1#-1#70000#0\n");
-  ASSERT_EQ(run.SampleCount(), 2);
+  const lenta::Run run = LoadRecordingBytes("0#0#0#0#0#0#0\n1#1166#40#1#-1#70000#0\n");
+  ASSERT_EQ(run.SampleCount, 2);
   EXPECT_EQ(run.Samples[1].IndicationCode, 65535);
   EXPECT_EQ(run.Samples[1].StepValue, 4464);
   EXPECT_EQ(run.Samples[1].Minutes, 4464);
 }
 
 TEST(Loader, LineRulesOfTheFile) {
-  const LoadedRun plain = LoadRecordingBytes(kWorkedExample);
+  const lenta::Run plain = LoadRecordingBytes(kWorkedExample);
   const std::string variants[] = {
       std::string("\xEF\xBB\xBF") + kWorkedExample,       // a byte-order mark spoils only the first speed
       std::string(kWorkedExample) + "\x1A",               // an end-of-file mark after the last line end
       std::string(kWorkedExample) + "\x1A" "garbage\n\n",
   };
   for (const std::string& bytes : variants) {
-    const LoadedRun run = LoadRecordingBytes(bytes);
-    ASSERT_EQ(run.SampleCount(), plain.SampleCount());
+    const lenta::Run run = LoadRecordingBytes(bytes);
+    ASSERT_EQ(run.SampleCount, plain.SampleCount);
     EXPECT_EQ(std::memcmp(run.Samples.data(), plain.Samples.data(), plain.Samples.size() * sizeof(TSample)), 0);
   }
   // Lines ended by carriage returns alone make one line: no sample.
-  EXPECT_EQ(LoadRecordingBytes("0#10#30#14#0#0#0\r12.5#10#30#15#1#2#3.5\r13#10#31#0#3#2#4\r").SampleCount(), 1);
+  EXPECT_EQ(LoadRecordingBytes("0#10#30#14#0#0#0\r12.5#10#30#15#1#2#3.5\r13#10#31#0#3#2#4\r").SampleCount, 1);
 }
 
 struct FailureCase {
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Loader, TheSampleLimitFailsWithAClearMessage) {
   const std::string four = Recording({0, 1, 2, 3, 4});
-  EXPECT_EQ(LoadRecordingBytes(four, 4).SampleCount(), 5);
+  EXPECT_EQ(LoadRecordingBytes(four, 4).SampleCount, 5);
   try {
     LoadRecordingBytes(four, 3);
     FAIL() << "a fourth sample was stored";
@@ -255,7 +255,7 @@ TEST(Loader, TheSampleLimitFailsWithAClearMessage) {
     EXPECT_EQ(e.Line(), 5);
   }
   // Skipped lines do not count.
-  EXPECT_EQ(LoadRecordingBytes(Recording({0, 1, 1, 1, 2, 2, 3}), 3).SampleCount(), 4);
+  EXPECT_EQ(LoadRecordingBytes(Recording({0, 1, 1, 1, 2, 2, 3}), 3).SampleCount, 4);
 }
 
 TEST(Loader, OpenErrorsMapToTheInputOutputMessages) {
@@ -283,51 +283,43 @@ TEST(Loader, OpenErrorsMapToTheInputOutputMessages) {
   }
 }
 
-TEST(Loader, AFailedLoadLeavesTheStateAsItWas) {
+TEST(Loader, AFailedLoadLeavesTheSharedRunAsItWas) {
   TempDir dir;
-  RunState state;
-  state.Scale = 25;
-  state.ScrollOffset = -7;
-  InstallRun(state, LoadRecordingFile(dir.Write("long.txt", Recording({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))));
-  ASSERT_EQ(state.SampleCount, 11);
-  const std::vector<TSample> before = state.Samples;
+  std::shared_ptr<const lenta::Run> run =
+      InstallRun(LoadRecordingFile(dir.Write("long.txt", Recording({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))));
+  ASSERT_EQ(run->SampleCount, 11);
+  const std::vector<TSample> before = run->Samples;
 
   // The new file's first lines are good; its fourth line is not.
   const std::string bad = dir.Write("bad.txt", Recording({0, 1, 2}) + "1#1#1#x#1#1#1\n");
   try {
-    InstallRun(state, LoadRecordingFile(bad));
+    run = InstallRun(LoadRecordingFile(bad));
     FAIL() << "the load did not fail";
   } catch (const Error& e) {
     EXPECT_EQ(e.Line(), 4);
   }
-  EXPECT_EQ(state.SampleCount, 11);
-  ASSERT_EQ(state.Samples.size(), before.size());
-  EXPECT_EQ(std::memcmp(state.Samples.data(), before.data(), before.size() * sizeof(TSample)), 0);
-  EXPECT_EQ(state.Scale, 25);
-  EXPECT_EQ(state.ScrollOffset, -7);
+  EXPECT_EQ(run->SampleCount, 11);
+  ASSERT_EQ(run->Samples.size(), before.size());
+  EXPECT_EQ(std::memcmp(run->Samples.data(), before.data(), before.size() * sizeof(TSample)), 0);
 }
 
-TEST(Loader, InstallRunReplacesTheRunAndNothingElse) {
-  RunState state;
-  state.Scale = 40;
-  state.GridShift = 3;
-  state.KmPosts[0] = 12;
-  InstallRun(state, LoadRecordingBytes(Recording({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})));
-  InstallRun(state, LoadRecordingBytes(kWorkedExample));
-  EXPECT_EQ(state.SampleCount, 4);
-  EXPECT_EQ(state.LastDistance(), 769.207947f);
-  EXPECT_EQ(state.Samples[0].Distance, 0.0f);
-  EXPECT_EQ(state.Samples[0].Speed, 0.0f);
-  EXPECT_EQ(state.Scale, 40);
-  EXPECT_EQ(state.GridShift, 3.0f);
-  EXPECT_EQ(state.KmPosts[0], 12.0f);
+TEST(Loader, InstallRunSharesTheRunWithItsSummary) {
+  const lenta::Run loaded = LoadRecordingBytes(kWorkedExample);
+  EXPECT_EQ(loaded.SampleCount, 4);
+  EXPECT_TRUE(loaded.Blocks.Blocks.empty());
+  const std::shared_ptr<const lenta::Run> run = InstallRun(LoadRecordingBytes(kWorkedExample));
+  EXPECT_EQ(run->SampleCount, 4);
+  EXPECT_EQ(run->LastDistance(), 769.207947f);
+  EXPECT_EQ(run->Samples[0].Distance, 0.0f);
+  EXPECT_EQ(run->Samples[0].Speed, 0.0f);
+  EXPECT_TRUE(run->Blocks.Covers(run->Samples));
+  EXPECT_EQ(run->Blocks.Blocks.size(), 1u);
 
-  InstallRun(state, LoadRecordingBytes(Recording({0, 100, 10})));
-  EXPECT_FALSE(state.DistancesNonDecreasing);
-  InstallRun(state, LoadRecordingBytes("0#10#30#14#0#0#0\n"));
-  EXPECT_EQ(state.SampleCount, 1);
-  EXPECT_EQ(state.LastDistance(), 0.0f);
-  EXPECT_TRUE(state.DistancesNonDecreasing);
+  EXPECT_FALSE(InstallRun(LoadRecordingBytes(Recording({0, 100, 10})))->DistancesNonDecreasing);
+  const std::shared_ptr<const lenta::Run> none = InstallRun(LoadRecordingBytes("0#10#30#14#0#0#0\n"));
+  EXPECT_EQ(none->SampleCount, 1);
+  EXPECT_EQ(none->LastDistance(), 0.0f);
+  EXPECT_TRUE(none->DistancesNonDecreasing);
 }
 
 }  // namespace

@@ -27,13 +27,15 @@ namespace lenta {
 namespace {
 
 struct Outcome {
-  std::optional<LoadedRun> Run;
+  std::optional<lenta::Run> Run;
   std::string Message;
   int64_t Line = 0;
   int Code = 0;
+  MessageId Id = MessageId::None;
+  std::string Subject;
 };
 
-Outcome Try(const std::function<LoadedRun()>& load) {
+Outcome Try(const std::function<lenta::Run()>& load) {
   Outcome o;
   try {
     o.Run = load();
@@ -41,6 +43,8 @@ Outcome Try(const std::function<LoadedRun()>& load) {
     o.Message = e.Message();
     o.Line = e.Line();
     o.Code = e.Code();
+    o.Id = e.Id();
+    o.Subject = e.Subject();
   }
   return o;
 }
@@ -77,6 +81,7 @@ bool ExpectSame(const Outcome& got, const Outcome& want, const std::string& how)
     const std::vector<TSample>& a = got.Run->Samples;
     const std::vector<TSample>& b = want.Run->Samples;
     if (a.size() != b.size() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TSample)) != 0 ||
+        got.Run->SampleCount != want.Run->SampleCount ||
         got.Run->DistancesNonDecreasing != want.Run->DistancesNonDecreasing) {
       ADD_FAILURE() << how << ": " << a.size() << " samples, on one thread " << b.size()
                     << (a.size() == b.size() ? " (they differ)" : "");
@@ -84,9 +89,11 @@ bool ExpectSame(const Outcome& got, const Outcome& want, const std::string& how)
     }
     return true;
   }
-  if (got.Message != want.Message || got.Line != want.Line || got.Code != want.Code) {
-    ADD_FAILURE() << how << ": \"" << got.Message << "\" at line " << got.Line << ", on one thread \"" << want.Message
-                  << "\" at line " << want.Line;
+  if (got.Message != want.Message || got.Line != want.Line || got.Code != want.Code || got.Id != want.Id ||
+      got.Subject != want.Subject) {
+    ADD_FAILURE() << how << ": \"" << got.Message << "\" at line " << got.Line << " (message "
+                  << static_cast<int>(got.Id) << "), on one thread \"" << want.Message << "\" at line " << want.Line
+                  << " (message " << static_cast<int>(want.Id) << ")";
     return false;
   }
   return true;
@@ -227,7 +234,7 @@ TEST(ParallelLoader, TheSampleLimitAtEveryCount) {
     }
   }
   const std::string text = example::GenerateRunLines(3000, 5);
-  const int32_t samples = LoadRecordingBytes(text).SampleCount() - 1;
+  const int32_t samples = LoadRecordingBytes(text).SampleCount - 1;
   for (const int32_t limit : {100, 1000, samples - 1, samples, samples + 1}) {
     const Outcome want = OnOneThread(text, limit);
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{333}, std::size_t{5000}}) {
@@ -319,6 +326,10 @@ TEST(ParallelLoader, ALineOverTheLimitFailsAtItsLine) {
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const Outcome want = OnOneThread(texts[i]);
+    // The window words the error by its id, whichever path loaded.
+    if (!want.Run) {
+      EXPECT_EQ(want.Id, MessageId::LineTooLong) << "text " << i;
+    }
     for (const ParallelLoad& load : {ParallelLoad{.Threads = 4, .ChunkBytes = 1000},
                                      ParallelLoad{.Threads = 2, .ChunkBytes = 7, .WindowBytes = 100'000}}) {
       ExpectSame(InParallel(texts[i], load), want, "text " + std::to_string(i) + ", " + Describe(load));

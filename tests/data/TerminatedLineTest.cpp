@@ -294,7 +294,7 @@ Outcome ReferenceLoad(std::string_view bytes, int32_t maxSamples) {
 Outcome ActualLoad(std::string_view bytes, int32_t maxSamples) {
   Outcome o;
   try {
-    LoadedRun run = LoadRecordingBytes(bytes, maxSamples);
+    Run run = LoadRecordingBytes(bytes, maxSamples);
     o.samples = std::move(run.Samples);
     o.nonDecreasing = run.DistancesNonDecreasing;
   } catch (const Error& e) {

@@ -14,7 +14,7 @@
 namespace lenta {
 namespace {
 
-std::string Csv(const LoadedRun& run, CsvNumbers numbers, size_t* chunks = nullptr) {
+std::string Csv(const lenta::Run& run, CsvNumbers numbers, size_t* chunks = nullptr) {
   std::string text;
   WriteCsv(run, [&](std::string_view part) {
     text.append(part);
@@ -31,12 +31,12 @@ TEST(CsvFile, SameBytesAsWithToChars) {
   std::ostringstream example;
   example << in.rdbuf();
   for (const std::string& recording : {example.str(), example::GenerateRunLines(200'000, 3)}) {
-    const LoadedRun run = LoadRecordingBytes(recording);
+    const lenta::Run run = LoadRecordingBytes(recording);
     size_t chunks = 0;
     const std::string fast = Csv(run, CsvNumbers::Fast, &chunks);
     EXPECT_EQ(fast, Csv(run, CsvNumbers::StdToChars));
-    EXPECT_EQ(std::count(fast.begin(), fast.end(), '\n'), run.SampleCount());
-    if (run.SampleCount() > 100'000) {
+    EXPECT_EQ(std::count(fast.begin(), fast.end(), '\n'), run.SampleCount);
+    if (run.SampleCount > 100'000) {
       EXPECT_GT(chunks, 1u);
     }
   }
@@ -47,7 +47,7 @@ TEST(CsvFile, SameBytesAsWithToChars) {
 // sink never called twice at once.
 TEST(CsvFile, SameBytesOnEveryThreadCount) {
   for (const int64_t lines : {int64_t{3}, int64_t{8193}, int64_t{70'001}}) {
-    const LoadedRun run = LoadRecordingBytes(example::GenerateRunLines(lines, 7));
+    const lenta::Run run = LoadRecordingBytes(example::GenerateRunLines(lines, 7));
     const std::string one = Csv(run, CsvNumbers::Fast);
     for (int threads = 1; threads <= 16; ++threads) {
       std::string text;
@@ -66,7 +66,7 @@ TEST(CsvFile, SameBytesOnEveryThreadCount) {
 
 // A failing sink stops the export with its error.
 TEST(CsvFile, AFailingSinkStopsTheExport) {
-  const LoadedRun run = LoadRecordingBytes(example::GenerateRunLines(100'000, 7));
+  const lenta::Run run = LoadRecordingBytes(example::GenerateRunLines(100'000, 7));
   int calls = 0;
   EXPECT_THROW(WriteCsv(run, [&](std::string_view) {
     if (++calls == 3) throw std::runtime_error("disk full");

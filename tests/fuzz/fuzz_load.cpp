@@ -12,13 +12,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "chart/View.h"
 #include "data/Error.h"
 #include "data/LineReader.h"
 #include "data/Loader.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 #include "scale/KmInit.h"
 
 namespace {
@@ -38,14 +40,20 @@ constexpr std::string_view kFormerRun =
     "13#10#31#0#3#2#4\n"
     "13.5#10#31#1#5#1#4.25\n";
 
-// A state as the window holds it after loading a run and drawing it once.
-const lenta::RunState& FormerState() {
-  static const lenta::RunState state = [] {
-    lenta::RunState s;
-    s.Scale = lenta::kStartScale;
-    lenta::KmInit(s, "12.5", true);
-    s.ScrollOffset = -7;
-    lenta::InstallRun(s, lenta::LoadRecordingBytes(kFormerRun));
+// What the window holds after loading a run and drawing it once: the
+// shared run and its view.
+struct Held {
+  std::shared_ptr<const lenta::Run> run;
+  lenta::View view;
+};
+
+const Held& FormerState() {
+  static const Held state = [] {
+    Held s;
+    s.view.Scale = lenta::kStartScale;
+    lenta::KmInit(s.view, s.view.Scale, "12.5", true);
+    s.view.ScrollOffset = -7;
+    s.run = lenta::InstallRun(lenta::LoadRecordingBytes(kFormerRun));
     return s;
   }();
   return state;
@@ -55,15 +63,17 @@ bool SameSamples(const std::vector<lenta::TSample>& a, const std::vector<lenta::
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(lenta::TSample)) == 0;
 }
 
-bool SameView(const lenta::RunState& a, const lenta::RunState& b) {
+bool SameView(const lenta::View& a, const lenta::View& b) {
   return a.Scale == b.Scale && std::memcmp(&a.GridShift, &b.GridShift, sizeof a.GridShift) == 0 &&
          a.ScrollOffset == b.ScrollOffset &&
          std::memcmp(a.KmPosts.data(), b.KmPosts.data(), sizeof a.KmPosts) == 0;
 }
 
-bool SameState(const lenta::RunState& a, const lenta::RunState& b) {
-  return SameSamples(a.Samples, b.Samples) && a.SampleCount == b.SampleCount &&
-         a.DistancesNonDecreasing == b.DistancesNonDecreasing && SameView(a, b);
+bool SameState(const Held& a, const Held& b) {
+  const lenta::Run& x = *a.run;
+  const lenta::Run& y = *b.run;
+  return SameSamples(x.Samples, y.Samples) && x.SampleCount == y.SampleCount &&
+         x.DistancesNonDecreasing == y.DistancesNonDecreasing && SameView(a.view, b.view);
 }
 
 bool IsLoadMessage(ErrorKind kind, std::string_view m) {
@@ -76,7 +86,7 @@ bool IsLoadMessage(ErrorKind kind, std::string_view m) {
     case ErrorKind::FloatOverflow:
       return m == "Floating point overflow";
     case ErrorKind::Limit:
-      return m == "Line too long (over 1048576 bytes)";
+      return m == "Line too long (over 1048576 bytes).";
     default:
       return false;
   }
@@ -84,7 +94,7 @@ bool IsLoadMessage(ErrorKind kind, std::string_view m) {
 
 // The outcome of one load, comparable across the two ways of reading.
 struct Outcome {
-  std::optional<lenta::LoadedRun> run;
+  std::optional<lenta::Run> run;
   ErrorKind kind = ErrorKind::InOut;
   std::string message;
   int64_t line = 0;
@@ -176,28 +186,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lenta::LineReader inBlocks(bytes, block);
   CheckLines(inBlocks, lines, size);
 
-  const lenta::RunState& former = FormerState();
-  lenta::RunState state = former;
+  const Held& former = FormerState();
+  Held state = former;
   const Outcome fromMemory = Attempt([&] { return lenta::LoadRecordingBytes(bytes); });
   if (fromMemory.run) {
-    const lenta::LoadedRun& run = *fromMemory.run;
-    if (run.Samples.empty() || run.SampleCount() > lenta::kMaxSamples + 1)
+    const lenta::Run& run = *fromMemory.run;
+    if (run.Samples.empty() || run.SampleCount > lenta::kMaxSamples + 1 ||
+        run.SampleCount != static_cast<int64_t>(run.Samples.size()))
       Fail("a load gives a table without its origin record or beyond the limit", size);
     const lenta::TSample zero{};
     if (std::memcmp(&run.Samples[0], &zero, sizeof zero) != 0) Fail("the origin record is not zero", size);
     bool nonDecreasing = true;
     for (size_t i = 2; i < run.Samples.size(); ++i) nonDecreasing &= !(run.Samples[i].Distance < run.Samples[i - 1].Distance);
     if (run.DistancesNonDecreasing && !nonDecreasing) Fail("the table claims ordered distances it does not have", size);
-    lenta::LoadedRun copy = run;
-    lenta::InstallRun(state, std::move(copy));
-    if (state.SampleCount != run.SampleCount() || !SameSamples(state.Samples, run.Samples) ||
-        state.DistancesNonDecreasing != run.DistancesNonDecreasing)
+    lenta::Run copy = run;
+    state.run = lenta::InstallRun(std::move(copy));
+    const lenta::Run& installed = *state.run;
+    if (installed.SampleCount != run.SampleCount || !SameSamples(installed.Samples, run.Samples) ||
+        installed.DistancesNonDecreasing != run.DistancesNonDecreasing || !installed.Blocks.Covers(installed.Samples))
       Fail("InstallRun does not install the loaded run", size);
-    if (!SameView(state, former)) Fail("a load changes the view settings", size);
+    if (!SameView(state.view, former.view)) Fail("a load changes the view settings", size);
 
     // A limit of exactly the samples stored changes nothing; one less
     // refuses the recording with the limit message.
-    const int32_t stored = run.SampleCount() - 1;
+    const int32_t stored = run.SampleCount - 1;
     if (stored > 0) {
       const Outcome atLimit = Attempt([&] { return lenta::LoadRecordingBytes(bytes, stored); });
       if (!SameOutcome(atLimit, fromMemory)) Fail("a load at its sample limit differs", size);

@@ -3,8 +3,8 @@
 // kilometre table, both modes and directions, images from 1 x 1 to 64 x 64
 // and strips a few pixels across of the window's height or width. The
 // chart either paints a picture in the system's colours or stops with one
-// of its arithmetic messages; it never writes outside the bitmap (ASan
-// watches the pixel vector) and never changes the run. Each input is kept
+// of its arithmetic messages, and gives the scale it read; it never writes
+// outside the bitmap (ASan watches the pixel vector). Each input is kept
 // cheap: few pixels, few kilometre lines in view, and the kilometre tables
 // made once.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,10 +26,11 @@
 #include "chart/Colors.h"
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
+#include "chart/View.h"
 #include "data/Arith.h"
 #include "data/Error.h"
 #include "data/NumberReading.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 #include "scale/KmInit.h"
 
 namespace {
@@ -104,7 +105,7 @@ int64_t GridLinesInView(int32_t scale, int32_t offset, int32_t width) {
 // redraws here. Its result depends only on the start kilometre that it
 // reads from the text (as a single), the direction and the scale, so the
 // tables it has made are kept and used again.
-void FillKmTable(lenta::RunState& state, const std::string& startText, bool countUp) {
+void FillKmTable(lenta::View& grid, const std::string& startText, bool countUp) {
   struct Table {
     bool made = false;  // false: KmInit failed and leaves the table as it was
     float gridShift = 0;
@@ -121,23 +122,22 @@ void FillKmTable(lenta::RunState& state, const std::string& startText, bool coun
   } catch (const Error&) {
   }
   static std::map<std::tuple<std::optional<uint32_t>, bool, int32_t>, Table> tables;
-  const auto key = std::make_tuple(start, countUp, state.Scale);
+  const auto key = std::make_tuple(start, countUp, grid.Scale);
   auto found = tables.find(key);
   if (found == tables.end()) {
     if (tables.size() >= kMaxTables) tables.clear();
     Table table;
-    lenta::RunState scratch;
-    scratch.Scale = state.Scale;
+    lenta::KmTable scratch;
     try {
-      lenta::KmInit(scratch, startText, countUp);
+      lenta::KmInit(scratch, grid.Scale, startText, countUp);
       table = {true, scratch.GridShift, scratch.KmPosts};
     } catch (const Error&) {
     }
     found = tables.emplace(key, table).first;
   }
   if (found->second.made) {
-    state.GridShift = found->second.gridShift;
-    state.KmPosts = found->second.posts;
+    grid.GridShift = found->second.gridShift;
+    grid.KmPosts = found->second.posts;
   }
 }
 
@@ -169,8 +169,9 @@ bool IsChartMessage(const Error& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  lenta::RunState state;
-  state.Scale = lenta::kStartScale;
+  lenta::Run run;
+  lenta::View grid;
+  grid.Scale = lenta::kStartScale;
 
   const int samples = in.ConsumeIntegralInRange(0, 8);
   for (int i = 0; i < samples; ++i) {
@@ -182,21 +183,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.StepValue = PickU16(in);
     s.Minutes = PickU16(in);
     s.Seconds = PickU16(in);
-    state.Samples.push_back(s);
+    run.Samples.push_back(s);
   }
   // Before any load SampleCount is 0; after one it counts the origin record.
-  state.SampleCount = (samples == 0 && in.ConsumeBool()) ? 0 : samples + 1;
+  run.SampleCount = (samples == 0 && in.ConsumeBool()) ? 0 : samples + 1;
 
   if (in.ConsumeBool()) {
-    state.Scale = lenta::LenientInt(PickScaleText(in));
+    grid.Scale = lenta::LenientInt(PickScaleText(in));
     const std::string start = in.ConsumeRandomLengthString(12);
-    FillKmTable(state, start, in.ConsumeBool());
+    FillKmTable(grid, start, in.ConsumeBool());
   } else {
     const float first = PickFloat(in);
     const float step = PickFloat(in);
-    for (int i = 0; i < lenta::kKmPostCount; ++i) state.KmPosts[i] = i % 2 ? step : first + static_cast<float>(i);
+    for (int i = 0; i < lenta::kKmPostCount; ++i) grid.KmPosts[i] = i % 2 ? step : first + static_cast<float>(i);
   }
-  if (in.ConsumeBool()) state.GridShift = PickFloat(in);
+  if (in.ConsumeBool()) grid.GridShift = PickFloat(in);
 
   const std::string scaleText = PickScaleText(in);
   lenta::ViewSettings view;
@@ -224,11 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (GridLinesInView(lenta::LenientInt(scaleText), offset, width) > kMaxGridLines) return -1;
 
-  const lenta::RunState before = state;
   lenta::Bitmap bitmap(width, height);
   lenta::RasterCanvas canvas(bitmap);
   try {
-    lenta::ReDraw(state, canvas, view, offset);
+    if (lenta::ReDraw(run, grid, canvas, view, offset) != lenta::LenientInt(scaleText))
+      Fail("the chart did not give the scale it read");
   } catch (const Error& e) {
     if (!IsChartMessage(e)) Fail("the chart fails with a message the system does not have");
   }
@@ -237,12 +238,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("the bitmap changed its size");
   for (uint32_t p : bitmap.Pixels)
     if (!IsChartColour(p)) Fail("a pixel holds a colour the chart does not use");
-  if (state.Scale != lenta::LenientInt(scaleText)) Fail("the chart did not store the scale it read");
-  if (state.Samples.size() != before.Samples.size() ||
-      std::memcmp(state.Samples.data(), before.Samples.data(), state.Samples.size() * sizeof(lenta::TSample)) != 0 ||
-      state.SampleCount != before.SampleCount || state.ScrollOffset != before.ScrollOffset ||
-      std::memcmp(&state.GridShift, &before.GridShift, sizeof state.GridShift) != 0 ||
-      std::memcmp(state.KmPosts.data(), before.KmPosts.data(), sizeof state.KmPosts) != 0)
-    Fail("the chart changed the run or the view state");
   return 0;
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +32,13 @@
 #include <vector>
 
 #include "data/ByteSource.h"
+#include "chart/View.h"
 #include "data/Error.h"
 #include "data/InputFile.h"
 #include "data/LineReader.h"
 #include "data/Loader.h"
 #include "data/ParallelLoader.h"
-#include "data/RunState.h"
+#include "data/Run.h"
 #include "scale/KmInit.h"
 
 namespace lenta {
@@ -80,38 +82,50 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
-// A state as the window holds it after loading a run and drawing it once.
-RunState FormerState() {
-  RunState state;
-  state.Scale = kStartScale;
-  KmInit(state, "12.5", true);
-  state.ScrollOffset = -7;
-  InstallRun(state, LoadRecordingBytes(kFormerRun));
-  return state;
+// What the window holds after loading a run and drawing it once: the
+// shared run and its view.
+struct Held {
+  std::shared_ptr<const lenta::Run> run;
+  View view;
+};
+
+Held FormerState() {
+  Held held;
+  held.view.Scale = kStartScale;
+  KmInit(held.view, held.view.Scale, "12.5", true);
+  held.view.ScrollOffset = -7;
+  held.run = InstallRun(LoadRecordingBytes(kFormerRun));
+  return held;
 }
 
-void ExpectSameState(const RunState& actual, const RunState& former) {
-  ASSERT_EQ(actual.Samples.size(), former.Samples.size());
-  EXPECT_EQ(0, std::memcmp(actual.Samples.data(), former.Samples.data(), actual.Samples.size() * sizeof(TSample)));
-  EXPECT_EQ(actual.SampleCount, former.SampleCount);
-  EXPECT_EQ(actual.DistancesNonDecreasing, former.DistancesNonDecreasing);
+void ExpectSameView(const View& actual, const View& former) {
   EXPECT_EQ(actual.Scale, former.Scale);
   EXPECT_EQ(0, std::memcmp(&actual.GridShift, &former.GridShift, sizeof actual.GridShift));
   EXPECT_EQ(actual.ScrollOffset, former.ScrollOffset);
   EXPECT_EQ(0, std::memcmp(actual.KmPosts.data(), former.KmPosts.data(), sizeof actual.KmPosts));
 }
 
+void ExpectSameState(const Held& actual, const Held& former) {
+  const lenta::Run& a = *actual.run;
+  const lenta::Run& b = *former.run;
+  ASSERT_EQ(a.Samples.size(), b.Samples.size());
+  EXPECT_EQ(0, std::memcmp(a.Samples.data(), b.Samples.data(), a.Samples.size() * sizeof(TSample)));
+  EXPECT_EQ(a.SampleCount, b.SampleCount);
+  EXPECT_EQ(a.DistancesNonDecreasing, b.DistancesNonDecreasing);
+  ExpectSameView(actual.view, former.view);
+}
+
 // What a hostile file must give.
 struct Expect {
   bool sound = false;
   int32_t sampleCount = 0;                       // sound: SampleCount after the load
-  std::function<void(const RunState&)> check;   // sound: further checks of the table
+  std::function<void(const lenta::Run&)> check;         // sound: further checks of the table
   std::string message;                           // failure: the message
   int64_t line = 0;                              // failure: the line it names (0: no line)
   int code = 0;                                  // failure: the system code of an I/O error
 };
 
-Expect Sound(int32_t sampleCount, std::function<void(const RunState&)> check = {}) {
+Expect Sound(int32_t sampleCount, std::function<void(const lenta::Run&)> check = {}) {
   Expect e;
   e.sound = true;
   e.sampleCount = sampleCount;
@@ -132,22 +146,22 @@ Expect FailsToOpen(std::string message, int code) {
 std::string NotAnInteger(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
 const std::string kOverflow = "Floating point overflow";
 constexpr size_t kLineLimit = size_t{1} << 20;
-const std::string kLineTooLong = "Line too long (over 1048576 bytes)";
+const std::string kLineTooLong = "Line too long (over 1048576 bytes).";
 
-// Loads `path` into a state that holds the former run, as the window does:
-// install on success, keep everything on failure. Returns what was loaded.
+// Loads `path` where the former run is held, as the window does: the run
+// replaced on success, its view kept; everything kept on failure.
 void LoadAndCheck(const std::string& path, const Expect& expect) {
-  const RunState former = FormerState();
-  RunState state = former;
+  const Held former = FormerState();
+  Held state = former;
   try {
-    InstallRun(state, LoadRecordingFile(path));
+    state.run = InstallRun(LoadRecordingFile(path));
     ASSERT_TRUE(expect.sound) << "loaded, but should fail with \"" << expect.message << "\"";
-    EXPECT_EQ(state.SampleCount, expect.sampleCount);
+    const lenta::Run& run = *state.run;
+    EXPECT_EQ(run.SampleCount, expect.sampleCount);
     const TSample origin{};
-    EXPECT_EQ(0, std::memcmp(&state.Samples[0], &origin, sizeof origin)) << "the origin record is not zero";
-    EXPECT_EQ(state.Scale, former.Scale);
-    EXPECT_EQ(0, std::memcmp(state.KmPosts.data(), former.KmPosts.data(), sizeof state.KmPosts));
-    if (expect.check && state.SampleCount == expect.sampleCount) expect.check(state);
+    EXPECT_EQ(0, std::memcmp(&run.Samples[0], &origin, sizeof origin)) << "the origin record is not zero";
+    ExpectSameView(state.view, former.view);
+    if (expect.check && run.SampleCount == expect.sampleCount) expect.check(run);
   } catch (const Error& e) {
     ASSERT_FALSE(expect.sound) << "failed with \"" << e.Message() << "\" at line " << e.Line();
     EXPECT_EQ(e.Message(), expect.message);
@@ -170,8 +184,8 @@ struct ContentCase {
 
 std::string Line2(std::string_view second) { return std::string(kFirst) + std::string(second) + "\n"; }
 
-std::function<void(const RunState&)> Aux(float value) {
-  return [value](const RunState& s) {
+std::function<void(const lenta::Run&)> Aux(float value) {
+  return [value](const lenta::Run& s) {
     EXPECT_EQ(s.Samples[1].AuxValue, value);
     EXPECT_FALSE(std::isnan(s.Samples[1].AuxValue));
   };
@@ -201,7 +215,7 @@ const std::vector<ContentCase>& ContentCases() {
       {"HighBytesInTheSecondsField", Line2("1#0#0#\xC0\xFF\xFE#0#0#0"), Fails(NotAnInteger("\xC0\xFF\xFE"), 2)},
       {"ByteOrderMarkBeforeTheFirstLine", "\xEF\xBB\xBF" + string(kFormerRun), Sound(4)},
       // NUL bytes inside fields.
-      {"NulInsideTheSpeed", Line2(string("12\0.5#10#30#15#1#2#3.5", 22)), Sound(2, [](const RunState& s) {
+      {"NulInsideTheSpeed", Line2(string("12\0.5#10#30#15#1#2#3.5", 22)), Sound(2, [](const lenta::Run& s) {
          EXPECT_FLOAT_EQ(s.Samples[1].Speed, 12 * 3.6f);
        })},
       {"NulInsideTheHours", Line2(string("12.5#1\0" "0#30#15#1#2#3.5", 22)), Fails(NotAnInteger(string("1\0" "0", 3)), 2)},
@@ -209,28 +223,28 @@ const std::vector<ContentCase>& ContentCases() {
       {"NulInsideTheAuxValue", Line2(string("12.5#10#30#15#1#2#3\0.5", 22)), Sound(2, Aux(3))},
       {"NulAsTheWholeLine", Line2(string("\0", 1)), Fails(NotAnInteger(""), 2)},
       // Whole-number fields at their limits.
-      {"MinuteOfDayWraps", Line2("1#2147483647#2147483647#1#0#0#0"), Sound(2, [](const RunState& s) {
+      {"MinuteOfDayWraps", Line2("1#2147483647#2147483647#1#0#0#0"), Sound(2, [](const lenta::Run& s) {
          // 2147483647 * 61 mod 2^32 = 2147483587, whose low 16 bits are 65475.
          EXPECT_EQ(s.Samples[1].Minutes, 65475);
        })},
-      {"LowestHours", Line2("1#-2147483648#0#1#0#0#0"), Sound(2, [](const RunState& s) {
+      {"LowestHours", Line2("1#-2147483648#0#1#0#0#0"), Sound(2, [](const lenta::Run& s) {
          EXPECT_EQ(s.Samples[1].Minutes, 0);  // -2^31 * 60 wraps to 0
        })},
       {"HoursJustAboveTheRange", Line2("1#2147483648#0#1#0#0#0"), Fails(NotAnInteger("2147483648"), 2)},
       {"HoursJustBelowTheRange", Line2("1#-2147483649#0#1#0#0#0"), Fails(NotAnInteger("-2147483649"), 2)},
       {"SecondsWrapAcrossTheRange", "0#0#0#2147483647#0#0#0\n1#0#0#-2147483648#0#0#0\n",
-       Sound(2, [](const RunState& s) {
+       Sound(2, [](const lenta::Run& s) {
          // -2^31 - (2^31 - 1) wraps to an interval of 1 second.
          EXPECT_FLOAT_EQ(s.Samples[1].Distance, 3.6f / 7.2f * 1.2966f);
          EXPECT_EQ(s.Samples[1].Seconds, 0);  // the low 16 bits of -2^31
        })},
-      {"HexadecimalEdges", Line2("1#$0#0x0#$000000001#$FFFFFFFF#0x80000000#0"), Sound(2, [](const RunState& s) {
+      {"HexadecimalEdges", Line2("1#$0#0x0#$000000001#$FFFFFFFF#0x80000000#0"), Sound(2, [](const lenta::Run& s) {
          EXPECT_EQ(s.Samples[1].Seconds, 1);
          EXPECT_EQ(s.Samples[1].IndicationCode, 65535);
          EXPECT_EQ(s.Samples[1].StepValue, 0);
        })},
       {"HexadecimalOfNineDigits", Line2("1#0#0#$100000000#0#0#0"), Fails(NotAnInteger("$100000000"), 2)},
-      {"SixteenBitWrap", Line2("1#0#0#65551#-1#70000#0\n1#0#0#65552#65536#-32768#0"), Sound(3, [](const RunState& s) {
+      {"SixteenBitWrap", Line2("1#0#0#65551#-1#70000#0\n1#0#0#65552#65536#-32768#0"), Sound(3, [](const lenta::Run& s) {
          EXPECT_EQ(s.Samples[1].Seconds, 15);
          EXPECT_EQ(s.Samples[1].IndicationCode, 65535);
          EXPECT_EQ(s.Samples[1].StepValue, 4464);
@@ -238,7 +252,7 @@ const std::vector<ContentCase>& ContentCases() {
          EXPECT_EQ(s.Samples[2].StepValue, 32768);
        })},
       {"ThousandsOfLeadingZerosInAWholeNumber", Line2("1#" + Repeat('0', 5000) + "5#0#1#0#0#0"),
-       Sound(2, [](const RunState& s) { EXPECT_EQ(s.Samples[1].Minutes, 300); })},
+       Sound(2, [](const lenta::Run& s) { EXPECT_EQ(s.Samples[1].Minutes, 300); })},
       {"ThousandsOfDigitsInAWholeNumber", Line2("1#0#0#" + Repeat('7', 3000) + "#0#0#0"),
        Fails("'" + Repeat('7', 64) + "...' is not a valid integer value", 2)},
       // Real fields at their limits.
@@ -252,7 +266,7 @@ const std::vector<ContentCase>& ContentCases() {
       {"SmallestDenormal", Line2("1#0#0#1#0#0#1e-45"), Sound(2, Aux(std::numeric_limits<float>::denorm_min()))},
       {"DenormalAux", Line2("1#0#0#1#0#0#1e-40"), Sound(2, Aux(1e-40f))},
       {"BelowTheSmallestDenormal", Line2("1#0#0#1#0#0#-1e-46"), Sound(2, Aux(0))},
-      {"NegativeZero", Line2("-0#0#0#1#0#0#-0"), Sound(2, [](const RunState& s) {
+      {"NegativeZero", Line2("-0#0#0#1#0#0#-0"), Sound(2, [](const lenta::Run& s) {
          EXPECT_EQ(s.Samples[1].Speed, 0);
          EXPECT_EQ(s.Samples[1].Distance, 0);
          EXPECT_EQ(s.Samples[1].AuxValue, 0);
@@ -285,7 +299,7 @@ const std::vector<ContentCase>& ContentCases() {
          return s;
        }(), Sound(1)},
       {"CarriageReturnsAlone", "\r\r\r", Fails(NotAnInteger(""), 1)},
-      {"CarriageReturnInsideAField", Line2("1#1\r0#3\r0#1#0#0#0"), Sound(2, [](const RunState& s) {
+      {"CarriageReturnInsideAField", Line2("1#1\r0#3\r0#1#0#0#0"), Sound(2, [](const lenta::Run& s) {
          EXPECT_EQ(s.Samples[1].Minutes, 630);
        })},
       {"DoubleCarriageReturnBeforeTheLineFeed", "0#0#0#0#0#0#0\r\r\n1#0#0#1#0#0#0\r\r\n", Sound(2)},
@@ -490,13 +504,15 @@ TEST(HostileFile, TooManyOpenFiles) {
 
 // The outcome of a load, for comparing two loads.
 struct Outcome {
-  std::optional<LoadedRun> run;
+  std::optional<lenta::Run> run;
   std::string message;
   int64_t line = 0;
   int code = 0;
+  MessageId id = MessageId::None;
+  std::string subject;
 };
 
-Outcome Try(const std::function<LoadedRun()>& load) {
+Outcome Try(const std::function<lenta::Run()>& load) {
   Outcome o;
   try {
     o.run = load();
@@ -504,6 +520,8 @@ Outcome Try(const std::function<LoadedRun()>& load) {
     o.message = e.Message();
     o.line = e.Line();
     o.code = e.Code();
+    o.id = e.Id();
+    o.subject = e.Subject();
   }
   return o;
 }
@@ -514,11 +532,14 @@ void ExpectSameOutcome(const Outcome& actual, const Outcome& expected) {
     ASSERT_EQ(actual.run->Samples.size(), expected.run->Samples.size());
     EXPECT_EQ(0, std::memcmp(actual.run->Samples.data(), expected.run->Samples.data(),
                              actual.run->Samples.size() * sizeof(TSample)));
+    EXPECT_EQ(actual.run->SampleCount, expected.run->SampleCount);
     EXPECT_EQ(actual.run->DistancesNonDecreasing, expected.run->DistancesNonDecreasing);
   } else {
     EXPECT_EQ(actual.message, expected.message);
     EXPECT_EQ(actual.line, expected.line);
     EXPECT_EQ(actual.code, expected.code);
+    EXPECT_EQ(actual.id, expected.id);
+    EXPECT_EQ(actual.subject, expected.subject);
   }
 }
 
@@ -562,8 +583,8 @@ TEST(HostileFile, EndOfFileMarkAtEveryPosition) {
       std::string marked = base;
       marked.insert(at, 1, '\x1A');
       WriteFile(path, marked);
-      const RunState former = FormerState();
-      RunState state = former;
+      const Held former = FormerState();
+      Held state = former;
       const Outcome got = Try([&] { return LoadRecordingFile(path.string()); });
       Outcome expected;
       if (at > 0 && base[at - 1] == '\n') {
@@ -577,7 +598,7 @@ TEST(HostileFile, EndOfFileMarkAtEveryPosition) {
       }
       ExpectSameOutcome(got, expected);
       if (got.run) {
-        InstallRun(state, LoadedRun(*got.run));
+        state.run = InstallRun(lenta::Run(*got.run));
       } else {
         ExpectSameState(state, former);
       }
@@ -597,10 +618,10 @@ TEST(HostileFile, RandomGarbage) {
       bytes += static_cast<char>(seed >> 56);
     }
     WriteFile(path, bytes);
-    const RunState former = FormerState();
-    RunState state = former;
+    const Held former = FormerState();
+    Held state = former;
     try {
-      InstallRun(state, LoadRecordingFile(path.string()));
+      state.run = InstallRun(LoadRecordingFile(path.string()));
     } catch (const Error& e) {
       const int64_t lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
       EXPECT_TRUE(e.Kind() == ErrorKind::Convert || e.Kind() == ErrorKind::FloatOverflow) << e.what();
@@ -626,8 +647,8 @@ TEST(HostileFile, PipeEndingInTheMiddleOfALine) {
       (void)!write(fd, written.data(), written.size());
       close(fd);
     });
-    const RunState former = FormerState();
-    RunState state = former;
+    const Held former = FormerState();
+    Held state = former;
     // A stream keeps to one thread, whatever the count.
     const Outcome got = Try([&] { return LoadRecordingFile(path.string(), cut % 2 == 0 ? 1 : 8); });
     writer.join();
@@ -745,8 +766,8 @@ TEST(HostileFile, TruncatedWhileItIsRead) {
       }
     }
   });
-  const RunState former = FormerState();
-  RunState state = former;
+  const Held former = FormerState();
+  Held state = former;
   const Outcome got = Try([&] { return LoadRecordingFile(path.string()); });
   done = true;
   truncator.join();
@@ -785,8 +806,8 @@ Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}, int threa
     const int64_t before = StatusKiB("VmRSS:");
     std::string outcome;
     try {
-      const LoadedRun run = LoadRecordingFile(path, threads);
-      outcome = "samples " + std::to_string(run.SampleCount());
+      const lenta::Run run = LoadRecordingFile(path, threads);
+      outcome = "samples " + std::to_string(run.SampleCount);
     } catch (const Error& e) {
       outcome = std::string("error: ") + e.what() + " line " + std::to_string(e.Line());
     }
@@ -887,7 +908,7 @@ const std::vector<LargeInputCase>& LargeInputCases() {
       {"TenMillionLinesThroughAFifo", MakeFifo,
        [](int fd) { MakeShortLines(0, kTenMillion, [fd](std::string_view chunk) { return WriteAll(fd, chunk); }); },
        Sound(static_cast<int32_t>(kTenMillion),
-             [](const RunState& s) {
+             [](const lenta::Run& s) {
                EXPECT_EQ(s.Samples.back().Seconds, (kTenMillion - 1) % 60);
                EXPECT_TRUE(s.DistancesNonDecreasing);
              }),
@@ -953,7 +974,7 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
 
   // Exactly the table's limit.
   fs::resize_file(path, static_cast<uintmax_t>(limitSize));
-  LoadAndCheck(path.string(), Sound(kMaxSamples + 1, [](const RunState& s) {
+  LoadAndCheck(path.string(), Sound(kMaxSamples + 1, [](const lenta::Run& s) {
     EXPECT_EQ(s.Samples.back().Seconds, kMaxSamples % 60);
     EXPECT_TRUE(s.DistancesNonDecreasing);
     EXPECT_GT(s.LastDistance(), 0);

@@ -7,12 +7,6 @@
 namespace lenta {
 namespace {
 
-RunState WithScale(int32_t scale) {
-  RunState state;
-  state.Scale = scale;
-  return state;
-}
-
 struct PhaseCase {
   const char* start;
   int32_t scale;
@@ -24,8 +18,8 @@ class KmInitPhase : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(KmInitPhase, GridShiftAndFirstEntriesCountingUp) {
   const PhaseCase& c = GetParam();
-  RunState state = WithScale(c.scale);
-  KmInit(state, c.start, true);
+  KmTable state;
+  KmInit(state, c.scale, c.start, true);
   EXPECT_EQ(state.GridShift, c.gridShift);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(state.KmPosts[i], c.firstPosts[i]) << "entry " << i;
 }
@@ -47,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PhaseCase{"12,5", 25, 0, {12, 13, 14}}));
 
 TEST(KmInit, CountingDownPassesZeroTwiceFromAHalfKilometre) {
-  RunState state = WithScale(25);
-  KmInit(state, "12.5", false);
+  KmTable state;
+  KmInit(state, 25, "12.5", false);
   EXPECT_EQ(state.GridShift, 20);
   EXPECT_EQ(state.KmPosts[0], 12);
   EXPECT_EQ(state.KmPosts[12], 0);
@@ -58,10 +52,10 @@ TEST(KmInit, CountingDownPassesZeroTwiceFromAHalfKilometre) {
 }
 
 TEST(KmInit, StartZeroDownAndUpFillAllEntries) {
-  RunState state = WithScale(25);
-  KmInit(state, "0", false);
+  KmTable state;
+  KmInit(state, 25, "0", false);
   EXPECT_EQ(state.KmPosts[5000], -5000);
-  KmInit(state, "0", true);
+  KmInit(state, 25, "0", true);
   EXPECT_EQ(state.KmPosts[5000], 5000);
 }
 
@@ -75,14 +69,13 @@ class KmInitFailure : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(KmInitFailure, ReportsAndWritesNothing) {
   const FailCase& c = GetParam();
-  RunState state = WithScale(25);
-  KmInit(state, "3", true);
+  KmTable state;
+  KmInit(state, 25, "3", true);
   const auto posts = state.KmPosts;
   const float shift = state.GridShift;
   state.GridShift = 7;
-  state.Scale = c.scale;
   try {
-    KmInit(state, c.start, false);
+    KmInit(state, c.scale, c.start, false);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), c.message);

@@ -27,7 +27,7 @@
 //   kFontCellHeight high, in the brush colour while the brush is bsSolid,
 //   then each glyph's ink as boxes of whole pixels in the font colour: the
 //   labels are the raster canvas's glyph cells, pixel for pixel.
-// - Pen widths are taken as 1 to RasterCanvas::kMaxPenWidth, as there.
+// - Pen widths are taken as 1 to kMaxPenWidth (Canvas.h), as there.
 //
 // Lines are clipped to a box a pen's width around the chart before they
 // reach the sink, so that any 32-bit coordinates stay within the sink's
@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "chart/Canvas.h"
-#include "export/VectorSink.h"
+#include "chart/VectorSink.h"
 
 namespace lenta {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a vector page is drawn with: filled boxes, stroked polylines and a
 // line of text, in the colours of the chart. The cairo documents of
-// VectorFile.h implement it, and so does the window's printer. A chart's
+// export/VectorFile.h implement it, and so does the window's printer. A chart's
 // calls come between BeginChart and EndChart, in chart pixels; the sink maps
 // them onto the page by the placement and clips them to the chart.
 #include <cstdint>

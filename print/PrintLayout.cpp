@@ -1,24 +1,25 @@
-#include "export/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
 
+#include "analysis/Place.h"
+#include "analysis/Readout.h"
 #include "chart/ChartMapping.h"
 #include "chart/ReDraw.h"
-#include "chart/Readout.h"
+#include "chart/VectorCanvas.h"
 #include "data/Error.h"
 #include "data/TimeText.h"
 #include "export/OutputFile.h"
-#include "export/VectorCanvas.h"
 #include "export/VectorFile.h"
 
 namespace lenta {
 namespace {
 
 // The chart's rows, as in the window.
-constexpr int32_t kChartRows = 601;
+constexpr int32_t kChartRows = kChartHeight;
 // The scales a print may use: the whole divisors of 1000.
 constexpr int32_t kWholeScales[] = {1, 2, 4, 5, 8, 10, 20, 25, 40, 50, 100, 125, 200, 250, 500, 1000};
 // The header's type size in points, and its baseline below the page's top
@@ -37,7 +38,7 @@ double PixelWidthMm(int32_t hundredthsPerKm, int32_t scale) {
 
 // The kilometre grid as a print draws it: at offset 0, counting one way
 // for both the labels and the shift.
-KmGridView PrintGrid(bool countUp) { return KmGridView{0, countUp, countUp}; }
+KmGrid PrintGrid(const View& view, bool countUp) { return KmGrid(view, view.Scale, {0, countUp, countUp}); }
 
 // Reading the kilometres off the grid along the columns of the run. Between
 // two neighbouring lines the reading only grows (counting up) or only falls
@@ -45,17 +46,14 @@ KmGridView PrintGrid(bool countUp) { return KmGridView{0, countUp, countUp}; }
 // table repeats a label.
 class GridReading {
  public:
-  GridReading(const RunState& state, bool countUp)
-      : state_(state), grid_(PrintGrid(countUp)), sign_(countUp ? 1 : -1),
-        perKm_(1000 / state.Scale),
-        shift_(static_cast<int64_t>(countUp ? -state.GridShift : state.GridShift)) {}
+  GridReading(const View& view, bool countUp) : grid_(PrintGrid(view, countUp)), sign_(countUp ? 1 : -1) {}
 
   // The first column in [lo, hi] whose reading has reached `metres` in the
   // counting direction, or nothing.
   std::optional<int64_t> FirstReaching(double metres, int64_t lo, int64_t hi) const {
     for (int32_t i = 0; i < kKmPostCount; ++i) {
       const int64_t from = std::max(lo, Line(i));
-      const int64_t to = std::min(hi, i + 1 < kKmPostCount ? Line(i + 1) - 1 : Line(i));
+      const int64_t to = std::min(hi, i < KmGrid::kLastLine ? Line(i + 1) - 1 : Line(i));
       if (from > to || !Reached(to, metres)) continue;
       int64_t a = from;
       int64_t b = to;
@@ -74,9 +72,9 @@ class GridReading {
 
   // The last column in [lo, hi] whose reading has not passed `metres`.
   std::optional<int64_t> LastWithin(double metres, int64_t lo, int64_t hi) const {
-    for (int32_t i = kKmPostCount - 1; i >= 0; --i) {
+    for (int32_t i = KmGrid::kLastLine; i >= 0; --i) {
       const int64_t from = std::max(lo, Line(i));
-      const int64_t to = std::min(hi, i + 1 < kKmPostCount ? Line(i + 1) - 1 : Line(i));
+      const int64_t to = std::min(hi, i < KmGrid::kLastLine ? Line(i + 1) - 1 : Line(i));
       if (from > to || !Within(from, metres)) continue;
       int64_t a = from;
       int64_t b = to;
@@ -95,26 +93,23 @@ class GridReading {
 
  private:
   // Line i lies at i x 1000 / Scale -+ GridShift, a whole number of pixels
-  // as the scale divides 1000.
-  int64_t Line(int32_t i) const { return int64_t{i} * perKm_ + shift_; }
+  // as the scale divides 1000 and KmInit's phase is whole.
+  int64_t Line(int32_t i) const { return grid_.LineColumn(i); }
   bool Reached(int64_t x, double metres) const {
-    const std::optional<int64_t> m = KmMetresAt(state_, grid_, x);
+    const std::optional<int64_t> m = grid_.MetresAt(x);
     return m && sign_ * (static_cast<double>(*m) - metres) >= 0;
   }
   bool Within(int64_t x, double metres) const {
-    const std::optional<int64_t> m = KmMetresAt(state_, grid_, x);
+    const std::optional<int64_t> m = grid_.MetresAt(x);
     return m && sign_ * (static_cast<double>(*m) - metres) <= 0;
   }
 
-  const RunState& state_;
-  KmGridView grid_;
+  KmGrid grid_;
   int sign_;
-  int64_t perKm_;
-  int64_t shift_;
 };
 
-std::string KmAt(const RunState& state, bool countUp, int64_t x) {
-  const std::optional<int64_t> metres = KmMetresAt(state, PrintGrid(countUp), x);
+std::string KmAt(const View& view, bool countUp, int64_t x) {
+  const std::optional<int64_t> metres = PrintGrid(view, countUp).MetresAt(x);
   return metres ? KmText(*metres) : std::string(kNoValue);
 }
 
@@ -156,46 +151,52 @@ ChartPlacement PrintLayout::Placement() const {
           PixelWidthMm * kPointsPerMm, PixelHeightMm * kPointsPerMm};
 }
 
-PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t hundredthsPerKm,
+PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& sheet, int32_t hundredthsPerKm,
                         const PrintRange& range, bool countUp) {
   PrintLayout layout;
   layout.Sheet = sheet;
   layout.HundredthsPerKm = hundredthsPerKm;
-  layout.Scale = state.Scale;
+  layout.Scale = view.Scale;
   layout.CountUp = countUp;
-  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, state.Scale);
+  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, view.Scale);
   layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
   const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
   if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
-    throw Error(ErrorKind::Limit, "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) +
-                                      " mm per km");
+    Error error(ErrorKind::Limit,
+                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
+    throw error;
   }
   layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
   layout.OverlapColumns = static_cast<int32_t>(
       std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
 
   // The run's columns, from the origin record on.
-  const ChartMapping map(0, state.Scale);
+  const ChartMapping map(0, view.Scale);
   int64_t runFirst = 0;
   int64_t runLast = 0;
-  for (int32_t i = 1; i < state.SampleCount; ++i) {
-    const int64_t x = map.X(state.Samples[static_cast<size_t>(i)].Distance);
+  for (int32_t i = 1; i < run.SampleCount; ++i) {
+    const int64_t x = map.X(run.Samples[static_cast<size_t>(i)].Distance);
     runFirst = std::min(runFirst, x);
     runLast = std::max(runLast, x);
   }
   layout.FirstColumn = runFirst;
   layout.LastColumn = runLast;
   if (range.FromKm || range.ToKm) {
-    const GridReading reading(state, countUp);
+    const GridReading reading(view, countUp);
     const std::string asked = std::string("km ") + (range.FromKm ? KmText(std::llround(*range.FromKm * 1000)) : "") +
                               " to " + (range.ToKm ? KmText(std::llround(*range.ToKm * 1000)) : "");
     std::optional<int64_t> first = runFirst;
     std::optional<int64_t> last = runLast;
     if (range.FromKm) first = reading.FirstReaching(*range.FromKm * 1000, runFirst, runLast);
     if (range.ToKm) last = reading.LastWithin(*range.ToKm * 1000, runFirst, runLast);
+    if (!first && range.FromKm && GridEndsBefore(run, PrintGrid(view, countUp), *range.FromKm * 1000)) {
+      throw Error(ErrorKind::Limit, "the range " + asked + " lies beyond the kilometre grid, which ends at km " +
+                                        PrintGrid(view, countUp).LastLineLabel());
+    }
     if (!first || !last || *first > *last) {
       throw Error(ErrorKind::Limit, "the range " + asked + " lies outside the run, which spans km " +
-                                        KmAt(state, countUp, runFirst) + " to " + KmAt(state, countUp, runLast));
+                                        KmAt(view, countUp, runFirst) + " to " + KmAt(view, countUp, runLast));
     }
     layout.FirstColumn = *first;
     layout.LastColumn = *last;
@@ -206,7 +207,9 @@ PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t 
   // Every page's offset and columns are 32-bit for the chart.
   constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
   if (layout.FirstColumn < -kLimit || layout.LastColumn + layout.PageColumns > kLimit) {
-    throw Error(ErrorKind::Limit, "the run is too long to print at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    Error error(ErrorKind::Limit, "the run is too long to print at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    error.SetId(MessageId::RunTooLongToPrint, MmPerKmText(hundredthsPerKm));
+    throw error;
   }
   return layout;
 }
@@ -222,7 +225,28 @@ std::string MmPerKmText(int32_t hundredthsPerKm) {
   return text;
 }
 
-std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t k, std::string_view fileName) {
+std::optional<int32_t> ReadHundredthsPerKm(std::string_view text, DecimalSeparator separator) {
+  const size_t mark = separator == DecimalSeparator::PointOrComma ? text.find_first_of(".,") : text.find('.');
+  const std::string_view whole = text.substr(0, mark);
+  const std::string_view fraction = mark == std::string_view::npos ? std::string_view() : text.substr(mark + 1);
+  constexpr size_t kMostWholeDigits = 7;
+  constexpr size_t kDecimals = 2;
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (whole.size() > kMostWholeDigits || fraction.size() > kDecimals) return std::nullopt;
+  int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  for (size_t i = 0; i < kDecimals; ++i) {
+    const char c = i < fraction.size() ? fraction[i] : '0';
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<int32_t>(value);
+}
+
+std::string PageHeader(const Run& run, const View& view, const PrintLayout& layout, int64_t k, std::string_view fileName) {
   const int64_t from = layout.PageStart(k);
   const int64_t to = std::min(from + layout.PageColumns - 1, layout.LastColumn);
   // The first and last sample in the page's columns, in the run's order.
@@ -230,27 +254,27 @@ std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t
   int32_t firstSample = 0;
   int32_t lastSample = 0;
   auto inside = [&](int32_t i) {
-    const int64_t x = map.X(state.Samples[static_cast<size_t>(i)].Distance);
+    const int64_t x = map.X(run.Samples[static_cast<size_t>(i)].Distance);
     return x >= from && x <= to;
   };
-  if (state.DistancesNonDecreasing && layout.Scale > 0) {
+  if (run.DistancesNonDecreasing && layout.Scale > 0) {
     int32_t lo = 1;
-    int32_t hi = std::max(state.SampleCount, 1);
+    int32_t hi = std::max(run.SampleCount, 1);
     while (lo < hi) {
       const int32_t mid = lo + (hi - lo) / 2;
-      if (map.X(state.Samples[static_cast<size_t>(mid)].Distance) >= from) {
+      if (map.X(run.Samples[static_cast<size_t>(mid)].Distance) >= from) {
         hi = mid;
       } else {
         lo = mid + 1;
       }
     }
-    if (lo < state.SampleCount && inside(lo)) {
+    if (lo < run.SampleCount && inside(lo)) {
       firstSample = lo;
       int32_t a = lo;
-      int32_t b = state.SampleCount - 1;
+      int32_t b = run.SampleCount - 1;
       while (a < b) {
         const int32_t mid = b - (b - a) / 2;
-        if (map.X(state.Samples[static_cast<size_t>(mid)].Distance) <= to) {
+        if (map.X(run.Samples[static_cast<size_t>(mid)].Distance) <= to) {
           a = mid;
         } else {
           b = mid - 1;
@@ -259,7 +283,7 @@ std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t
       lastSample = a;
     }
   } else {
-    for (int32_t i = 1; i < state.SampleCount; ++i) {
+    for (int32_t i = 1; i < run.SampleCount; ++i) {
       if (!inside(i)) continue;
       if (firstSample == 0) firstSample = i;
       lastSample = i;
@@ -268,34 +292,35 @@ std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t
   const std::string none(kNoValue);
   const std::string times =
       firstSample == 0 ? none
-                       : TimeText(state.Samples[static_cast<size_t>(firstSample)]) + " \u2013 " +
-                             TimeText(state.Samples[static_cast<size_t>(lastSample)]);
-  const std::string km = KmAt(state, layout.CountUp, from) + " \u2013 " + KmAt(state, layout.CountUp, to);
+                       : TimeText(run.Samples[static_cast<size_t>(firstSample)]) + " \u2013 " +
+                             TimeText(run.Samples[static_cast<size_t>(lastSample)]);
+  const std::string km = KmAt(view, layout.CountUp, from) + " \u2013 " + KmAt(view, layout.CountUp, to);
   return std::string(fileName) + "    " + times + "    км " + km + "    " + MmPerKmText(layout.HundredthsPerKm) +
          " мм/км, " + std::to_string(layout.Scale) + " м/пикс    " + std::to_string(k + 1) + "/" +
          std::to_string(layout.PageCount);
 }
 
-void DrawPrintPage(VectorSink& sink, RunState& state, const PrintLayout& layout, int64_t k, bool realTape,
-                   std::string_view fileName) {
+void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const PrintLayout& layout, int64_t k,
+                   bool realTape, std::string_view fileName) {
   sink.PageText(kPrintMarginMm * kPointsPerMm, (kPrintMarginMm + kHeaderBaselineMm) * kPointsPerMm, kHeaderSizePt,
-                PageHeader(state, layout, k, fileName), clBlack);
+                PageHeader(run, view, layout, k, fileName), clBlack);
   sink.BeginChart(layout.Placement(), layout.PageColumns, kChartRows);
   VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
   const std::string scaleText = std::to_string(layout.Scale);
-  ReDraw(state, canvas, ViewSettings{scaleText, realTape, layout.CountUp}, static_cast<int32_t>(-layout.PageStart(k)));
+  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp},
+         static_cast<int32_t>(-layout.PageStart(k)));
   canvas.Finish();
   sink.EndChart();
 }
 
-void WritePrintPdf(RunState& state, const PrintLayout& layout, bool realTape, std::string_view fileName,
-                   OutputFile& out) {
+void WritePrintPdf(const Run& run, const View& view, const PrintLayout& layout, bool realTape,
+                   std::string_view fileName, OutputFile& out) {
   const double width = layout.Sheet.WidthMm * kPointsPerMm;
   const double height = layout.Sheet.HeightMm * kPointsPerMm;
   VectorDocument document(PictureFormat::Pdf, out, width, height);
   for (int64_t k = 0; k < layout.PageCount; ++k) {
     if (k > 0) document.NextPage(width, height);
-    DrawPrintPage(document.Page(), state, layout, k, realTape, fileName);
+    DrawPrintPage(document.Page(), run, view, layout, k, realTape, fileName);
   }
   document.Finish();
   out.Commit();

@@ -1,7 +1,7 @@
 // The vector canvas: the shapes it hands its sink for the canvas calls, and
 // whole charts written as PDF, rasterised back with pdftoppm and compared
 // with the raster canvas's golden images.
-#include "export/VectorCanvas.h"
+#include "chart/VectorCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -193,13 +193,15 @@ class VectorCanvasGolden : public ::testing::TestWithParam<GoldenView> {};
 
 TEST_P(VectorCanvasGolden, RasterisedPdfMatchesTheGoldenImageUpToEdges) {
   const GoldenView& g = GetParam();
-  RunState state = SyntheticRun(g.samples);
-  KmInit(state, g.startKm, g.view.CountUp);
+  const lenta::Run run = SyntheticRun(g.samples);
+  View view = StartView();
+  KmInit(view, view.Scale, g.startKm, g.view.CountUp);
   lenta::testing::TempDir dir;
   const std::string pdf = (dir.Path() / "view.pdf").string();
   {
     OutputFile out(pdf);
-    WriteChart(PictureFormat::Pdf, 985, 601, [&](Canvas& canvas) { ReDraw(state, canvas, g.view, g.offset); }, out);
+    WriteChart(
+        PictureFormat::Pdf, 985, 601, [&](Canvas& canvas) { ReDraw(run, view, canvas, g.view, g.offset); }, out);
   }
   const Bitmap golden = ReadPng(std::string(LENTA_SOURCE_DIR) + "/tests/golden/" + g.name + ".png");
   const Bitmap raster = RasterisePage(pdf, 1, 72, (dir.Path() / "page").string());

@@ -1,10 +1,9 @@
-#include "export/VectorCanvas.h"
+#include "chart/VectorCanvas.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "chart/DigitFont.h"
-#include "chart/RasterCanvas.h"
 
 namespace lenta {
 namespace {
@@ -60,7 +59,7 @@ void VectorCanvas::SetPenColor(RgbColor color) {
 }
 
 void VectorCanvas::SetPenWidth(int32_t width) {
-  width = std::clamp(width, 1, RasterCanvas::kMaxPenWidth);
+  width = std::clamp(width, 1, kMaxPenWidth);
   if (width == penWidth_) return;
   FlushLines();
   penWidth_ = width;

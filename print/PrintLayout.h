@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "data/RunState.h"
-#include "export/VectorSink.h"
+#include "chart/VectorSink.h"
+#include "chart/View.h"
+#include "data/NumberReading.h"
+#include "data/Run.h"
 
 namespace lenta {
 
@@ -78,28 +80,33 @@ struct PrintLayout {
   ChartPlacement Placement() const;
 };
 
-// Lays out the run of `state`, whose Scale and kilometre table are set up at
+// Lays out the run in `view`, whose Scale and kilometre table are set up at
 // PrintScale (KmInit at that scale, counting up or down as `countUp` says).
 // The range is cut to the run; a range with no column of the run throws
 // Error. Does not limit the page count.
-PrintLayout LayoutPrint(const RunState& state, const PrintSheet& sheet, int32_t hundredthsPerKm,
+PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& sheet, int32_t hundredthsPerKm,
                         const PrintRange& range, bool countUp);
 
 // Millimetres per kilometre as text: "10", "12.5", "0.01".
 std::string MmPerKmText(int32_t hundredthsPerKm);
+// Millimetres written with at most two decimals ("10", "12.5", "0.01", and
+// "12,5" where a comma is taken too), in hundredths; none for anything else.
+std::optional<int32_t> ReadHundredthsPerKm(std::string_view text,
+                                           DecimalSeparator separator = DecimalSeparator::Point);
 
 // The header line of page k: the recording's name, the first and last time
 // of the page, its kilometres as the grid labels them, the scale and "k/n".
-std::string PageHeader(const RunState& state, const PrintLayout& layout, int64_t k, std::string_view fileName);
+std::string PageHeader(const Run& run, const View& view, const PrintLayout& layout, int64_t k,
+                       std::string_view fileName);
 
 // Page k on the sink: the header and the chart of its stretch, redrawn at
 // the layout's scale and counting direction, in real-tape mode or not.
 // Throws Error from the chart.
-void DrawPrintPage(VectorSink& sink, RunState& state, const PrintLayout& layout, int64_t k, bool realTape,
-                   std::string_view fileName);
+void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const PrintLayout& layout, int64_t k,
+                   bool realTape, std::string_view fileName);
 
 // Every page as a PDF to `out`, which is committed.
-void WritePrintPdf(RunState& state, const PrintLayout& layout, bool realTape, std::string_view fileName,
-                   OutputFile& out);
+void WritePrintPdf(const Run& run, const View& view, const PrintLayout& layout, bool realTape,
+                   std::string_view fileName, OutputFile& out);
 
 }  // namespace lenta

@@ -1,13 +1,14 @@
-#include "chart/Readout.h"
+#include "analysis/Readout.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
-#include "chart/ChartMapping.h"
 #include "data/Arith.h"
+#include "data/ChartRound.h"
+#include "data/FixedText.h"
+#include "data/FloatKey.h"
+#include "data/SampleBlocks.h"
 
 namespace lenta {
 
@@ -84,9 +85,9 @@ class ColumnSides {
 // is taken in too.
 bool HoldsFirst(int before, int at) { return (before <= 0 && at >= 0) || (before >= 0 && at <= 0); }
 
-int32_t LastIndex(const RunState& state) {
-  const auto stored = static_cast<int64_t>(state.Samples.size());
-  return static_cast<int32_t>(std::min<int64_t>(state.SampleCount, stored)) - 1;
+int32_t LastIndex(const Run& run) {
+  const auto stored = static_cast<int64_t>(run.Samples.size());
+  return static_cast<int32_t>(std::min<int64_t>(run.SampleCount, stored)) - 1;
 }
 
 // The mouse column less the offset, or nothing when it lies so far out that
@@ -97,14 +98,25 @@ std::optional<int64_t> Target(int32_t offset, int64_t X) {
   return X - offset;
 }
 
+// The run's block summary where it covers the run, else nothing.
+const SampleBlock* UsableBlocks(const Run& run) {
+  return run.Blocks.Covers(run.Samples) ? run.Blocks.Blocks.data() : nullptr;
+}
+
+// Whether keys from `low` to `high` lie on both sides of `key`.
+bool Spans(uint32_t low, uint32_t high, uint32_t key) { return low < key && key <= high; }
+
 // The last sample from 2 on whose stretch holds the column, else sample 1 if
 // its stretch does, else 0. In keys alone, a stretch holds the column when
 // it starts on one side of it and ends at it or on the other side,
-// whichever way the scale runs. Each block of samples is first tested without a branch, so
-// that the compiler can vectorise the test; only the block with a hit is
-// searched for it.
-int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
-  const TSample* samples = state.Samples.data();
+// whichever way the scale runs. The stretches are visited by the blocks of
+// the summary, from the last: where `blocks` is given, a block whose keys,
+// with its first stretch's start, do not lie on both sides of one of the
+// two keys of ColumnSides holds no such stretch and is passed over. Each
+// block left is first tested without a branch, so that the compiler can
+// vectorise the test; only the block with a hit is searched for it.
+int32_t Scan(const Run& run, const ColumnSides& sides, int32_t last, const SampleBlock* blocks) {
+  const TSample* samples = run.Samples.data();
   const uint32_t near = sides.AtOrPastKey();
   const uint32_t far = sides.PastKey();
   auto holds = [near, far](float before, float at) {
@@ -112,9 +124,16 @@ int32_t Scan(const RunState& state, const ColumnSides& sides, int32_t last) {
     const uint32_t ka = FloatKey(at);
     return ((kb < near) & (ka >= near)) | ((kb >= far) & (ka < far));
   };
-  constexpr int32_t kBlock = 4096;
-  for (int32_t end = last; end >= 2; end -= kBlock) {
-    const int32_t begin = std::max(2, end - kBlock + 1);
+  for (int32_t b = last / kSampleBlock; b >= 0; --b) {
+    const int32_t begin = std::max(2, b * kSampleBlock);
+    const int32_t end = std::min(last, b * kSampleBlock + kSampleBlock - 1);
+    if (begin > end) continue;
+    if (blocks != nullptr) {
+      const uint32_t start = FloatKey(samples[begin - 1].Distance);
+      const uint32_t low = std::min(blocks[b].LowKey, start);
+      const uint32_t high = std::max(blocks[b].HighKey, start);
+      if (!Spans(low, high, near) && !Spans(low, high, far)) continue;
+    }
     bool any = false;
     for (int32_t i = begin; i <= end; ++i) any |= holds(samples[i - 1].Distance, samples[i].Distance);
     if (!any) continue;
@@ -129,73 +148,32 @@ char* Put(char* p, char* end, uint64_t v) { return std::to_chars(p, end, v).ptr;
 
 }  // namespace
 
-std::optional<int64_t> KmMetresAt(const RunState& state, const KmGridView& grid, int64_t X) {
-  if (state.Scale == 0) return std::nullopt;
-  const std::optional<int64_t> target = Target(grid.Offset, X);
-  if (!target) return std::nullopt;
-  try {
-    const Extended scale = state.Scale;
-    const Extended shift =
-        grid.ShiftCountsUp ? -static_cast<Extended>(state.GridShift) : static_cast<Extended>(state.GridShift);
-    // The line's place less the offset, as the grid computes it.
-    auto line = [&](int32_t i) { return Round(static_cast<Extended>(i * 1000) / scale + shift); };
-    // Lines move right with i for a positive scale, left for a negative one.
-    const bool rising = state.Scale > 0;
-    auto behind = [&](int32_t i) { return rising ? line(i) <= *target : line(i) >= *target; };
-    // The last line at or behind the mouse column.
-    int32_t lo = 0;
-    int32_t hi = kKmPostCount;
-    while (lo < hi) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (behind(mid)) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    const int32_t i = lo - 1;
-    if (i < 0) return std::nullopt;
-    const Extended xi = static_cast<Extended>(line(i));
-    Extended share = 0;
-    if (i + 1 < kKmPostCount) {
-      const Extended next = static_cast<Extended>(line(i + 1));
-      share = (static_cast<Extended>(*target) - xi) / (next - xi);
-    } else if (static_cast<Extended>(*target) != xi) {
-      return std::nullopt;  // beyond the last line
-    }
-    const Extended label = state.KmPosts[static_cast<size_t>(i)];
-    const Extended metres = label * 1000 + (grid.LabelsCountUp ? share : -share) * 1000;
-    return Round(metres);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
-int32_t SampleAt(const RunState& state, int32_t offset, int64_t X) {
-  const int32_t last = LastIndex(state);
-  if (last < 1 || state.Scale == 0 || !state.DistancesNonDecreasing) return SampleAtByScan(state, offset, X);
+int32_t SampleAt(const Run& run, int32_t scale, int32_t offset, int64_t X) {
+  const int32_t last = LastIndex(run);
+  if (last < 1 || scale == 0) return 0;
   const std::optional<int64_t> target = Target(offset, X);
   if (!target) return 0;
-  const ColumnSides sides(state.Scale, *target);
+  const ColumnSides sides(scale, *target);
+  if (!run.DistancesNonDecreasing) return Scan(run, sides, last, UsableBlocks(run));
   // The distances never fall, so the sides run from behind the column to
   // beyond it: the first sample at or beyond it ends the stretch that
   // holds the column.
   const int behindSide = sides.Rising() ? -1 : 1;
-  const TSample* first = state.Samples.data() + 1;
-  const TSample* end = state.Samples.data() + last + 1;
+  const TSample* first = run.Samples.data() + 1;
+  const TSample* end = run.Samples.data() + last + 1;
   const TSample* found =
       std::partition_point(first, end, [&](const TSample& s) { return sides.Side(s.Distance) == behindSide; });
   if (found == end) return 0;
-  if (found == first) return HoldsFirst(sides.Side(state.Samples[0].Distance), sides.Side(found->Distance)) ? 1 : 0;
-  return static_cast<int32_t>(found - state.Samples.data());
+  if (found == first) return HoldsFirst(sides.Side(run.Samples[0].Distance), sides.Side(found->Distance)) ? 1 : 0;
+  return static_cast<int32_t>(found - run.Samples.data());
 }
 
-int32_t SampleAtByScan(const RunState& state, int32_t offset, int64_t X) {
-  const int32_t last = LastIndex(state);
-  if (last < 1 || state.Scale == 0) return 0;
+int32_t SampleAtByScan(const Run& run, int32_t scale, int32_t offset, int64_t X) {
+  const int32_t last = LastIndex(run);
+  if (last < 1 || scale == 0) return 0;
   const std::optional<int64_t> target = Target(offset, X);
   if (!target) return 0;
-  return Scan(state, ColumnSides(state.Scale, *target), last);
+  return Scan(run, ColumnSides(scale, *target), last, nullptr);
 }
 
 Readout EmptyReadout() {
@@ -203,12 +181,12 @@ Readout EmptyReadout() {
   return {none, none, none, none, none, none};
 }
 
-Readout ReadoutAt(const RunState& state, const KmGridView& grid, int64_t X) {
+Readout ReadoutAt(const Run& run, const KmGrid& grid, int64_t X) {
   try {
     Readout readout = EmptyReadout();
-    if (const std::optional<int64_t> metres = KmMetresAt(state, grid, X)) readout.Km = KmText(*metres);
-    if (const int32_t i = SampleAt(state, grid.Offset, X); i > 0) {
-      const TSample& s = state.Samples[static_cast<size_t>(i)];
+    if (const std::optional<int64_t> metres = grid.MetresAt(X)) readout.Km = KmText(*metres);
+    if (const int32_t i = SampleAt(run, grid.Scale(), grid.Offset(), X); i > 0) {
+      const TSample& s = run.Samples[static_cast<size_t>(i)];
       readout.Time = TimeText(s);
       readout.Speed = SpeedText(s.Speed);
       readout.Aux = AuxText(s.AuxValue);
@@ -237,13 +215,7 @@ std::string KmText(int64_t metres) {
   return {text, p};
 }
 
-std::string SpeedText(float kmh) {
-  // The largest single has 39 digits before the point.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(kmh));
-  if (std::strcmp(text, "-0.0") == 0) return "0.0";
-  return text;
-}
+std::string SpeedText(float kmh) { return UnsignedZeroFixedText(static_cast<double>(kmh), 1); }
 
 std::string AuxText(float value) {
   if (value == 0) return "0";

@@ -1,0 +1,42 @@
+#include "analysis/RunSummary.h"
+
+#include "data/DigestedLoad.h"
+
+namespace lenta {
+namespace {
+
+RunSummary SummaryOfDigested(const DigestedRun& digested, const EventSettings& settings) {
+  const std::vector<TSample>& samples = digested.Run.Samples;
+  RunSummary summary = SummaryOf(samples, FindEvents(samples, settings));
+  summary.Digest = digested.Digest;
+  return summary;
+}
+
+}  // namespace
+
+RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events) {
+  RunSummary summary;
+  summary.Samples = samples.empty() ? 0 : static_cast<int32_t>(samples.size() - 1);
+  if (summary.Samples > 0) {
+    const TSample& first = samples[1];
+    const TSample& last = samples.back();
+    summary.FirstMinutes = first.Minutes;
+    summary.FirstSeconds = first.Seconds;
+    summary.LastMinutes = last.Minutes;
+    summary.LastSeconds = last.Seconds;
+    summary.LengthMetres = last.Distance;
+  }
+  summary.Statistics = StatisticsOf(samples, events);
+  for (const Event& e : events) ++summary.EventCounts[static_cast<int>(e.Kind)];
+  return summary;
+}
+
+RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& settings) {
+  return SummaryOfDigested(LoadDigestedRecordingFile(path), settings);
+}
+
+RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& settings) {
+  return SummaryOfDigested(LoadDigestedRecordingBytes(bytes), settings);
+}
+
+}  // namespace lenta

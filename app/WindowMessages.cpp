@@ -1,0 +1,85 @@
+#include "app/WindowMessages.h"
+
+namespace lenta {
+
+namespace {
+
+// The platform's input/output messages, by the code Error::FromErrno gives.
+std::string InOutMessage(const Error& error) {
+  switch (error.Code()) {
+    case 2:
+      return "Файл не найден";
+    case 3:
+      return "Недопустимое имя файла";
+    case 4:
+      return "Слишком много открытых файлов";
+    case 5:
+      return "Нет доступа к файлу";
+    default:
+      return "Ошибка ввода-вывода " + std::to_string(error.Code());
+  }
+}
+
+}  // namespace
+
+std::string WindowMessage(const Error& error) {
+  const std::string& subject = error.Subject();
+  switch (error.Id()) {
+    case MessageId::None:
+      return error.Message();
+    case MessageId::LineTooLong:
+      return "Строка длиннее " + subject + " байт";
+    case MessageId::TooManySamples:
+      return "В записи больше " + subject + " отсчётов";
+    case MessageId::FileTooLarge:
+      return "Файл больше " + subject + " байт";
+    case MessageId::OutputLinkLoop:
+      return "Путь для сохранения — петля символических ссылок";
+    case MessageId::OutputReplacesInput:
+      // The one file the window protects so is the open recording.
+      return "Сохранение заменило бы открытую запись";
+    case MessageId::OutputIsDirectory:
+      return "Для сохранения выбрана папка";
+    case MessageId::OutputIsBlockDevice:
+      return "Для сохранения выбрано блочное устройство";
+    case MessageId::OutputIsSocket:
+      return "Для сохранения выбран сокет";
+    case MessageId::OutputNotRegular:
+      return "Для сохранения выбран не обычный файл";
+    case MessageId::PngFailure:
+      return "Не удалось записать PNG (" + subject + ")";
+    case MessageId::DocumentFailure:
+      return "Не удалось записать документ (" + subject + ")";
+    case MessageId::PageTooSmall:
+      return "Страница мала для диаграммы при " + subject + " мм/км";
+    case MessageId::RunTooLongToPrint:
+      return "Запись слишком длинна для печати при " + subject + " мм/км";
+    case MessageId::LimitsHeaderMissing:
+      return "Нет заголовка from_km,to_km,limit_kmh";
+    case MessageId::LimitsHeaderWrong:
+      return "Заголовок должен быть from_km,to_km,limit_kmh или from_km,to_km,limit_kmh,colour, "
+             "или то же через ';'";
+    case MessageId::LimitsThreeFields:
+      return "В строке нужны три поля: from_km,to_km,limit_kmh";
+    case MessageId::LimitsFourFields:
+      return "В строке нужны from_km,to_km,limit_kmh и цвет или пустое поле";
+    case MessageId::LimitsNotAKilometre:
+      return subject + " — не километр";
+    case MessageId::LimitsNotASpeedLimit:
+      return subject + " — не ограничение скорости";
+    case MessageId::LimitsNotAColour:
+      return subject + " — не цвет (white, red, yellow, green или пустое поле для любого)";
+    case MessageId::LimitsNegative:
+      return "Ограничение скорости не может быть отрицательным";
+  }
+  return error.Message();
+}
+
+Error FeatureError(const Error& error) {
+  const bool platformInOut = error.Kind() == ErrorKind::InOut && error.Id() == MessageId::None && error.Code() != 0;
+  Error shown(error.Kind(), platformInOut ? InOutMessage(error) : WindowMessage(error), error.Code());
+  shown.SetLine(error.Line());
+  return shown;
+}
+
+}  // namespace lenta

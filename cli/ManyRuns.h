@@ -1,0 +1,44 @@
+#pragma once
+// What `events` and `summary` share: the command line of a table over many
+// recordings, the recordings read on several threads, and the table written
+// in the order of the files with a line on standard error for each that
+// fails.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/Events.h"
+#include "export/EventTable.h"
+
+namespace lenta::cli {
+
+struct ManyRunsRequest {
+  std::vector<std::string> Recordings;
+  std::string Limits;  // empty without --limits
+  std::string Output = "-";
+  EventFormat Format = EventFormat::Csv;
+  KmCounting Km;
+  EventThresholds Thresholds;
+  int Jobs = 1;
+  bool Help = false;
+};
+
+// Reads the command line of `lenta-cli COMMAND RECORDING... [options]`
+// with --limits, --start-km, --down, --format, --jobs, --output and the
+// thresholds; throws UsageError naming `command`.
+ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args);
+
+// Appends the rows of one recording to `out`, reading it on up to
+// `loadThreads` threads; throws Error (or bad_alloc) when the recording
+// cannot be read. Called on several threads at once.
+using RowsOfRecording = std::function<void(std::string& out, const std::string& path, const EventSettings& settings,
+                                           int loadThreads)>;
+
+// Checks the output, reads the limits file, then writes `header` and the
+// rows of each recording in the order given, reading `request.Jobs` of
+// them at once; the jobs left over go to the loads, so that one recording
+// alone is read on all of them. Returns the exit status.
+int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf);
+
+}  // namespace lenta::cli

@@ -1,0 +1,95 @@
+#pragma once
+// The kilometre grid, one rule for everything that draws it or reads it:
+// line i stands at column Offset + Round(i * 1000 / Scale -+ GridShift) and
+// is labelled KmPosts[i] (the table of KmInit). The chart draws its lines
+// from here, the readout reads the kilometre at a column, the go-to and the
+// measurements find the place of a kilometre, and the print finds the
+// columns of its range.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "data/Arith.h"
+#include "data/ChartRound.h"
+#include "scale/KmTable.h"
+
+namespace lenta {
+
+// How the kilometre grid stands at the moment.
+struct KmGridView {
+  int32_t Offset = 0;
+  // The sense in which GridShift moves the lines: the counting direction
+  // that the last redraw read.
+  bool ShiftCountsUp = true;
+  // The direction in which the labels in KmPosts were counted: the counting
+  // direction of the last KmInit.
+  bool LabelsCountUp = true;
+};
+
+// Lines First to End - 1 of the grid.
+struct KmLineRange {
+  int32_t First = 0;
+  int32_t End = 0;
+};
+
+class KmGrid {
+ public:
+  static constexpr int32_t kLastLine = kKmPostCount - 1;
+
+  // The grid of `table` at `scale` metres per pixel, standing as `view`
+  // says. The table is read, not copied: it must outlive the grid.
+  KmGrid(const KmTable& table, int32_t scale, const KmGridView& view);
+
+  int32_t Scale() const { return scale_; }
+  int32_t Offset() const { return view_.Offset; }
+  // The label of line i, 0 to kLastLine.
+  float Label(int32_t i) const { return table_.KmPosts[static_cast<size_t>(i)]; }
+
+  // The column of line i less the offset: Round(i * 1000 / Scale -+
+  // GridShift), the quotient and the sum in extended precision. A sum that
+  // cannot be rounded is "Invalid floating point operation" (Error), as it
+  // is for a zero scale.
+  int64_t LineColumn(int32_t i) const {
+    return ChartRound(static_cast<Extended>(i * 1000) / scale_ + shift_);
+  }
+
+  // The lines a chart `width` columns wide shows: those whose kilometre,
+  // from i * 1000 to (i + 1) * 1000 metres placed at the offset without the
+  // grid shift, overlaps it. Its first division by the scale is the redraw's
+  // first: a zero scale throws the division error here.
+  KmLineRange LinesOn(int32_t width) const;
+
+  // The kilometre position under column X in metres, read off the grid as
+  // it is drawn: the label of the line at or behind X plus (labels counting
+  // up) or minus (counting down) the share of the way to the next line,
+  // rounded to the metre. None when the scale is 0, when X lies outside
+  // lines 0 to kLastLine, or when a position cannot be worked out.
+  std::optional<int64_t> MetresAt(int64_t X) const;
+
+  // The first place along the run, in metres, at which the grid reads
+  // `metres` (a kilometre times 1000), the inverse of MetresAt: on the
+  // stretch from line i to line i + 1 the grid reads label i plus or minus
+  // the share of the way, and the place is that share of the way between
+  // the two lines' columns. None when the scale is 0 or no stretch reads
+  // the value.
+  std::optional<Extended> PlaceOf(Extended metres) const;
+
+  // Where the grid would read `metres`, were it to go on a kilometre a line
+  // past its last line: none when the value does not lie beyond the last
+  // line's label in the counting direction, or when the scale is 0.
+  std::optional<Extended> PlaceBeyondEnd(Extended metres) const;
+
+  // The label of the last line, as the chart writes it ("5000").
+  std::string LastLineLabel() const;
+
+ private:
+  // The direction of the labels: +1 counting up, -1 down.
+  Extended Sense() const { return view_.LabelsCountUp ? 1 : -1; }
+
+  const KmTable& table_;
+  int32_t scale_;
+  KmGridView view_;
+  Extended shift_;  // -GridShift counting up, +GridShift counting down
+};
+
+}  // namespace lenta

@@ -1,0 +1,87 @@
+// The window's words for the errors it shows: the program's own messages
+// and those of the window's own features in Russian, the system's own as
+// they stand.
+#include "app/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "analysis/Limits.h"
+#include "data/LineReader.h"
+
+namespace lenta {
+namespace {
+
+Error LimitsError(const std::string& text) {
+  try {
+    ParseLimits(text);
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << text << " read";
+  return Error::Invalid();
+}
+
+TEST(WindowMessage, GivesTheLimitsTablesMessagesInRussian) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Нет заголовка from_km,to_km,limit_kmh"},
+      {"from,to\n",
+       "Заголовок должен быть from_km,to_km,limit_kmh или from_km,to_km,limit_kmh,colour, или то же через ';'"},
+      {"from_km,to_km,limit_kmh\n0,1\n", "В строке нужны три поля: from_km,to_km,limit_kmh"},
+      {"from_km,to_km,limit_kmh,colour\n0,1\n", "В строке нужны from_km,to_km,limit_kmh и цвет или пустое поле"},
+      {"from_km,to_km,limit_kmh\n0,x,2\n", "'x' — не километр"},
+      {"from_km,to_km,limit_kmh\n0,1,fast\n", "'fast' — не ограничение скорости"},
+      {"from_km,to_km,limit_kmh,colour\n0,1,2,blue\n",
+       "'blue' — не цвет (white, red, yellow, green или пустое поле для любого)"},
+      {"from_km,to_km,limit_kmh\n0,1,-2\n", "Ограничение скорости не может быть отрицательным"},
+  };
+  for (const auto& [text, message] : cases) {
+    const Error error = LimitsError(text);
+    EXPECT_EQ(WindowMessage(error), message) << error.Message();
+    // The command line keeps its English.
+    EXPECT_NE(error.Message(), message);
+  }
+}
+
+TEST(WindowMessage, GivesTheProgramsOwnLimitsInRussian) {
+  std::string line(LineReader::kMaxLineLength + 1, '1');
+  LineReader reader(line);
+  std::string_view read;
+  try {
+    reader.Next(read);
+    ADD_FAILURE() << "the line was read";
+  } catch (const Error& e) {
+    EXPECT_EQ(WindowMessage(e), "Строка длиннее 1048576 байт");
+  }
+}
+
+// In the window's own features the platform's messages are the window's
+// too; elsewhere, as in the recording's load, they stay the system's own.
+TEST(FeatureError, GivesThePlatformsMessagesInRussianKeepingKindCodeAndLine) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOENT, "Файл не найден"},
+      {ENAMETOOLONG, "Недопустимое имя файла"},
+      {EMFILE, "Слишком много открытых файлов"},
+      {EACCES, "Нет доступа к файлу"},
+      {ENOSPC, "Ошибка ввода-вывода 28"},
+  };
+  for (const auto& [err, message] : cases) {
+    Error error = Error::FromErrno(err);
+    error.SetLine(4);
+    EXPECT_EQ(WindowMessage(error), error.Message());
+    const Error shown = FeatureError(error);
+    EXPECT_EQ(shown.Message(), message);
+    EXPECT_EQ(shown.Kind(), ErrorKind::InOut);
+    EXPECT_EQ(shown.Code(), error.Code());
+    EXPECT_EQ(shown.Line(), 4);
+  }
+  // The chart's arithmetic is the system's wherever it fails.
+  EXPECT_EQ(FeatureError(Error::DivideByZero()).Message(), "Floating point division by zero");
+  EXPECT_EQ(FeatureError(LimitsError("")).Message(), "Нет заголовка from_km,to_km,limit_kmh");
+}
+
+}  // namespace
+}  // namespace lenta
