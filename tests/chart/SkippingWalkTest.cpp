@@ -177,7 +177,7 @@ TEST(SkippingWalk, PaintsAsTheFullWalkWhereColumnsWrap) {
         const lenta::Run full = run;
         run.Blocks = SummariseSamples(run.Samples);
         for (int v = 0; v < kViews; ++v) {
-          const int32_t offset = at + pick(rng) * 4 - 2000;
+          const int32_t offset = static_cast<int32_t>(int64_t{at} + pick(rng) * 4 - 2000);
           const ViewSettings settings{scale, pick(rng) < 500, pick(rng) < 500};
           const std::string where = std::string("scale ") + scale + " offset " + std::to_string(offset) +
                                     (backward ? " stepping back" : " ordered") + (settings.RealTape ? " real tape" : "");
