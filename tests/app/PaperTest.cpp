@@ -219,7 +219,9 @@ TEST_F(FormTest, ASaveThatCannotBeWrittenIsReportedInRussian) {
       {Folder.filePath(QStringLiteral("none/view.png")), "Файл не найден."},
   };
   for (const auto& [target, message] : cases) {
-    Form.SaveDialogRunner = [&](QWidget*) { return target; };
+    // A copy: clang 14 does not capture a structured binding.
+    const QString chosen = target;
+    Form.SaveDialogRunner = [chosen](QWidget*) { return chosen; };
     PressCtrlS(Form);
     ASSERT_FALSE(Recorder.Reports.empty());
     EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(message));
