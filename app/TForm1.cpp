@@ -41,6 +41,7 @@
 #include "data/Arith.h"
 #include "data/Loader.h"
 #include "data/NumberReading.h"
+#include "data/Processors.h"
 #include "data/ScrollRange.h"
 #include "export/OutputFile.h"
 #include "export/VectorFile.h"
@@ -352,7 +353,8 @@ void TForm1::Button1Click() {
 void TForm1::OpenRecording(const QString& fileName) {
   lenta::Run run;
   try {
-    run = LoadRecordingFile(QFile::encodeName(fileName).toStdString());
+    // On every processor: the window waits for the load.
+    run = LoadRecordingFile(QFile::encodeName(fileName).toStdString(), UsableProcessors());
   } catch (const Error& error) {
     throw FileError(error, fileName);
   }

@@ -1,6 +1,7 @@
 // The CSV export of generated runs into a file, as `lenta-cli export -o`
-// writes it, beside the floor of writing the same bytes with fwrite. The
-// runs are decoded once, before the first round. The files go to a folder
+// writes it, on 1, 2, 4 and all the threads this process may use, beside
+// the floor of writing the same bytes with fwrite. The runs are decoded
+// once, before the first round. The files go to a folder
 // in memory (/dev/shm) where there is one, so that the disk, shared with
 // whatever else the machine does, stays out of the times.
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "data/Loader.h"
+#include "data/Processors.h"
 #include "examples/RunGenerator.h"
 #include "export/CsvFile.h"
 #include "export/OutputFile.h"
@@ -43,7 +45,8 @@ class Runs {
     auto it = runs_.find(lines);
     if (it != runs_.end()) return it->second;
     DecodedRun run;
-    run.Run = lenta::LoadRecordingBytes(lenta::example::GenerateRunLines(lines, 1));
+    run.Run = lenta::LoadRecordingBytes(lenta::example::GenerateRunLines(lines, 1), lenta::kMaxSamples,
+                                        lenta::UsableProcessors());
     lenta::WriteCsv(run.Run, [&run](std::string_view bytes) { run.Csv.append(bytes); });
     return runs_.emplace(lines, std::move(run)).first->second;
   }
@@ -81,9 +84,16 @@ void WriteFloor(const std::string& path, const std::string& bytes) {
   if (std::fclose(file) != 0) std::abort();
 }
 
-void Export(const lenta::Run& run, const std::string& path, lenta::CsvNumbers numbers) {
+// Writes the CSV of `run` to `path` on `threads` threads, or on one with
+// std::to_chars for every number when `threads` is 0.
+void Export(const lenta::Run& run, const std::string& path, int threads) {
   lenta::OutputFile file(path);
-  lenta::WriteCsv(run, [&file](std::string_view bytes) { file.Write(bytes); }, numbers);
+  const auto sink = [&file](std::string_view bytes) { file.Write(bytes); };
+  if (threads == 0) {
+    lenta::WriteCsv(run, sink, lenta::CsvNumbers::StdToChars);
+  } else {
+    lenta::WriteCsv(run, sink, threads);
+  }
   file.Commit();
 }
 
@@ -92,6 +102,7 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 void SetThroughput(benchmark::State& state, const DecodedRun& run) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(run.Csv.size()));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(run.Run.Samples.size() - 1));
+  state.counters["MB"] = static_cast<double>(run.Csv.size()) / 1e6;
 }
 
 void BM_ExportFloor(benchmark::State& state) {
@@ -101,19 +112,17 @@ void BM_ExportFloor(benchmark::State& state) {
   SetThroughput(state, run);
 }
 
-// Argument 1 picks the writer: 0 the export's own number writers, 1 the
-// writer as it was before them, std::to_chars for every number (the same
-// bytes).
-void BM_ExportCsv(benchmark::State& state) {
+// Exports with `threads` threads (0: the writer as it was before the
+// export had number writers of its own, std::to_chars for every number, on
+// one thread; the same bytes).
+void ExportAgainstTheFloor(benchmark::State& state, int threads) {
   const DecodedRun& run = TheRuns().Get(state.range(0));
   const std::string& path = TheRuns().Output();
-  const auto numbers = state.range(1) == 0 ? lenta::CsvNumbers::Fast : lenta::CsvNumbers::StdToChars;
-  state.SetLabel(state.range(1) == 0 ? "number writers" : "std::to_chars (before)");
   using Clock = std::chrono::steady_clock;
   Clock::duration exporting{};
   for (auto _ : state) {
     auto start = Clock::now();
-    Export(run.Run, path, numbers);
+    Export(run.Run, path, threads);
     exporting += Clock::now() - start;
   }
   // The floor over as many rounds, so that the ratio compares like with like.
@@ -125,10 +134,29 @@ void BM_ExportCsv(benchmark::State& state) {
   SetThroughput(state, run);
   // Throughput as a share of the floor's: 1 would be as fast as fwrite.
   state.counters["vs_floor"] = floorPerRound / exportPerRound;
-  state.counters["MB"] = static_cast<double>(run.Csv.size()) / 1e6;
 }
 
-BENCHMARK(BM_ExportFloor)->Arg(18'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportCsv)->ArgsProduct({{18'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+// Argument 1: the threads, 0 for all the processors this process may use.
+void BM_ExportCsv(benchmark::State& state) {
+  const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : lenta::UsableProcessors();
+  state.counters["threads"] = threads;
+  ExportAgainstTheFloor(state, threads);
+}
+
+void BM_ExportCsvWithToChars(benchmark::State& state) {
+  state.SetLabel("std::to_chars (before)");
+  ExportAgainstTheFloor(state, 0);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({18'000, 1});
+  for (const int64_t rows : {1'000'000, 10'000'000})
+    for (const int64_t threads : {1, 2, 4, 0}) b->Args({rows, threads});
+  b->ArgNames({"rows", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ExportFloor)->Arg(18'000)->Arg(1'000'000)->Arg(10'000'000)->ArgName("rows")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportCsv)->Apply(Sizes);
+BENCHMARK(BM_ExportCsvWithToChars)->Arg(18'000)->Arg(1'000'000)->ArgName("rows")->Unit(benchmark::kMillisecond);
 
 }  // namespace

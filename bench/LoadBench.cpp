@@ -1,7 +1,10 @@
-// The loader on generated recordings, beside the floor of reading the same
-// file: read() in blocks of the loader's size and count its lines with
-// memchr. The files are written into a temporary folder on first use.
+// The loader on generated recordings, on 1, 2, 4 and all the threads this
+// process may use (argument 1, 0 for all), beside the floor of reading the
+// same file: mapped, and every line end found with memchr, on as many
+// threads. The files are written into a temporary folder on first use.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/LineReader.h"
 #include "data/Loader.h"
+#include "data/Processors.h"
+#include "data/WorkerPool.h"
 #include "examples/RunGenerator.h"
 
 namespace {
@@ -63,24 +67,39 @@ GeneratedFiles& Files() {
   return files;
 }
 
-// The least any loader must do: open, read every block, find every line end.
-int64_t CountLines(const std::string& path) {
-  static std::vector<char> block(lenta::LineReader::kDefaultBlockSize);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The least any loader must do: open the file, map it, and find every line
+// end, its parts on `threads` threads at once.
+int64_t CountLines(const std::string& path, int threads) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) std::abort();
-  int64_t lines = 0;
-  for (;;) {
-    ssize_t n = ::read(fd, block.data(), block.size());
-    if (n <= 0) break;
-    const char* p = block.data();
-    const char* end = p + n;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) std::abort();
+  const size_t size = static_cast<size_t>(info.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) std::abort();
+  const char* bytes = static_cast<const char*>(map);
+  lenta::WorkerPool pool(threads);
+  const size_t parts = static_cast<size_t>(pool.Threads());
+  std::vector<int64_t> counts(parts);
+  pool.Run(parts, [&](size_t k) {
+    const char* p = bytes + size / parts * k;
+    const char* end = k + 1 == parts ? bytes + size : bytes + size / parts * (k + 1);
+    int64_t lines = 0;
     while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
       ++lines;
       ++p;
     }
-  }
+    counts[k] = lines;
+  });
+  ::munmap(map, size);
   ::close(fd);
+  int64_t lines = 0;
+  for (const int64_t n : counts) lines += n;
   return lines;
+}
+
+int ThreadsOf(const benchmark::State& state) {
+  return state.range(1) > 0 ? static_cast<int>(state.range(1)) : lenta::UsableProcessors();
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -88,37 +107,50 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 void SetThroughput(benchmark::State& state, const GeneratedFile& file) {
   state.SetBytesProcessed(state.iterations() * file.Bytes);
   state.SetItemsProcessed(state.iterations() * file.Lines);
+  state.counters["MB"] = static_cast<double>(file.Bytes) / 1e6;
+  state.counters["threads"] = ThreadsOf(state);
 }
 
 void BM_LoadFloor(benchmark::State& state) {
   const GeneratedFile& file = Files().Get(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(CountLines(file.Path));
+  const int threads = ThreadsOf(state);
+  for (auto _ : state) benchmark::DoNotOptimize(CountLines(file.Path, threads));
   SetThroughput(state, file);
 }
 
 void BM_LoadRecordingFile(benchmark::State& state) {
   const GeneratedFile& file = Files().Get(state.range(0));
+  const int threads = ThreadsOf(state);
   using Clock = std::chrono::steady_clock;
   Clock::duration loading{};
   for (auto _ : state) {
     auto start = Clock::now();
-    lenta::Run run = lenta::LoadRecordingFile(file.Path);
+    lenta::Run run = lenta::LoadRecordingFile(file.Path, threads);
     benchmark::DoNotOptimize(run.Samples.data());
     loading += Clock::now() - start;
   }
-  // The floor over as many rounds, so that the ratio compares like with like.
+  // The floor on as many threads over as many rounds, so that the ratio
+  // compares like with like.
   const int64_t rounds = std::max<int64_t>(3, std::min<int64_t>(state.iterations(), 200));
   auto start = Clock::now();
-  for (int64_t i = 0; i < rounds; ++i) benchmark::DoNotOptimize(CountLines(file.Path));
+  for (int64_t i = 0; i < rounds; ++i) benchmark::DoNotOptimize(CountLines(file.Path, threads));
   const double floorPerRound = Seconds(Clock::now() - start) / static_cast<double>(rounds);
   const double loadPerRound = Seconds(loading) / static_cast<double>(state.iterations());
   SetThroughput(state, file);
-  // Throughput as a share of the floor's: 1 would be as fast as reading.
+  // Throughput as a share of the floor's: 1 would be as fast as finding
+  // the lines.
   state.counters["vs_floor"] = floorPerRound / loadPerRound;
-  state.counters["MB"] = static_cast<double>(file.Bytes) / 1e6;
 }
 
-BENCHMARK(BM_LoadFloor)->Arg(18'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadRecordingFile)->Arg(18'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// Lines, and threads (0: all the processors this process may use).
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({18'000, 1});
+  for (const int64_t lines : {1'000'000, 10'000'000})
+    for (const int64_t threads : {1, 2, 4, 0}) b->Args({lines, threads});
+  b->ArgNames({"lines", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_LoadFloor)->Apply(Sizes);
+BENCHMARK(BM_LoadRecordingFile)->Apply(Sizes);
 
 }  // namespace

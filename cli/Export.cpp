@@ -13,7 +13,8 @@
 
 namespace lenta::cli {
 int ExportCommand(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true}, {"--format", "", true}});
+  Options options =
+      ParseOptions(args, {{"--output", "-o", true}, {"--format", "", true}, {"--jobs", "-j", true}});
   if (options.Help) return PrintUsage("export");
   if (options.Positionals.size() != 1) throw UsageError("export needs exactly one recording");
   const std::string& path = options.Positionals[0];
@@ -25,6 +26,7 @@ int ExportCommand(const std::vector<std::string_view>& args) {
     FormatOfOutputName("export", target, {"csv"});
   }
   const std::string shown = OutputName(target);
+  const int jobs = JobsOption(options);
 
   // The output is checked before the recording is read, so that a refused
   // one costs no load.
@@ -34,10 +36,10 @@ int ExportCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  const std::optional<Run> run = LoadOrReport(path);
+  const std::optional<Run> run = LoadOrReport(path, jobs);
   if (!run) return 1;
   try {
-    WriteCsv(*run, [&file](std::string_view bytes) { file->Write(bytes); });
+    WriteCsv(*run, [&file](std::string_view bytes) { file->Write(bytes); }, jobs);
     file->Commit();
   } catch (const Error& e) {
     return ReportError(shown, e);

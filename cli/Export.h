@@ -6,7 +6,8 @@
 
 namespace lenta::cli {
 
-// `lenta-cli export RECORDING [--output FILE]`; returns the exit status.
+// `lenta-cli export RECORDING [--output FILE] [--format csv] [--jobs N]`; returns the exit
+// status.
 int ExportCommand(const std::vector<std::string_view>& args);
 
 }  // namespace lenta::cli

@@ -93,13 +93,14 @@ std::string RunSummary(std::string_view path, const Run& run, const EventThresho
 }
 
 int InfoCommand(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}});
+  Options options =
+      ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}, {"--jobs", "-j", true}});
   if (options.Help) return PrintUsage("info");
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
   EventThresholds thresholds;
   ReadThresholds(options, thresholds);
   const std::string& path = options.Positionals[0];
-  const std::optional<Run> run = LoadOrReport(path);
+  const std::optional<Run> run = LoadOrReport(path, JobsOption(options));
   if (!run) return 1;
   try {
     WriteAll(STDOUT_FILENO, RunSummary(path, *run, thresholds));

@@ -7,9 +7,9 @@
 
 namespace lenta::cli {
 
-std::optional<Run> LoadOrReport(const std::string& path) {
+std::optional<Run> LoadOrReport(const std::string& path, int threads) {
   try {
-    return LoadRecordingFile(path);
+    return LoadRecordingFile(path, threads);
   } catch (const Error& e) {
     ReportError(path, e);
   } catch (const std::bad_alloc&) {

@@ -43,8 +43,12 @@ class RecordingJobs {
   RecordingJobs(const RecordingJobs&) = delete;
   RecordingJobs& operator=(const RecordingJobs&) = delete;
 
+  // Reads up to `jobs` recordings at once; the jobs left over go to the
+  // loads, so that one recording alone is read on all of them.
   void Start(int jobs) {
     const size_t count = std::min(outcomes_.size(), static_cast<size_t>(jobs));
+    if (count == 0) return;
+    loadThreads_ = std::max(1, jobs / static_cast<int>(count));
     for (size_t j = 0; j < count; ++j) threads_.emplace_back([this] { Work(); });
   }
 
@@ -73,7 +77,7 @@ class RecordingJobs {
   FileOutcome Run(const std::string& path) const {
     FileOutcome outcome;
     try {
-      rowsOf_(outcome.Rows, path, settings_);
+      rowsOf_(outcome.Rows, path, settings_, loadThreads_);
     } catch (const Error& e) {
       outcome.Rows = std::string();
       outcome.Failure = e;
@@ -89,6 +93,7 @@ class RecordingJobs {
   const RowsOfRecording& rowsOf_;
   std::vector<FileOutcome> outcomes_;
   std::vector<std::thread> threads_;
+  int loadThreads_ = 1;
   std::atomic<size_t> next_ = 0;
   std::atomic<bool> stop_ = false;
   std::mutex mutex_;
@@ -96,11 +101,6 @@ class RecordingJobs {
 };
 
 }  // namespace
-
-int DefaultJobs() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMostJobs));
-}
 
 ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true},
@@ -147,10 +147,7 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
   } catch (const Error& e) {
     throw UsageError("--start-km " + start + ": " + e.Message());
   }
-  request.Jobs = IntOption(options, "--jobs", DefaultJobs());
-  if (request.Jobs < 1 || request.Jobs > kMostJobs) {
-    throw UsageError("--jobs needs a number from 1 to " + std::to_string(kMostJobs));
-  }
+  request.Jobs = JobsOption(options);
   ReadThresholds(options, request.Thresholds);
   return request;
 }

@@ -13,9 +13,6 @@
 
 namespace lenta::cli {
 
-// More jobs than this would only wait for the disk.
-inline constexpr int kMostJobs = 256;
-
 struct ManyRunsRequest {
   std::vector<std::string> Recordings;
   std::string Limits;  // empty without --limits
@@ -27,21 +24,21 @@ struct ManyRunsRequest {
   bool Help = false;
 };
 
-// The processors, at most kMostJobs.
-int DefaultJobs();
-
 // Reads the command line of `lenta-cli COMMAND RECORDING... [options]`
 // with --limits, --start-km, --down, --format, --jobs, --output and the
 // thresholds; throws UsageError naming `command`.
 ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args);
 
-// Appends the rows of one recording to `out`; throws Error (or bad_alloc)
-// when the recording cannot be read. Called on several threads at once.
-using RowsOfRecording = std::function<void(std::string& out, const std::string& path, const EventSettings& settings)>;
+// Appends the rows of one recording to `out`, reading it on up to
+// `loadThreads` threads; throws Error (or bad_alloc) when the recording
+// cannot be read. Called on several threads at once.
+using RowsOfRecording = std::function<void(std::string& out, const std::string& path, const EventSettings& settings,
+                                           int loadThreads)>;
 
 // Checks the output, reads the limits file, then writes `header` and the
 // rows of each recording in the order given, reading `request.Jobs` of
-// them at once; returns the exit status.
+// them at once; the jobs left over go to the loads, so that one recording
+// alone is read on all of them. Returns the exit status.
 int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf);
 
 }  // namespace lenta::cli

@@ -45,7 +45,12 @@ std::string MeasurementReport(const MeasurementText& text) {
 
 int MeasureCommand(const std::vector<std::string_view>& args) {
   const Options options = ParseOptions(
-      args, {{"--from", "", true}, {"--to", "", true}, {"--start-km", "", true}, {"--down", "", false}, {"--scale", "", true}});
+      args, {{"--from", "", true},
+             {"--to", "", true},
+             {"--start-km", "", true},
+             {"--down", "", false},
+             {"--scale", "", true},
+             {"--jobs", "-j", true}});
   if (options.Help) return PrintUsage("measure");
   if (options.Positionals.size() != 1) throw UsageError("measure needs exactly one recording");
   const Extended from = KmOption(options, "--from");
@@ -54,9 +59,10 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   settings.Scale = IntOption(options, "--scale", settings.Scale);
   settings.StartKm = StartKmOption(options);
   settings.CountDown = options.Has("--down");
+  const int jobs = JobsOption(options);
 
   const std::string& path = options.Positionals[0];
-  std::optional<Run> loaded = LoadOrReport(path);
+  std::optional<Run> loaded = LoadOrReport(path, jobs);
   if (!loaded) return 1;
   std::string report;
   try {

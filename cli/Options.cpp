@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
 #include "cli/ErrorReport.h"
+#include "data/Processors.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -38,21 +40,26 @@ constexpr std::string_view kManyRunsOptions =
 
 constexpr CommandUsage kCommands[] = {
     {"export",
-     "  lenta-cli export RECORDING [--output FILE] [--format csv]\n"
+     "  lenta-cli export RECORDING [--output FILE] [--format csv] [--jobs N]\n"
      "      Decodes the recording and writes its samples as CSV to standard output\n"
-     "      or to FILE.\n",
+     "      or to FILE.\n"
+     "      --jobs N        the threads that read the recording and write the CSV\n"
+     "                      (default: the processors)\n",
      true},
     {"info",
-     "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S]\n"
+     "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S] [--jobs N]\n"
      "      Loads the recording and prints a short summary of the run and its\n"
      "      statistics: running and stopped time, stops, average speed while moving\n"
-     "      and the distance run under each colour of the indication.\n",
+     "      and the distance run under each colour of the indication.\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
      false},
     {"events",
      "  lenta-cli events RECORDING... [--limits FILE] [--start-km X] [--down]\n"
      "                  [--format csv|jsonl] [--jobs N] [--output FILE] [thresholds]\n"
      "      Lists the events of each run: stop, red, indication, aux_fall, gap and,\n"
-     "      with --limits, overspeed; in the order of the files, each in run order.\n",
+     "      with --limits, overspeed; in the order of the files, each in run order.\n"
+     "      With fewer recordings than jobs, each is read on the jobs left over.\n",
      true},
     {"summary",
      "  lenta-cli summary RECORDING... [--limits FILE] [--start-km X] [--down]\n"
@@ -65,7 +72,7 @@ constexpr CommandUsage kCommands[] = {
     {"render",
      "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
      "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
-     "                  [--format png|pdf|svg]\n"
+     "                  [--format png|pdf|svg] [--jobs N]\n"
      "      Draws the chart as the window shows it after loading the recording.\n"
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
      "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n"
@@ -78,26 +85,33 @@ constexpr CommandUsage kCommands[] = {
      "                      (or of '<' when N is negative)\n"
      "      --size WxH      image size (default 985x601)\n"
      "      --whole         the whole run in one image, 10 pixels of margin on each\n"
-     "                      side; only the height of --size is used\n",
+     "                      side; only the height of --size is used\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
      true},
     {"measure",
      "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
+     "                   [--jobs N]\n"
      "      Prints what lies between two kilometres as the grid labels them: the\n"
      "      distance, the time between the samples under them, the average speed\n"
      "      and the lowest and highest speed of the samples between them.\n"
      "      --start-km X    kilometre at the start of the run (default 0)\n"
      "      --down          kilometres count down along the run\n"
-     "      --scale N       metres per pixel of the view whose grid is read (default 25)\n",
+     "      --scale N       metres per pixel of the view whose grid is read (default 25)\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
      false},
     {"print",
      "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
      "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
-     "                 [--from KM] [--to KM] [--format pdf]\n"
+     "                 [--from KM] [--to KM] [--format pdf] [--jobs N]\n"
      "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
      "      by 5 mm, each with a header line.\n"
      "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
      "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
-     "      --from, --to    the kilometres, as the grid labels them, to print\n",
+     "      --from, --to    the kilometres, as the grid labels them, to print\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
      true},
 };
 
@@ -240,6 +254,12 @@ int32_t IntOption(const Options& options, std::string_view name, int32_t fallbac
     throw UsageError(std::string(name) + " needs a whole number, not '" + *text + "'");
   }
   return value;
+}
+
+int JobsOption(const Options& options) {
+  const int jobs = IntOption(options, "--jobs", std::min(UsableProcessors(), kMostJobs));
+  if (jobs < 1 || jobs > kMostJobs) throw UsageError("--jobs needs a number from 1 to " + std::to_string(kMostJobs));
+  return jobs;
 }
 
 std::string StartKmOption(const Options& options) {

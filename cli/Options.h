@@ -71,4 +71,12 @@ int32_t IntOption(const Options& options, std::string_view name, int32_t fallbac
 // is absent; throws UsageError when it is not a number.
 std::string StartKmOption(const Options& options);
 
+// The most --jobs may ask for: more threads, or more recordings at once,
+// would only wait for the disk.
+inline constexpr int kMostJobs = 256;
+// --jobs N, the threads of one recording's load (and the recordings read
+// at once by `events` and `summary`): from 1 to kMostJobs; when absent, the processors
+// this process may use. Throws UsageError.
+int JobsOption(const Options& options);
+
 }  // namespace lenta::cli

@@ -44,7 +44,8 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--real-tape", "", false},
                                         {"--from", "", true},
                                         {"--to", "", true},
-                                        {"--format", "", true}});
+                                        {"--format", "", true},
+                                        {"--jobs", "-j", true}});
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -60,6 +61,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   } else {
     FormatOfOutputName("print", request.Output, {"pdf"});
   }
+  request.Jobs = JobsOption(options);
   if (const std::string* mm = options.Value("--mm-per-km")) {
     const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
     if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
@@ -104,7 +106,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<Run> loaded = LoadOrReport(path);
+  std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
 
   const PrintSheet sheet = SheetOf(request.Paper, request.Portrait);

@@ -20,6 +20,7 @@ struct PrintRequest {
   bool CountDown = false;
   bool RealTape = false;
   PrintRange Range;
+  int Jobs = 1;  // threads of the load
 };
 // Reads and checks the options of a print; throws UsageError.
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args);

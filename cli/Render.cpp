@@ -27,7 +27,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
                                         {"--grid-shift", "", true},
                                         {"--size", "", true},
                                         {"--whole", "", false},
-                                        {"--format", "", true}});
+                                        {"--format", "", true},
+                                        {"--jobs", "-j", true}});
   RenderRequest request;
   if (options.Help) {
     request.Help = true;
@@ -38,6 +39,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   if (!output || output->empty()) throw UsageError("render needs -o OUT.png");
   request.Recording = options.Positionals[0];
   request.Output = *output;
+  request.Jobs = JobsOption(options);
   if (const std::string* format = options.Value("--format")) {
     const std::optional<PictureFormat> named = PictureFormatOfName(*format);
     if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
@@ -147,7 +149,7 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  std::optional<Run> loaded = LoadOrReport(path);
+  std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
   if (request.Format != PictureFormat::Png) return WriteVectorView(request, std::move(*loaded), *file);
   Bitmap bitmap;

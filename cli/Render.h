@@ -22,6 +22,7 @@ struct RenderRequest {
   bool Whole = false;
   // By --format, else by the output's extension; PNG when neither names one.
   PictureFormat Format = PictureFormat::Png;
+  int Jobs = 1;  // threads of the load
 };
 // Reads and checks the options of a render; throws UsageError.
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);

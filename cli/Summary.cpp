@@ -11,8 +11,10 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
   const ManyRunsRequest request = ParseManyRunsOptions("summary", args);
   if (request.Help) return PrintUsage("summary");
   return WriteManyRuns(request, SummaryTableHeader(request.Format),
+                       // The digest is taken in the one reading of the load on
+                       // one thread, so the threads left over are not used.
                        [format = request.Format](std::string& out, const std::string& path,
-                                                 const EventSettings& settings) {
+                                                 const EventSettings& settings, int /*loadThreads*/) {
                          AppendSummaryRow(out, format, path, SummarizeRecordingFile(path, settings));
                        });
 }

@@ -3,49 +3,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "data/Error.h"
+#include "data/FindLineFeed.h"
 
 namespace lenta {
 
 namespace {
-constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfFileMark = '\x1A';
 
 const char* Find(std::string_view bytes, char c) {
   if (bytes.empty()) return nullptr;
   return static_cast<const char*>(std::memchr(bytes.data(), c, bytes.size()));
-}
-
-// The first line feed. Most lines are short, and looking at their first
-// bytes 16 at a time in line is quicker than a call; longer lines go on
-// with memchr. The search never reads past the bytes given.
-const char* FindLineFeed(std::string_view bytes) {
-#if defined(__SSE2__)
-  constexpr std::size_t kChunk = 16;
-  constexpr int kInlineChunks = 4;
-  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  for (int i = 0; i < kInlineChunks && left >= kChunk; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeed)));
-    if (hits != 0) return p + std::countr_zero(hits);
-    p += kChunk;
-    left -= kChunk;
-  }
-  return Find({p, left}, kLineFeed);
-#else
-  return Find(bytes, kLineFeed);
-#endif
 }
 }  // namespace
 
@@ -89,12 +62,16 @@ std::size_t LineReader::KeptLength(std::string_view raw) const {
   return raw.size() - static_cast<std::size_t>(std::count(raw.begin(), raw.end(), kCarriageReturn));
 }
 
+Error LineReader::LineTooLongError(long long line) {
+  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes).");
+  error.SetLine(line);
+  error.SetId(MessageId::LineTooLong, std::to_string(kMaxLineLength));
+  return error;
+}
+
 void LineReader::LineTooLong() {
   eof_ = true;
-  Error error(ErrorKind::Limit, "Line too long (over " + std::to_string(kMaxLineLength) + " bytes).");
-  error.SetLine(lineNumber_ + 1);
-  error.SetId(MessageId::LineTooLong, std::to_string(kMaxLineLength));
-  throw error;
+  throw LineTooLongError(lineNumber_ + 1);
 }
 
 // A carriage return directly before the line feed belongs to the line end;

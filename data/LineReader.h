@@ -11,6 +11,8 @@
 
 namespace lenta {
 
+class Error;
+
 class LineReader {
  public:
   static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
@@ -35,6 +37,9 @@ class LineReader {
   bool Next(std::string_view& line);
   // 1-based number of the line last returned.
   long long LineNumber() const { return lineNumber_; }
+
+  // The error of a line longer than kMaxLineLength, `line` its number.
+  static Error LineTooLongError(long long line);
 
   // Shows each block to `observer` as it is read from the descriptor (or
   // copied in blocks from memory), so that the bytes can be digested in the

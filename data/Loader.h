@@ -21,6 +21,13 @@ Run LoadRecordingBytes(std::string_view bytes);
 // The same with a smaller limit on the samples stored, so that the limit can
 // be tried on a small text.
 Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
+// The same on up to `threads` threads: a regular file, or bytes in memory,
+// is read in windows whose lines are parsed on all of them at once (see
+// data/ParallelLoader.h), with the same run and the same first error as on
+// one thread. A stream, a small input and a count of 1 take the path above.
+// The windows and their parsed lines add a few megabytes to the table.
+Run LoadRecordingFile(const std::string& path, int threads);
+Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int threads);
 // Decodes the lines of `reader`, the others' common ground. `byteCount` is
 // the size of the input when it is known in advance and 0 for a stream; it
 // only decides how the table makes room for its samples.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/TimeText.h"
+#include "data/WorkerPool.h"
 #include "export/NumberText.h"
 
 namespace lenta {
@@ -21,6 +24,13 @@ constexpr size_t kMaxRow = 9 * 25;
 // writing each number anew.
 class RowNumber {
  public:
+  RowNumber() = default;
+  // Counts on from `last`, the number of the row before the first.
+  explicit RowNumber(size_t last) {
+    if (last == 0) return;
+    size_ = static_cast<int>(std::to_chars(digits_, digits_ + kDigits, last).ptr - digits_);
+  }
+
   char* PutNext(char* p) {
     int i = size_ - 1;
     while (i >= 0 && digits_[i] == '9') digits_[i--] = '0';
@@ -43,6 +53,29 @@ class RowNumber {
   int size_ = 1;
 };
 
+// Writes the row of sample `s` at `p`, which has room for kMaxRow bytes.
+char* PutRow(char* p, RowNumber& number, const TSample& s) {
+  p = number.PutNext(p);
+  *p++ = ',';
+  p = PutTime(p, s.Minutes, s.Seconds);
+  *p++ = ',';
+  p = PutShortestSingle(p, s.Speed);
+  *p++ = ',';
+  p = PutShortestSingle(p, s.Distance);
+  *p++ = ',';
+  p = PutShortestSingle(p, s.AuxValue);
+  *p++ = ',';
+  p = PutUnsigned(p, s.IndicationCode);
+  *p++ = ',';
+  p = PutUnsigned(p, s.StepValue);
+  *p++ = ',';
+  p = PutUnsigned(p, s.Minutes);
+  *p++ = ',';
+  p = PutUnsigned(p, s.Seconds);
+  *p++ = '\n';
+  return p;
+}
+
 // The rows are written straight into the chunk, which has room for one
 // more row whenever it is below kChunk.
 void WriteRowsFast(const Run& run, const std::function<void(std::string_view)>& sink) {
@@ -51,31 +84,61 @@ void WriteRowsFast(const Run& run, const std::function<void(std::string_view)>& 
   char* p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), begin);
   RowNumber number;
   for (size_t i = 1; i < run.Samples.size(); ++i) {
-    const TSample& s = run.Samples[i];
-    p = number.PutNext(p);
-    *p++ = ',';
-    p = PutTime(p, s.Minutes, s.Seconds);
-    *p++ = ',';
-    p = PutShortestSingle(p, s.Speed);
-    *p++ = ',';
-    p = PutShortestSingle(p, s.Distance);
-    *p++ = ',';
-    p = PutShortestSingle(p, s.AuxValue);
-    *p++ = ',';
-    p = PutUnsigned(p, s.IndicationCode);
-    *p++ = ',';
-    p = PutUnsigned(p, s.StepValue);
-    *p++ = ',';
-    p = PutUnsigned(p, s.Minutes);
-    *p++ = ',';
-    p = PutUnsigned(p, s.Seconds);
-    *p++ = '\n';
+    p = PutRow(p, number, run.Samples[i]);
     if (static_cast<size_t>(p - begin) >= kChunk) {
       sink(std::string_view(begin, static_cast<size_t>(p - begin)));
       p = begin;
     }
   }
   if (p != begin) sink(std::string_view(begin, static_cast<size_t>(p - begin)));
+}
+
+// Rows of a block of the export on several threads, some 400 kB of text.
+constexpr size_t kBlockRows = size_t{1} << 13;
+
+// The rows in blocks, each written on one of the threads into a buffer of
+// its own, a round of blocks at a time: while one round is written, the
+// sink takes the round before, in order, on one thread at a time.
+void WriteRowsInParallel(const Run& run, const std::function<void(std::string_view)>& sink, int threads) {
+  const size_t rows = run.Samples.size() - 1;
+  const size_t blocks = (rows + kBlockRows - 1) / kBlockRows;
+  WorkerPool pool(threads);
+  const size_t round = static_cast<size_t>(pool.Threads());
+  struct Block {
+    std::unique_ptr<char[]> Text = std::make_unique_for_overwrite<char[]>(kBlockRows * kMaxRow);
+    size_t Size = 0;
+  };
+  // Two rounds of buffers: one being written, one being handed on.
+  std::vector<Block> buffers(2 * std::min(round, blocks));
+  auto format = [&](size_t block, Block& into) {
+    const size_t first = block * kBlockRows + 1;
+    const size_t last = std::min(first + kBlockRows, rows + 1);
+    RowNumber number(first - 1);
+    char* p = into.Text.get();
+    for (size_t i = first; i < last; ++i) p = PutRow(p, number, run.Samples[i]);
+    into.Size = static_cast<size_t>(p - into.Text.get());
+  };
+  auto handOn = [&](size_t count, size_t set) {
+    for (size_t k = 0; k < count; ++k) {
+      const Block& block = buffers[set * round + k];
+      sink(std::string_view(block.Text.get(), block.Size));
+    }
+  };
+  sink(kCsvHeader);
+  size_t pending = 0;  // blocks of the round before, still to be handed on
+  for (size_t first = 0, r = 0; first < blocks; first += round, ++r) {
+    const size_t count = std::min(round, blocks - first);
+    const size_t set = r % 2;
+    pool.Run(count + (pending > 0), [&](size_t part) {
+      if (pending > 0 && part == count) {
+        handOn(pending, 1 - set);
+      } else {
+        format(first + part, buffers[set * round + part]);
+      }
+    });
+    pending = count;
+    if (first + count >= blocks) handOn(count, set);
+  }
 }
 
 // The writer as it was before the export had number writers of its own:
@@ -140,6 +203,15 @@ void WriteRows(const Run& run, const std::function<void(std::string_view)>& sink
 
 }  // namespace with_to_chars
 }  // namespace
+
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads) {
+  const size_t rows = run.Samples.empty() ? 0 : run.Samples.size() - 1;
+  if (threads > 1 && rows > kBlockRows) {
+    WriteRowsInParallel(run, sink, threads);
+  } else {
+    WriteRowsFast(run, sink);
+  }
+}
 
 void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, CsvNumbers numbers) {
   if (numbers == CsvNumbers::Fast) {

@@ -19,5 +19,9 @@ enum class CsvNumbers { Fast, StdToChars };
 // to `sink` in large chunks.
 void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink,
               CsvNumbers numbers = CsvNumbers::Fast);
+// The same bytes, the rows written in blocks on up to `threads` threads.
+// The sink is called one call at a time, in order, but not always on the
+// calling thread.
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads);
 
 }  // namespace lenta

@@ -15,8 +15,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "FormFixture.h"
+#include "data/Loader.h"
 
 namespace lenta {
 namespace {
@@ -147,6 +150,20 @@ TEST_F(EventsWindowTest, ALimitsFileAddsOverspeedsAndABadOneIsReportedByItsLine)
   EXPECT_TRUE(window.LimitsLabel->text().endsWith(QStringLiteral("saved.csv")));
 }
 
+// The window shares the run it lists: it finds the events again when the
+// limits change, also once whoever gave it the run has let go of it.
+TEST_F(EventsWindowTest, KeepsTheRunItListsForLimitsChosenLater) {
+  EventsWindow window;
+  {
+    std::shared_ptr<const lenta::Run> run = InstallRun(LoadRecordingFile(kExampleRun.toStdString()));
+    window.ShowRun(std::move(run), KmCounting{});
+  }
+  ASSERT_GT(window.Table->rowCount(), 0);
+  EXPECT_EQ(RowsOf(window, EventKind::Overspeed), 0);
+  window.LoadLimits(kExampleLimits);
+  EXPECT_GT(RowsOf(window, EventKind::Overspeed), 0);
+}
+
 TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheMarkers) {
   Open(kExampleRun);
   EventsWindow& window = OpenEvents();
@@ -170,7 +187,8 @@ TEST_F(EventsWindowTest, ADoubleClickScrollsTheEventsStartToTheMiddleAndSetsTheM
   // The markers measure the event.
   EXPECT_EQ(Form.MarkerA(), std::optional<Extended>(e.StartMetres));
   EXPECT_EQ(Form.MarkerB(), std::optional<Extended>(e.EndMetres));
-  EXPECT_EQ(Form.ShownMeasurement(), MeasurementTexts(MeasureBetween(*Form.CurrentRun, Form.CurrentView.Scale, e.StartMetres, e.EndMetres)));
+  EXPECT_EQ(Form.ShownMeasurement(),
+            MeasurementTexts(MeasureBetween(*Form.CurrentRun, Form.CurrentView.Scale, e.StartMetres, e.EndMetres)));
 
   // The first stop begins at the start of the run: the scroll bar stops at
   // its minimum.

@@ -198,6 +198,19 @@ TEST_F(FormTest, CtrlSSavesTheViewWithoutTheCrosshair) {
   EXPECT_LE(wide, counter.WideLines);
 }
 
+// A view far along a run of several blocks saves as the window shows it:
+// the saved redraw reads the window's run and passes over the blocks left of
+// the view as the window's redraw does.
+TEST_F(FormTest, CtrlSSavesAViewFarAlongALongRun) {
+  Open(WriteFile(QStringLiteral("long.txt"), SteadyRun(20'000, 20)));
+  Form.ScrollBar1->setValue(Form.ScrollBar1->maximum() - 100);
+  ASSERT_TRUE(Recorder.Reports.empty());
+  const QString target = Folder.filePath(QStringLiteral("far.png"));
+  Form.SaveView(target);
+  EXPECT_TRUE(Recorder.Reports.empty());
+  EXPECT_EQ(ReadPng(target.toStdString()).Pixels, Picture().Pixels);
+}
+
 // The window's own features speak Russian, the platform's input/output
 // messages too.
 TEST_F(FormTest, ASaveThatCannotBeWrittenIsReportedInRussian) {
@@ -206,7 +219,9 @@ TEST_F(FormTest, ASaveThatCannotBeWrittenIsReportedInRussian) {
       {Folder.filePath(QStringLiteral("none/view.png")), "Файл не найден."},
   };
   for (const auto& [target, message] : cases) {
-    Form.SaveDialogRunner = [&](QWidget*) { return target; };
+    // A copy: clang 14 does not capture a structured binding.
+    const QString chosen = target;
+    Form.SaveDialogRunner = [chosen](QWidget*) { return chosen; };
     PressCtrlS(Form);
     ASSERT_FALSE(Recorder.Reports.empty());
     EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(message));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "examples/RunGenerator.h"
 #include "export/PngFile.h"
 #include "tests/cli/RunCli.h"
 
@@ -248,6 +249,10 @@ TEST_F(Cli, UsageErrorsExitWithStatusTwo) {
       {"render", run, "-o", png, "--size", "1x1000001"},
       {"render", run, "-o", png, "--size", "1x204800000"},
       {"render", run, "-o", png, "--whole", "--size", "1x1000001"},
+      {"info", run, "--jobs", "0"},
+      {"export", run, "--jobs", "257"},
+      {"render", run, "-o", png, "--jobs", "x"},
+      {"measure", run, "--from", "0", "--to", "1", "-j", "-1"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -257,6 +262,38 @@ TEST_F(Cli, UsageErrorsExitWithStatusTwo) {
     EXPECT_EQ(r.Out, "") << shown;
     EXPECT_NE(r.Err.find("Usage:"), std::string::npos) << shown;
     EXPECT_TRUE(LeftFiles().empty()) << shown;
+  }
+}
+
+// A run large enough to be read, and exported, on several threads: every
+// command writes the same bytes with --jobs 1, with eight and by default,
+// and fails on a bad line with the same report.
+TEST_F(Cli, JobsChangeNothingButTheTime) {
+  const std::string text = example::GenerateRunLines(40'000, 21);
+  const std::string run = Write("long.txt", text);
+  const std::string bad = Write("bad.txt", text.substr(0, text.size() / 2) + "1#2#3#4#x#6#7\n" + text);
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", run},
+      {"info", run},
+      {"render", run, "-o", "-", "--whole", "--size", "64x200"},
+      {"measure", run, "--from", "1", "--to", "20"},
+      {"export", bad},
+  };
+  for (const auto& command : commands) {
+    CliResult first;
+    for (const char* jobs : {"1", "8", ""}) {
+      std::vector<std::string> args = command;
+      if (*jobs != '\0') args.insert(args.end(), {"--jobs", jobs});
+      CliResult r = Run(args);
+      if (*jobs == '1') {
+        EXPECT_GT(r.Out.size() + r.Err.size(), 40u) << command[0];
+        first = r;
+        continue;
+      }
+      EXPECT_EQ(r.Status, first.Status) << command[0] << " --jobs " << jobs;
+      EXPECT_TRUE(r.Out == first.Out) << command[0] << " --jobs " << jobs;
+      EXPECT_EQ(r.Err, first.Err) << command[0] << " --jobs " << jobs;
+    }
   }
 }
 

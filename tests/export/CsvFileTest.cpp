@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +40,38 @@ TEST(CsvFile, SameBytesAsWithToChars) {
       EXPECT_GT(chunks, 1u);
     }
   }
+}
+
+// The rows written in blocks on several threads: the same bytes on every
+// thread count, the blocks' borders anywhere in the last block, and the
+// sink never called twice at once.
+TEST(CsvFile, SameBytesOnEveryThreadCount) {
+  for (const int64_t lines : {int64_t{3}, int64_t{8193}, int64_t{70'001}}) {
+    const lenta::Run run = LoadRecordingBytes(example::GenerateRunLines(lines, 7));
+    const std::string one = Csv(run, CsvNumbers::Fast);
+    for (int threads = 1; threads <= 16; ++threads) {
+      std::string text;
+      std::atomic<int> inside{0};
+      bool overlapped = false;
+      WriteCsv(run, [&](std::string_view part) {
+        overlapped = overlapped || ++inside > 1;
+        text.append(part);
+        --inside;
+      }, threads);
+      EXPECT_FALSE(overlapped) << threads << " threads";
+      EXPECT_EQ(text, one) << lines << " lines, " << threads << " threads";
+    }
+  }
+}
+
+// A failing sink stops the export with its error.
+TEST(CsvFile, AFailingSinkStopsTheExport) {
+  const lenta::Run run = LoadRecordingBytes(example::GenerateRunLines(100'000, 7));
+  int calls = 0;
+  EXPECT_THROW(WriteCsv(run, [&](std::string_view) {
+    if (++calls == 3) throw std::runtime_error("disk full");
+  }, 4), std::runtime_error);
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace

@@ -31,10 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include "data/ByteSource.h"
 #include "chart/View.h"
 #include "data/Error.h"
+#include "data/InputFile.h"
 #include "data/LineReader.h"
 #include "data/Loader.h"
+#include "data/ParallelLoader.h"
 #include "data/Run.h"
 #include "scale/KmInit.h"
 
@@ -504,6 +507,9 @@ struct Outcome {
   std::optional<lenta::Run> run;
   std::string message;
   int64_t line = 0;
+  int code = 0;
+  MessageId id = MessageId::None;
+  std::string subject;
 };
 
 Outcome Try(const std::function<lenta::Run()>& load) {
@@ -511,8 +517,11 @@ Outcome Try(const std::function<lenta::Run()>& load) {
   try {
     o.run = load();
   } catch (const Error& e) {
-    o.message = e.what();
+    o.message = e.Message();
     o.line = e.Line();
+    o.code = e.Code();
+    o.id = e.Id();
+    o.subject = e.Subject();
   }
   return o;
 }
@@ -523,9 +532,40 @@ void ExpectSameOutcome(const Outcome& actual, const Outcome& expected) {
     ASSERT_EQ(actual.run->Samples.size(), expected.run->Samples.size());
     EXPECT_EQ(0, std::memcmp(actual.run->Samples.data(), expected.run->Samples.data(),
                              actual.run->Samples.size() * sizeof(TSample)));
+    EXPECT_EQ(actual.run->SampleCount, expected.run->SampleCount);
+    EXPECT_EQ(actual.run->DistancesNonDecreasing, expected.run->DistancesNonDecreasing);
   } else {
     EXPECT_EQ(actual.message, expected.message);
     EXPECT_EQ(actual.line, expected.line);
+    EXPECT_EQ(actual.code, expected.code);
+    EXPECT_EQ(actual.id, expected.id);
+    EXPECT_EQ(actual.subject, expected.subject);
+  }
+}
+
+// The load on several threads, from the file's descriptor as the loader
+// reads it, with chunks and windows small enough that every file above is
+// cut many times, inside its long lines too.
+Outcome TryInParallel(const std::string& path, const ParallelLoad& load) {
+  return Try([&] {
+    const InputFile file(path);
+    return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), load, kMaxSamples);
+  });
+}
+
+const ParallelLoad kParallelLoads[] = {
+    {.Threads = 2, .ChunkBytes = 1},
+    {.Threads = 4, .ChunkBytes = 7, .WindowBytes = 4096},
+    {.Threads = 16, .ChunkBytes = 64, .WindowBytes = 300},
+};
+
+TEST_P(HostileContent, LoadsTheSameOnSeveralThreads) {
+  const fs::path path = dir_.Path() / "run.txt";
+  WriteFile(path, GetParam().bytes);
+  const Outcome one = Try([&] { return LoadRecordingFile(path.string()); });
+  for (const ParallelLoad& load : kParallelLoads) {
+    SCOPED_TRACE(std::to_string(load.Threads) + " threads, chunks of " + std::to_string(load.ChunkBytes));
+    ExpectSameOutcome(TryInParallel(path.string(), load), one);
   }
 }
 
@@ -609,7 +649,8 @@ TEST(HostileFile, PipeEndingInTheMiddleOfALine) {
     });
     const Held former = FormerState();
     Held state = former;
-    const Outcome got = Try([&] { return LoadRecordingFile(path.string()); });
+    // A stream keeps to one thread, whatever the count.
+    const Outcome got = Try([&] { return LoadRecordingFile(path.string(), cut % 2 == 0 ? 1 : 8); });
     writer.join();
     ExpectSameOutcome(got, Try([&] { return LoadRecordingBytes(written); }));
     if (!got.run) ExpectSameState(state, former);
@@ -654,6 +695,38 @@ class ShortLines {
   int64_t written_ = 0;
   int64_t size_ = 0;
 };
+
+// A file cut short, or grown, after it was opened and before the threads
+// read it: it loads as it then stands, and no read runs past its end.
+TEST(HostileFile, ChangedAfterItWasOpenedForSeveralThreads) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "run.txt";
+  {
+    ShortLines lines(path);
+    lines.WriteUpTo(200'000);
+  }
+  std::string whole(static_cast<size_t>(fs::file_size(path)), '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+  }
+  const size_t cut = whole.size() / 3 + 5;
+  for (const bool shrinks : {true, false}) {
+    SCOPED_TRACE(shrinks ? "cut short" : "grown");
+    WriteFile(path, shrinks ? std::string_view(whole) : std::string_view(whole).substr(0, cut));
+    const Outcome got = Try([&] {
+      const InputFile file(path.string());
+      if (shrinks) {
+        fs::resize_file(path, cut);
+      } else {
+        WriteFile(path, whole);
+      }
+      return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), {.Threads = 8, .ChunkBytes = 4096},
+                                     kMaxSamples);
+    });
+    ExpectSameOutcome(got, Try([&] { return LoadRecordingBytes(shrinks ? whole.substr(0, cut) : whole); }));
+  }
+}
 
 // A file cut short by another program while it is read: the truncation
 // happens after the loader's first blocks and long before it reaches the
@@ -724,15 +797,16 @@ struct Peak {
   int64_t bytes = -1;  // peak resident memory above the resident memory before the load
 };
 
-// Loads in a child process and measures its peak resident memory during
-// the load alone; `feed` feeds `path` when it is a FIFO.
-Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}) {
+// Loads in a child process on `threads` threads and measures its peak
+// resident memory during the load alone; `feed` feeds `path` when it is a
+// FIFO.
+Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}, int threads = 1) {
   const std::string out = InChild([&] {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
     const int64_t before = StatusKiB("VmRSS:");
     std::string outcome;
     try {
-      const lenta::Run run = LoadRecordingFile(path);
+      const lenta::Run run = LoadRecordingFile(path, threads);
       outcome = "samples " + std::to_string(run.SampleCount);
     } catch (const Error& e) {
       outcome = std::string("error: ") + e.what() + " line " + std::to_string(e.Line());
@@ -857,14 +931,19 @@ TEST_P(HostileLargeInput, GivesItsSoundResultWithinItsMemory) {
     const Feeder feeder(path, c.feed);
     LoadAndCheck(path, c.expect);
   }
-  const Peak peak = LoadMeasuringPeak(path, c.feed);
-  std::cout << "[ peak     ] " << c.name << ": " << peak.bytes / (1 << 20) << " MiB (" << peak.outcome << ")\n";
-  RecordProperty("PeakBytes", std::to_string(peak.bytes));
   const std::string outcome = c.expect.sound ? "samples " + std::to_string(c.expect.sampleCount)
                                              : "error: " + c.expect.message + " line " + std::to_string(c.expect.line);
-  EXPECT_EQ(peak.outcome, outcome);
-  if (kMeasuresMemory) {
-    EXPECT_LE(peak.bytes, c.peakBytes);
+  // On one thread, and on eight, which read a regular file in windows and
+  // carry a long line from one window to the next.
+  for (const int threads : {1, 8}) {
+    const Peak peak = LoadMeasuringPeak(path, c.feed, threads);
+    std::cout << "[ peak     ] " << c.name << ", " << threads << " threads: " << peak.bytes / (1 << 20) << " MiB ("
+              << peak.outcome << ")\n";
+    RecordProperty(threads == 1 ? "PeakBytes" : "PeakBytesOnEightThreads", std::to_string(peak.bytes));
+    EXPECT_EQ(peak.outcome, outcome);
+    if (kMeasuresMemory) {
+      EXPECT_LE(peak.bytes, c.peakBytes);
+    }
   }
 }
 
@@ -889,6 +968,8 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
   // One sample more than the table holds.
   LoadAndCheck(path.string(), Fails("The recording holds more than " + std::to_string(kMaxSamples) + " samples",
                                      limitLines + 1));
+  ExpectSameOutcome(Try([&] { return LoadRecordingFile(path.string(), 8); }),
+                    Try([&] { return LoadRecordingFile(path.string()); }));
   const Peak over = LoadMeasuringPeak(path.string());
 
   // Exactly the table's limit.
@@ -899,6 +980,9 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
     EXPECT_GT(s.LastDistance(), 0);
   }));
   const Peak atLimit = LoadMeasuringPeak(path.string());
+  // On eight threads: the table, the window and its parsed lines, at most
+  // 24 bytes a sample.
+  const Peak atLimitOnEight = LoadMeasuringPeak(path.string(), {}, 8);
 
   // 10,000,000 lines: one sample below the limit.
   fs::resize_file(path, static_cast<uintmax_t>(belowSize));
@@ -910,12 +994,17 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
             << ")\n"
             << "[ peak     ] " << limitLines + 1 << " lines: " << over.bytes / (1 << 20) << " MiB (" << over.outcome
             << ")\n";
+  std::cout << "[ peak     ] " << limitLines << " lines on eight threads: " << atLimitOnEight.bytes / (1 << 20)
+            << " MiB (" << atLimitOnEight.outcome << ")\n";
   RecordProperty("PeakBytesAtTheLimit", std::to_string(atLimit.bytes));
   RecordProperty("PeakBytesOverTheLimit", std::to_string(over.bytes));
+  RecordProperty("PeakBytesAtTheLimitOnEightThreads", std::to_string(atLimitOnEight.bytes));
   EXPECT_EQ(atLimit.outcome, "samples " + std::to_string(kMaxSamples + 1));
+  EXPECT_EQ(atLimitOnEight.outcome, atLimit.outcome);
   if (kMeasuresMemory) {
     EXPECT_LE(atLimit.bytes, table + kSlack);
     EXPECT_LE(over.bytes, table + kSlack);
+    EXPECT_LE(atLimitOnEight.bytes, int64_t{24} * kMaxSamples);
   }
 }
 

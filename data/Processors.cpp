@@ -1,0 +1,20 @@
+#include "data/Processors.h"
+
+#include <sched.h>
+
+#include <thread>
+
+namespace lenta {
+
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned machine = std::thread::hardware_concurrency();
+  return machine == 0 ? 1 : static_cast<int>(machine);
+}
+
+}  // namespace lenta
