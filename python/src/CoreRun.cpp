@@ -15,9 +15,10 @@
 
 namespace lenta::python {
 
-SharedRun LoadRecording(const Recording& recording) {
+SharedRun LoadRecording(const Recording& recording, int threads) {
   try {
-    return InstallRun(recording.Bytes ? LoadRecordingBytes(*recording.Bytes) : LoadRecordingFile(recording.Path));
+    return InstallRun(recording.Bytes ? LoadRecordingBytes(*recording.Bytes, kMaxSamples, threads)
+                                      : LoadRecordingFile(recording.Path, threads));
   } catch (const std::bad_alloc&) {
     throw Error(ErrorKind::Limit, "Out of memory");
   }

@@ -32,8 +32,9 @@ struct Recording {
 };
 
 // Throws Error as the loader does (Error::Line() names the failing line),
-// and "Out of memory" for a table that does not fit.
-SharedRun LoadRecording(const Recording& recording);
+// and "Out of memory" for a table that does not fit. A file or bytes of
+// some size are parsed on up to `threads` threads, with the same run.
+SharedRun LoadRecording(const Recording& recording, int threads = 1);
 
 // The summary row of a recording, its events found by `settings`. Throws
 // as LoadRecording does.

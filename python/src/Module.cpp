@@ -91,6 +91,12 @@ py::str PathName(py::handle path) { return py::module_::import("os").attr("fsdec
 
 // --- The run ----------------------------------------------------------
 
+// The threads of one load: the processors for 0.
+int LoadThreads(int jobs) {
+  if (jobs < 0 || jobs > kMostJobs) throw py::value_error("jobs needs a number from 0 to " + std::to_string(kMostJobs));
+  return ThreadsFor(jobs, static_cast<std::size_t>(kMostJobs));
+}
+
 struct PyRun {
   SharedRun Run;
   py::object Recording;  // the path it was read from, the name given, or None
@@ -122,20 +128,22 @@ py::dict SampleColumns(const PyRun& self) {
   return columns;
 }
 
-PyRun Load(const py::object& path) {
+PyRun Load(const py::object& path, int jobs) {
+  const int threads = LoadThreads(jobs);
   const Recording recording{NativePath(path), std::nullopt};
   const py::str name = PathName(path);
   SharedRun run;
   try {
     py::gil_scoped_release unlocked;
-    run = LoadRecording(recording);
+    run = LoadRecording(recording, threads);
   } catch (const Error& e) {
     ThrowLoadFailure(name, e);
   }
   return {std::move(run), name};
 }
 
-PyRun Loads(const py::buffer& data, const py::object& name) {
+PyRun Loads(const py::buffer& data, const py::object& name, int jobs) {
+  const int threads = LoadThreads(jobs);
   const py::buffer_info bytes = data.request();
   if (bytes.ndim > 1 || bytes.itemsize != 1) throw py::type_error("loads needs bytes");
   const Recording recording{std::string(), std::string_view(static_cast<const char*>(bytes.ptr),
@@ -144,7 +152,7 @@ PyRun Loads(const py::buffer& data, const py::object& name) {
   SharedRun run;
   try {
     py::gil_scoped_release unlocked;
-    run = LoadRecording(recording);
+    run = LoadRecording(recording, threads);
   } catch (const Error& e) {
     ThrowLoadFailure(shown, e);
   }
@@ -521,9 +529,10 @@ PYBIND11_MODULE(_lenta, m) {
                         return ParseLimitsText(state[0].cast<std::string>(), state[1]);
                       }));
 
-  m.def("load", &Load, "Loads a recording from its path; raises LoadError.", py::arg("path"));
-  m.def("loads", &Loads, "Loads a recording from its bytes; raises LoadError.", py::arg("data"),
-        py::arg("name") = py::none());
+  m.def("load", &Load, "Loads a recording from its path on `jobs` threads (0: the processors); raises LoadError.",
+        py::arg("path"), py::arg("jobs") = 1);
+  m.def("loads", &Loads, "Loads a recording from its bytes, as load; raises LoadError.", py::arg("data"),
+        py::arg("name") = py::none(), py::arg("jobs") = 1);
   m.def("read_limits", &ReadLimits, "Reads a limits file; raises LoadError.", py::arg("path"));
   m.def("events_many", &EventsMany,
         "The events of many recordings, read on threads: (events, errors), two dicts of columns.", py::arg("paths"),

@@ -247,3 +247,17 @@ def test_pauses_of_the_recorder_are_gaps(generated):
     gaps = [i for i, kind in enumerate(events["kind"]) if kind == "gap"]
     assert [events["duration_s"][i] > 5 for i in gaps] == [True, True]
     assert list(paused.events(gap_min=400)["kind"]).count("gap") == 0
+
+
+def test_a_load_on_threads_is_the_same_run(tmp_path):
+    from conftest import generate
+
+    path = generate(tmp_path, 1, 200_000, first_seed=9)[0]
+    with open(path, "rb") as f:
+        data = f.read()
+    alone = lenta.load(path)
+    for run in (lenta.load(path, jobs=0), lenta.load(path, jobs=3), lenta.loads(data, jobs=4)):
+        for name in COLUMNS:
+            assert numpy.array_equal(getattr(run, name), getattr(alone, name)), name
+    with pytest.raises(ValueError):
+        lenta.load(path, jobs=-1)
