@@ -80,23 +80,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
 
 namespace {
 
-// Fits the width and offset of `settings` to the whole run; a run too wide
-// for any picture is reported and gives false.
-bool FitWhole(const std::string& path, const std::vector<TSample>& samples, RenderSettings& settings) {
-  const WholeView view = WholeViewOf(samples, settings.Scale);
-  if (view.Width > kMaxWholeWidth) {
-    const int32_t fitting = SmallestFittingScale(samples, settings.Scale);
-    std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
-                          " pixels wide at scale " + std::to_string(settings.Scale);
-    message += fitting != 0 ? "; --scale " + std::to_string(fitting) + " is the smallest that fits."
-                            : "; no scale fits.";
-    ReportError(path, message);
-    return false;
-  }
-  settings.Width = static_cast<int32_t>(view.Width);
-  settings.Offset = view.Offset;
-  return true;
-}
+// How the command line spells the scale in the message of a run too wide.
+constexpr std::string_view kScaleOption = "--scale";
 
 // The view as PDF or SVG. The document is written as it is drawn, so the
 // chart's errors are those of the recording and the rest the output's.
@@ -108,7 +93,7 @@ int WriteVectorView(RenderRequest& request, Run loaded, OutputFile& file) {
   try {
     run = InstallRun(std::move(loaded));
     view.emplace(ViewState(settings));
-    if (request.Whole && !FitWhole(path, run->Samples, settings)) return 1;
+    if (request.Whole) FitWholeRun(run->Samples, settings, kScaleOption);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {
@@ -135,6 +120,20 @@ int WriteVectorView(RenderRequest& request, Run loaded, OutputFile& file) {
 
 }  // namespace
 
+void FitWholeRun(const std::vector<TSample>& samples, RenderSettings& settings, std::string_view scaleOption) {
+  const WholeView view = WholeViewOf(samples, settings.Scale);
+  if (view.Width > kMaxWholeWidth) {
+    const int32_t fitting = SmallestFittingScale(samples, settings.Scale);
+    std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
+                          " pixels wide at scale " + std::to_string(settings.Scale);
+    message += fitting != 0 ? "; " + std::string(scaleOption) + " " + std::to_string(fitting) + " is the smallest that fits."
+                            : "; no scale fits.";
+    throw Error(ErrorKind::Limit, message);
+  }
+  settings.Width = static_cast<int32_t>(view.Width);
+  settings.Offset = view.Offset;
+}
+
 int RenderCommand(const std::vector<std::string_view>& args) {
   RenderRequest request = ParseRenderOptions(args);
   if (request.Help) return PrintUsage("render");
@@ -158,7 +157,7 @@ int RenderCommand(const std::vector<std::string_view>& args) {
     // the window's order, before the whole run is measured.
     const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
     const View view = ViewState(request.Settings);
-    if (request.Whole && !FitWhole(path, run->Samples, request.Settings)) return 1;
+    if (request.Whole) FitWholeRun(run->Samples, request.Settings, kScaleOption);
     bitmap = DrawView(*run, view, request.Settings);
   } catch (const Error& e) {
     return ReportError(path, e);

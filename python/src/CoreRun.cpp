@@ -74,43 +74,25 @@ RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds) {
 }
 
 std::optional<std::string> ViewRequestProblem(const ViewRequest& request) {
-  if (request.Width < 1 || request.Height < 1) return "size needs a positive width and height";
-  if (request.Whole && request.Offset != 0) return "whole sets the offset itself";
-  if (request.Whole && int64_t{kMaxWholeWidth} * request.Height > cli::kMaxPixels) {
+  const RenderSettings& settings = request.Settings;
+  if (settings.Width < 1 || settings.Height < 1) return "size needs a positive width and height";
+  if (request.Whole && settings.Offset != 0) return "whole sets the offset itself";
+  if (request.Whole && int64_t{kMaxWholeWidth} * settings.Height > cli::kMaxPixels) {
     return "whole draws at most " + std::to_string(cli::kMaxPixels / kMaxWholeWidth) + " pixels high";
   }
   if (!request.Whole &&
-      (request.Width > kMaxWholeWidth || int64_t{request.Width} * request.Height > cli::kMaxPixels)) {
+      (settings.Width > kMaxWholeWidth || int64_t{settings.Width} * settings.Height > cli::kMaxPixels)) {
     return "size is larger than the " + std::to_string(cli::kMaxPixels) + " pixels a render may have";
   }
   return std::nullopt;
 }
 
 Bitmap RenderView(const Run& run, const ViewRequest& request) {
-  RenderSettings settings;
-  settings.Scale = request.Scale;
-  settings.StartKm = request.StartKm;
-  settings.CountDown = request.CountDown;
-  settings.RealTape = request.RealTape;
-  settings.Offset = request.Offset;
-  settings.GridShiftPresses = request.GridShiftPresses;
-  settings.Width = request.Width;
-  settings.Height = request.Height;
+  RenderSettings settings = request.Settings;
   // The view is set up before the whole run is measured, so that its
   // errors come in the window's order.
   const View view = ViewState(settings);
-  if (request.Whole) {
-    const WholeView whole = WholeViewOf(run.Samples, settings.Scale);
-    if (whole.Width > kMaxWholeWidth) {
-      const int32_t fitting = SmallestFittingScale(run.Samples, settings.Scale);
-      std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
-                            " pixels wide at scale " + std::to_string(settings.Scale);
-      message += fitting != 0 ? "; scale " + std::to_string(fitting) + " is the smallest that fits." : "; no scale fits.";
-      throw Error(ErrorKind::Limit, message);
-    }
-    settings.Width = static_cast<int32_t>(whole.Width);
-    settings.Offset = whole.Offset;
-  }
+  if (request.Whole) cli::FitWholeRun(run.Samples, settings, "scale");
   return DrawView(run, view, settings);
 }
 

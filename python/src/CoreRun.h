@@ -16,6 +16,7 @@
 #include "analysis/RunStatistics.h"
 #include "analysis/RunSummary.h"
 #include "chart/Bitmap.h"
+#include "chart/RenderSettings.h"
 #include "data/Run.h"
 #include "data/TSample.h"
 
@@ -63,14 +64,7 @@ RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds);
 // The view of `lenta-cli render`; Whole fits the width and the offset to
 // the run as --whole does.
 struct ViewRequest {
-  int32_t Scale = 25;
-  std::string StartKm = "0";
-  bool CountDown = false;
-  bool RealTape = false;
-  int32_t Offset = 0;
-  int32_t GridShiftPresses = 0;
-  int32_t Width = 985;
-  int32_t Height = 601;
+  RenderSettings Settings;
   bool Whole = false;
 };
 // Throws Error from the chart, and Error with the CLI's message when the

@@ -308,14 +308,15 @@ py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
 py::array Render(const PyRun& self, int32_t scale, const py::object& startKm, bool down, bool realTape, int32_t offset,
                  int32_t gridShift, std::pair<int32_t, int32_t> size, bool whole) {
   ViewRequest request;
-  request.Scale = scale;
-  request.StartKm = KmText(startKm);
-  request.CountDown = down;
-  request.RealTape = realTape;
-  request.Offset = offset;
-  request.GridShiftPresses = gridShift;
-  request.Width = size.first;
-  request.Height = size.second;
+  RenderSettings& settings = request.Settings;
+  settings.Scale = scale;
+  settings.StartKm = KmText(startKm);
+  settings.CountDown = down;
+  settings.RealTape = realTape;
+  settings.Offset = offset;
+  settings.GridShiftPresses = gridShift;
+  settings.Width = size.first;
+  settings.Height = size.second;
   request.Whole = whole;
   if (const std::optional<std::string> problem = ViewRequestProblem(request)) throw py::value_error(*problem);
   Bitmap bitmap;
