@@ -187,7 +187,7 @@ std::string_view EventKindName(EventKind kind) {
 }
 
 KmCounting KmCountingOf(std::string_view startText, bool countUp) {
-  return {static_cast<double>(ToSingle(LenientReal(startText))), countUp};
+  return {static_cast<double>(ToSingle(LenientReal(startText))), countUp, nullptr};
 }
 
 int64_t SecondsBetween(const TSample& from, const TSample& to) {

@@ -5,13 +5,16 @@
 // running backwards (the distance steps back), so the rules compare the
 // size of the speed with the thresholds and the limits.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/Arith.h"
 #include "data/IndicationColour.h"
 #include "data/TSample.h"
+#include "grid/Calibration.h"
 
 namespace lenta {
 
@@ -40,11 +43,21 @@ struct EventThresholds {
 };
 
 // How the grid labels a distance: StartKm plus (counting up) or minus
-// (counting down) the distance in kilometres.
+// (counting down) the distance in kilometres, or, with a calibration, the
+// true kilometre that it gives.
 struct KmCounting {
   double StartKm = 0;
   bool CountUp = true;
-  double KmOf(float metres) const { return CountUp ? StartKm + metres / 1000.0 : StartKm - metres / 1000.0; }
+  std::shared_ptr<const Calibration> TrueKm;
+  double KmOf(float metres) const {
+    if (TrueKm) return static_cast<double>(TrueKm->KmAt(metres));
+    return CountUp ? StartKm + metres / 1000.0 : StartKm - metres / 1000.0;
+  }
+  // The recorded distance at which the counting reaches `km`.
+  Extended MetresOf(Extended km) const {
+    if (TrueKm) return TrueKm->MetresAt(km);
+    return (CountUp ? km - StartKm : StartKm - km) * 1000;
+  }
 };
 
 // The start kilometre as the grid takes it from its text: the lenient real

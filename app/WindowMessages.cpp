@@ -71,6 +71,12 @@ std::string WindowMessage(const Error& error) {
       return subject + " — не цвет (white, red, yellow, green или пустое поле для любого)";
     case MessageId::LimitsNegative:
       return "Ограничение скорости не может быть отрицательным";
+    case MessageId::CalibrationEmpty:
+      return "В привязке нет ни одной точки";
+    case MessageId::CalibrationPointTwice:
+      return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки стоит на том же пройденном пути, что и другая";
+    case MessageId::CalibrationOutOfOrder:
+      return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки нарушает порядок: километры должны расти или убывать вместе с пройденным путём";
   }
   return error.Message();
 }

@@ -53,6 +53,9 @@ enum class MessageId {
   LimitsNotASpeedLimit,  // subject: the field, quoted
   LimitsNotAColour,      // subject: the field, quoted
   LimitsNegative,
+  CalibrationEmpty,
+  CalibrationPointTwice,  // subject: the point's number, empty for a point of a file (its line)
+  CalibrationOutOfOrder,  // subject: as for CalibrationPointTwice
 };
 
 class Error : public std::runtime_error {

@@ -217,7 +217,7 @@ TEST(Events, AnOverspeedKeepsTheLowestLimitItRanOver) {
 TEST(Events, KilometresCountFromTheStartUpOrDown) {
   RunBuilder run;
   run.Steady(Hms(9, 0, 0), 2, 36).Steady(Hms(9, 0, 2), 12, 0);  // 10 m a second, then a stop
-  for (const auto& [counting, km] : {std::pair{KmCounting{12.5, true}, 12.51}, std::pair{KmCounting{12.5, false}, 12.49}}) {
+  for (const auto& [counting, km] : {std::pair{KmCounting{12.5, true, nullptr}, 12.51}, std::pair{KmCounting{12.5, false, nullptr}, 12.49}}) {
     EventSettings settings;
     settings.Km = counting;
     const std::vector<Event> stops = Find(run, EventKind::Stop, settings);
@@ -260,7 +260,7 @@ TEST_P(Gaps, AreStepsLongerThanTheShortestGap) {
   run.Add({{c.From - 2, 40}, {c.From - 1, 40}, {c.From, 30}, {c.To % kDay, 72}, {(c.To + 1) % kDay, 40}});
   EventSettings settings;
   settings.Thresholds.GapMinSeconds = c.GapMinSeconds;
-  settings.Km = {100, false};
+  settings.Km = {100, false, nullptr};
   const std::vector<Event> gaps = Find(run, EventKind::Gap, settings);
   if (c.Duration == 0) {
     EXPECT_TRUE(gaps.empty()) << gaps.size();

@@ -1,0 +1,55 @@
+#pragma once
+// The true kilometre of a run: a piecewise-linear function of the recorded
+// distance through points whose true kilometre is known (posts, beacons).
+// Between two points the kilometre follows the straight line through them;
+// before the first and after the last it goes on along the nearest segment.
+// One point is a pure shift at one kilometre per 1,000 metres, counting up
+// or down as the view counts. Being a function of the recorded distance, it
+// maps a run that steps back as well as one that only runs forward.
+#include <cstdint>
+#include <vector>
+
+#include "data/Arith.h"
+
+namespace lenta {
+
+struct CalibrationPoint {
+  Extended Metres = 0;  // the recorded distance of the place
+  Extended Km = 0;      // its true kilometre
+  // Where the point came from, for messages: the line of its file, or 0 for
+  // a point given otherwise (then its 1-based position in the list is named).
+  int64_t Line = 0;
+};
+
+class Calibration {
+ public:
+  // The function through `points`, given in any order. With one point the
+  // kilometre counts up or down by `countUp`; with more it follows the
+  // points. Throws Error (a Calibration* message naming the point's line or
+  // number) when there is no point, when two points share a recorded
+  // distance, or when the kilometres do not rise or fall strictly together
+  // with the distances.
+  Calibration(std::vector<CalibrationPoint> points, bool countUp);
+
+  // The true kilometre at recorded distance `metres`.
+  Extended KmAt(Extended metres) const;
+  // The recorded distance at which the function reaches `km`: the inverse of
+  // KmAt, defined everywhere since the function is strictly monotone.
+  Extended MetresAt(Extended km) const;
+  // Whether the true kilometre rises with the recorded distance.
+  bool CountsUp() const { return countsUp_; }
+  // The points sorted by recorded distance.
+  const std::vector<CalibrationPoint>& Points() const { return points_; }
+
+ private:
+  // The segment (index of its first point) that holds or continues to
+  // `metres`, and likewise for a kilometre.
+  size_t SegmentOfMetres(Extended metres) const;
+  size_t SegmentOfKm(Extended km) const;
+  Extended Slope(size_t segment) const;  // km per metre
+
+  std::vector<CalibrationPoint> points_;
+  bool countsUp_ = true;
+};
+
+}  // namespace lenta
