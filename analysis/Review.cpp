@@ -82,7 +82,8 @@ bool Review::SetComment(const EventKey& key, std::string_view comment) {
 size_t Review::AddRemark(Remark remark) {
   const auto it = std::upper_bound(Remarks.begin(), Remarks.end(), remark.Metres,
                                    [](Extended metres, const Remark& r) { return metres < r.Metres; });
-  return static_cast<size_t>(Remarks.insert(it, std::move(remark)) - Remarks.begin());
+  const auto inserted = Remarks.insert(it, std::move(remark));
+  return static_cast<size_t>(inserted - Remarks.begin());
 }
 
 ReviewMatch MatchReview(const Review& review, const std::vector<Event>& events) {
