@@ -85,12 +85,12 @@ class ReviewWriter {
 // missing and nothing more.
 class ReviewReader {
  public:
-  ReviewReader(std::string_view text, std::string_view name) : text_(text), name_(name) {}
+  explicit ReviewReader(std::string_view text) : text_(text) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
     int64_t line = 1;
     for (size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n';
-    Error error(ErrorKind::Convert, fmt::format("{}: line {}: {}", name_, line, what));
+    Error error(ErrorKind::Convert, what);
     error.SetLine(line);
     error.SetId(MessageId::ReviewMalformed, what);
     throw error;
@@ -309,7 +309,6 @@ class ReviewReader {
   }
 
   std::string_view text_;
-  std::string_view name_;
   size_t pos_ = 0;
 };
 
@@ -433,8 +432,8 @@ std::string ReviewToJson(const Review& review) {
   return out;
 }
 
-Review ReviewFromJson(std::string_view json, std::string_view name) {
-  ReviewReader in(json, name);
+Review ReviewFromJson(std::string_view json) {
+  ReviewReader in(json);
   Review review;
   in.Expect('{');
   in.Key("version", true);
@@ -585,7 +584,7 @@ void SaveReviewFile(const Review& review, const std::string& path, const std::st
   out.Commit();
 }
 
-Review LoadReviewFile(const std::string& path) { return ReviewFromJson(ReadSmallFile(path, kMaxReviewBytes), path); }
+Review LoadReviewFile(const std::string& path) { return ReviewFromJson(ReadSmallFile(path, kMaxReviewBytes)); }
 
 void CheckReviewIsOf(const Review& review, std::string_view recordingName, std::string_view sha256Hex) {
   if (review.RecordingSha256 == sha256Hex) return;

@@ -21,8 +21,8 @@ std::string ReviewPathOf(std::string_view recordingPath);
 
 std::string ReviewToJson(const Review& review);
 // Throws Error (MessageId::ReviewMalformed, its line set) for a text that is
-// not a review of this version; `name` names it in the message.
-Review ReviewFromJson(std::string_view json, std::string_view name = "the review");
+// not a review of this version.
+Review ReviewFromJson(std::string_view json);
 
 // Writes the review to `path` by the output rules of OutputFile, never over
 // `recording`; throws Error.

@@ -87,7 +87,7 @@ TEST(ReviewFileTest, RefusesAnythingButTheSchemaWithTheLineNamed) {
     std::string Text;
     std::string Message;
   } cases[] = {
-      {replaced("\"version\": 1", "\"version\": 2"), "line 2: version 2 is not known"},
+      {replaced("\"version\": 1", "\"version\": 2"), "version 2 is not known"},
       {replaced("\"scale\": 50,\n", ""), "\"scale\" expected"},
       {replaced("\"count_up\": false", "\"count_up\": 0"), "true or false expected"},
       {replaced("\"stop_min_s\": 30", "\"stop_min_s\": 30.5"), "a whole number expected"},
@@ -105,13 +105,13 @@ TEST(ReviewFileTest, RefusesAnythingButTheSchemaWithTheLineNamed) {
   };
   for (const auto& c : cases) {
     try {
-      ReviewFromJson(c.Text, "r.json");
+      ReviewFromJson(c.Text);
       ADD_FAILURE() << "accepted: " << c.Message;
     } catch (const Error& e) {
       EXPECT_EQ(e.Id(), MessageId::ReviewMalformed);
       EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
-      EXPECT_EQ(e.Message().rfind("r.json: line ", 0), 0u) << e.Message();
       EXPECT_GT(e.Line(), 0);
+      if (c.Message == "version 2 is not known") EXPECT_EQ(e.Line(), 2);
     }
   }
 }
