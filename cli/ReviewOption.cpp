@@ -9,21 +9,29 @@ std::string_view RecordingNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void TakeReviewSettings(const Review& review, ManyRunsRequest& request) {
-  const Options& given = request.Given;
+void TakeReviewSettings(const Review& review, const Options& given, EventOptions& options) {
   if (!given.Has("--start-km") && !given.Has("--down")) {
     try {
-      request.Km = KmCountingOf(review.View.StartKm, review.View.CountUp);
+      options.Km = KmCountingOf(review.View.StartKm, review.View.CountUp);
     } catch (const Error& e) {
       throw Error(e.Kind(), "the start kilometre " + review.View.StartKm + ": " + e.Message());
     }
+    options.StartKm = review.View.StartKm;
   }
   if (!review.Calibration.empty()) {
-    request.Km.TrueKm = std::make_shared<const Calibration>(review.Calibration, request.Km.CountUp);
+    options.Km.TrueKm = std::make_shared<const Calibration>(review.Calibration, options.Km.CountUp);
   }
-  request.Thresholds = review.Thresholds;
-  ReadThresholds(given, request.Thresholds);
-  if (!given.Has("--limits")) request.Limits = review.LimitsFile;
+  options.Thresholds = review.Thresholds;
+  ReadThresholds(given, options.Thresholds);
+  if (!given.Has("--limits")) options.Limits = review.LimitsFile;
+}
+
+void TakeReviewSettings(const Review& review, ManyRunsRequest& request) {
+  EventOptions options{{}, request.Km, request.Thresholds, request.Limits};
+  TakeReviewSettings(review, request.Given, options);
+  request.Km = options.Km;
+  request.Thresholds = options.Thresholds;
+  request.Limits = options.Limits;
 }
 
 }  // namespace lenta::cli

@@ -15,6 +15,7 @@
 #include "cli/Options.h"
 #include "cli/Print.h"
 #include "cli/Render.h"
+#include "cli/Report.h"
 #include "cli/Summary.h"
 #include "export/OutputFile.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     if (command == "render") return RenderCommand(args);
     if (command == "print") return PrintCommand(args);
     if (command == "measure") return MeasureCommand(args);
+    if (command == "report") return ReportCommand(args);
     throw UsageError("unknown command '" + std::string(command) + "'");
   } catch (const UsageError& e) {
     // A command's own usage, or the list of commands.
