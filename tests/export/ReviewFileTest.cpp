@@ -111,7 +111,9 @@ TEST(ReviewFileTest, RefusesAnythingButTheSchemaWithTheLineNamed) {
       EXPECT_EQ(e.Id(), MessageId::ReviewMalformed);
       EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
       EXPECT_GT(e.Line(), 0);
-      if (c.Message == "version 2 is not known") EXPECT_EQ(e.Line(), 2);
+      if (c.Message == "version 2 is not known") {
+        EXPECT_EQ(e.Line(), 2);
+      }
     }
   }
 }
