@@ -304,7 +304,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
     pages.Heading("Замечания");
     for (size_t i = 0; i < review.Remarks.size(); ++i) {
       const Remark& r = review.Remarks[i];
-      pages.Text(fmt::format("З{}  км {}: {}", i + 1, Km(content.Settings.Km.KmOf(static_cast<float>(r.Metres))),
+      pages.Text(fmt::format("З{} — км {}: {}", i + 1, Km(content.Settings.Km.KmOf(static_cast<float>(r.Metres))),
                              r.Text));
     }
   }
