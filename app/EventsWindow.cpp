@@ -32,6 +32,9 @@ namespace lenta {
 namespace {
 
 constexpr QSize kStartSize{900, 420};
+// Narrower or lower than this, beside or below the main window, the table
+// shows too little to be of use there.
+constexpr QSize kSmallestPlacedSize{560, 240};
 const char* const kLimitsFilter = "CSV Файлы|*.CSV|Все файлы (*.*)|*.*";
 const char* const kSaveFilter = "CSV файлы (*.csv);;Все файлы (*)";
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
@@ -93,6 +96,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->setWordWrap(false);
   Table->verticalHeader()->setVisible(false);
   Table->horizontalHeader()->setStretchLastSection(true);
   // The rows stand in the order found until a header is clicked.
@@ -302,8 +306,11 @@ void EventsWindow::PlaceBeside(const QWidget& main) {
   if (screen == nullptr) return;
   // This window is not framed yet; the desktop frames it as it framed the
   // main window.
-  const QSize frame = size() + (main.frameGeometry().size() - main.size());
-  move(EventsWindowPlace(main.frameGeometry(), frame, screen->availableGeometry()));
+  const QSize decoration = main.frameGeometry().size() - main.size();
+  const QRect frame = EventsWindowPlace(main.frameGeometry(), size() + decoration, kSmallestPlacedSize + decoration,
+                                        screen->availableGeometry());
+  resize(frame.size() - decoration);
+  move(frame.topLeft());
 }
 
 void EventsWindow::keyPressEvent(QKeyEvent* event) {

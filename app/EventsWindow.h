@@ -87,7 +87,8 @@ class EventsWindow final : public QWidget {
   // "Сбросить ограничения": no limits, and none remembered.
   void ClearLimits();
 
-  // Moves the window beside `main` where its screen has room.
+  // Moves the window beside `main` where its screen has room, narrowed or
+  // lowered to the room there.
   void PlaceBeside(const QWidget& main);
 
  signals:

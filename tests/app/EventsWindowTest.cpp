@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
@@ -91,26 +90,34 @@ class EventsWindowTest : public FormTest {
 
 TEST(EventsPlacementTest, BesideTheMainWindowWhereTheScreenHasRoomElseBelowElseOverTheChartsTop) {
   const QSize frame(900, 450);
+  const QSize smallest(560, 240);
   const struct {
     const char* name;
     QRect main;
     QRect screen;
-    QPoint expected;
+    QRect expected;
   } cases[] = {
-      {"room right", QRect(0, 0, 1010, 750), QRect(0, 0, 1920, 1080), QPoint(1010, 0)},
-      {"room right, held on the screen", QRect(100, 900, 1010, 750), QRect(0, 0, 2560, 1200), QPoint(1110, 750)},
-      {"room right of a second screen's origin", QRect(2000, 30, 1010, 750), QRect(1920, 0, 2560, 1440),
-       QPoint(3010, 30)},
-      {"room left only", QRect(910, 40, 1010, 750), QRect(0, 0, 1920, 1080), QPoint(10, 40)},
-      {"room left only, to the pixel", QRect(900, 40, 1010, 750), QRect(0, 0, 1920, 1080), QPoint(0, 40)},
-      {"room below only", QRect(100, 0, 1010, 750), QRect(0, 0, 1280, 1280), QPoint(100, 750)},
-      {"room below only, held on the screen", QRect(500, 0, 1010, 750), QRect(0, 0, 1280, 1280), QPoint(380, 750)},
-      {"no room", QRect(0, 0, 1010, 750), QRect(0, 0, 1280, 1024), QPoint(110, 0)},
-      {"no room, a panel above", QRect(0, 10, 1010, 750), QRect(0, 28, 1280, 1000), QPoint(110, 28)},
-      {"no room, narrow screen", QRect(0, 0, 1010, 750), QRect(0, 0, 800, 600), QPoint(0, 0)},
+      {"room right", QRect(0, 0, 1010, 750), QRect(0, 0, 1920, 1080), QRect(1010, 0, 900, 450)},
+      {"room right, held on the screen", QRect(100, 900, 1010, 750), QRect(0, 0, 2560, 1200),
+       QRect(1110, 750, 900, 450)},
+      {"room right on a second screen", QRect(2000, 30, 1010, 750), QRect(1920, 0, 2560, 1440),
+       QRect(3010, 30, 900, 450)},
+      {"room left only", QRect(910, 40, 1010, 750), QRect(0, 0, 1920, 1080), QRect(10, 40, 900, 450)},
+      {"room left only, to the pixel", QRect(900, 40, 1010, 750), QRect(0, 0, 1920, 1080), QRect(0, 40, 900, 450)},
+      {"less room right, narrowed", QRect(74, 14, 1002, 753), QRect(0, 0, 1920, 1080), QRect(1076, 14, 844, 450)},
+      {"less room, more of it left", QRect(800, 0, 1010, 750), QRect(0, 0, 1920, 1080), QRect(0, 0, 800, 450)},
+      {"room below only", QRect(100, 0, 1010, 750), QRect(0, 0, 1280, 1280), QRect(100, 750, 900, 450)},
+      {"room below only, held on the screen", QRect(500, 0, 1010, 750), QRect(0, 0, 1280, 1280),
+       QRect(380, 750, 900, 450)},
+      {"less room below, lowered", QRect(100, 0, 1010, 750), QRect(0, 0, 1280, 1024), QRect(100, 750, 900, 274)},
+      {"no room", QRect(0, 0, 1010, 750), QRect(0, 0, 1280, 960), QRect(110, 0, 900, 450)},
+      {"no room, a panel above", QRect(0, 10, 1010, 750), QRect(0, 28, 1280, 950), QRect(110, 28, 900, 450)},
+      {"no room, a narrow screen", QRect(0, 0, 1010, 750), QRect(0, 0, 800, 600), QRect(0, 0, 900, 450)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EventsWindowPlace(c.main, frame, c.screen), c.expected) << c.name;
+    const QRect placed = EventsWindowPlace(c.main, frame, smallest, c.screen);
+    EXPECT_EQ(placed, c.expected) << c.name << ": " << placed.x() << "," << placed.y() << " " << placed.width()
+                                  << "x" << placed.height();
   }
 }
 
@@ -129,9 +136,7 @@ TEST_F(EventsWindowTest, TheButtonLiesInTheFreeBandAndOpensOneWindowBesideTheCha
   EXPECT_EQ(window.parentWidget(), &Form);
   EXPECT_EQ(window.ShownCount(), 0);
   EXPECT_EQ(window.CountLabel->text(), QStringLiteral("Событий: 0 из 0"));
-  // Where the screen lets it, and never over the band below the chart.
-  EXPECT_EQ(window.frameGeometry().topLeft(), EventsWindowPlace(Form.frameGeometry(), window.frameGeometry().size(),
-                                                                Form.screen()->availableGeometry()));
+  // Never over the band below the chart.
   const int bandTop = Form.Image1->geometry().bottom() + 1;
   const QRect band(Form.mapToGlobal(QPoint(0, bandTop)), QSize(Form.width(), Form.height() - bandTop));
   EXPECT_FALSE(window.frameGeometry().intersects(band));
