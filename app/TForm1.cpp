@@ -392,6 +392,7 @@ void TForm1::Button5Click() {
       Handle([this, startMetres, endMetres] { ShowEvent(startMetres, endMetres); });
     });
     RefreshEvents();
+    Events->PlaceBeside(*this);
   }
   Events->show();
   Events->raise();
@@ -399,7 +400,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::RefreshEvents() {
-  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_);
+  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
