@@ -138,6 +138,8 @@ class TabOrderTest : public FormTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   const bool countDown = GetParam();
+  // События... and Печать... take the focus once a run is loaded.
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
   if (countDown) Form.RadioButton2->setChecked(true);
   QRadioButton* selected = countDown ? Form.RadioButton2 : Form.RadioButton1;
   const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
