@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "analysis/Place.h"
