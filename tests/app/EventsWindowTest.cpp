@@ -127,6 +127,9 @@ TEST_F(EventsWindowTest, TheButtonLiesInTheFreeBandAndOpensOneWindowBesideTheCha
   const int margin = 2 * Form.style()->pixelMetric(QStyle::PM_ButtonMargin);
   EXPECT_LE(margin + Form.Button5->fontMetrics().horizontalAdvance(Form.Button5->text()), Form.Button5->width());
   EXPECT_EQ(Form.Events, nullptr);
+  // The button waits for a run.
+  Open(WriteFile(QStringLiteral("steady.txt"), SteadyRun(60, 20)));
+  Drawn.clear();
 
   Form.show();
   EventsWindow& window = OpenEvents();
