@@ -1,5 +1,6 @@
 // The window while Open's load runs on its own thread: the controls and
 // shortcuts paused, a busy cursor and the bytes read in the band.
+#include <QLabel>
 #include <QShortcut>
 
 #include "app/LoadProgressBar.h"
@@ -26,11 +27,12 @@ void TForm1::CreateLoading() {
 void TForm1::PauseForLoad(bool paused) {
   if (paused) {
     focusBeforeLoad_ = focusWidget();
-    // Only what is enabled now, so that what was disabled for reasons of
-    // its own stays so afterwards.
+    // The controls that take input, and only those enabled now, so that
+    // what was disabled for reasons of its own stays so afterwards. The
+    // labels keep their look.
     for (QObject* child : children()) {
       if (auto* widget = qobject_cast<QWidget*>(child)) {
-        if (widget->isWindow() || widget == LoadBar || !widget->isEnabled()) continue;
+        if (widget->isWindow() || widget == LoadBar || qobject_cast<QLabel*>(widget) || !widget->isEnabled()) continue;
         widget->setEnabled(false);
         pausedWidgets_.emplace_back(widget);
       } else if (auto* shortcut = qobject_cast<QShortcut*>(child); shortcut != nullptr && shortcut->isEnabled()) {
