@@ -8,14 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <QPointer>
 
 #include "analysis/Events.h"
 #include "analysis/Measure.h"
 #include "analysis/Readout.h"
 #include "app/ChartImage.h"
+#include "app/ControlsPause.h"
 #include "app/MarkerOverlay.h"
 #include "app/ScrollBar.h"
 #include "app/TOpenDialog.h"
@@ -34,7 +32,6 @@ class QPrinter;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QShortcut;
 
 namespace lenta {
 
@@ -324,10 +321,7 @@ class TForm1 final : public QWidget {
   std::optional<MeasuredFor> measuredFor_;
   MeasurementText measured_;
   uint64_t runsLoaded_ = 0;
-  // What PauseForLoad disabled, and the focus before.
-  std::vector<QPointer<QWidget>> pausedWidgets_;
-  std::vector<QPointer<QShortcut>> pausedShortcuts_;
-  QPointer<QWidget> focusBeforeLoad_;
+  std::optional<ControlsPause> loadPause_;
 };
 
 }  // namespace lenta

@@ -1,8 +1,5 @@
-// The window while Open's load runs on its own thread: the controls and
-// shortcuts paused, a busy cursor and the bytes read in the band.
-#include <QLabel>
-#include <QShortcut>
-
+// The window while Open's load runs on its own thread: the controls
+// paused, a busy cursor and the bytes read in the band.
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
 #include "app/TForm1.h"
@@ -26,36 +23,14 @@ void TForm1::CreateLoading() {
 
 void TForm1::PauseForLoad(bool paused) {
   if (paused) {
-    focusBeforeLoad_ = focusWidget();
-    // The controls that take input, and only those enabled now, so that
-    // what was disabled for reasons of its own stays so afterwards. The
-    // labels keep their look.
-    for (QObject* child : children()) {
-      if (auto* widget = qobject_cast<QWidget*>(child)) {
-        if (widget->isWindow() || widget == LoadBar || qobject_cast<QLabel*>(widget) || !widget->isEnabled()) continue;
-        widget->setEnabled(false);
-        pausedWidgets_.emplace_back(widget);
-      } else if (auto* shortcut = qobject_cast<QShortcut*>(child); shortcut != nullptr && shortcut->isEnabled()) {
-        shortcut->setEnabled(false);
-        pausedShortcuts_.emplace_back(shortcut);
-      }
-    }
+    loadPause_.emplace(*this, LoadBar);
     LoadBar->show();
     setCursor(Qt::BusyCursor);
-    return;
+  } else {
+    loadPause_.reset();
+    LoadBar->hide();
+    unsetCursor();
   }
-  for (const QPointer<QWidget>& widget : pausedWidgets_) {
-    if (widget) widget->setEnabled(true);
-  }
-  for (const QPointer<QShortcut>& shortcut : pausedShortcuts_) {
-    if (shortcut) shortcut->setEnabled(true);
-  }
-  pausedWidgets_.clear();
-  pausedShortcuts_.clear();
-  if (focusBeforeLoad_) focusBeforeLoad_->setFocus();
-  focusBeforeLoad_ = nullptr;
-  LoadBar->hide();
-  unsetCursor();
 }
 
 }  // namespace lenta

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragMoveEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -41,7 +42,7 @@ constexpr int kWaitMilliseconds = 20'000;
 class FifoFeeder {
  public:
   FifoFeeder(const QString& path, QByteArray first, QByteArray rest)
-      : thread_([this, path = QFile::encodeName(path).toStdString(), first = std::move(first),
+      : thread_([path = QFile::encodeName(path).toStdString(), first = std::move(first),
                  rest = std::move(rest), released = release_.get_future()] {
           const int fd = OpenForWriting(path);
           if (fd < 0) return;
@@ -152,6 +153,8 @@ TEST_F(RunLoadingTest, TheWindowPaintsAndShowsTheBytesReadWhileASlowLoadRuns) {
   const QString fifo = MakeFifo("slow.fifo");
   FifoFeeder feeder(fifo, first, rest);
   Drawn.clear();
+  // Disabled for a reason of its own, it stays so after the load.
+  Form.Button6->setEnabled(false);
 
   StartOpen(fifo);
   ExpectLoadingLook(true);
@@ -174,6 +177,7 @@ TEST_F(RunLoadingTest, TheWindowPaintsAndShowsTheBytesReadWhileASlowLoadRuns) {
   EXPECT_EQ(Drawn, std::vector<int32_t>{0});
   EXPECT_EQ(Form.LoadBar->BytesShown(), static_cast<uint64_t>(recording.size()));
   ExpectLoadingLook(false);
+  EXPECT_FALSE(Form.Button6->isEnabled());
   EXPECT_EQ(Form.focusWidget(), Form.Button1);
 }
 
