@@ -24,14 +24,13 @@
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/RunLoading.h"
 #include "app/WindowFont.h"
 #include "app/WindowMessages.h"
 #include "chart/Colors.h"
 #include "chart/ReDraw.h"
 #include "data/Arith.h"
-#include "data/Loader.h"
 #include "data/NumberReading.h"
-#include "data/Processors.h"
 #include "data/ScrollRange.h"
 #include "scale/KmInit.h"
 
@@ -116,6 +115,7 @@ void TForm1::Handle(Handler&& handler) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   WireEvents();
+  CreateLoading();
   Handle([this] { FormCreate(); });
 }
 
@@ -340,23 +340,31 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::OpenRecording(const QString& fileName) {
-  lenta::Run run;
-  try {
-    // On every processor: the window waits for the load.
-    run = LoadRecordingFile(QFile::encodeName(fileName).toStdString(), UsableProcessors());
-  } catch (const Error& error) {
-    throw FileError(error, fileName);
-  }
-  CurrentRun = InstallRun(std::move(run));
-  recordingPath_ = fileName;
-  EnableRunCommands(true);
-  RefreshEvents();
-  ++runsLoaded_;
-  markerA_.reset();
-  markerB_.reset();
-  ShowMeasurement();
-  SetScrollBarMax(ScrollRangeMax(CurrentRun->LastDistance(), CurrentView.Scale, Image1->width()));
-  ReDraw(0);
+  if (!Loading->Start(fileName)) return;
+  PauseForLoad(true);
+}
+
+void TForm1::ShowLoadedRun() {
+  Handle([this] {
+    PauseForLoad(false);
+    std::shared_ptr<const lenta::Run> run;
+    try {
+      run = Loading->TakeRun();
+    } catch (const Error& error) {
+      throw FileError(error, Loading->FileName());
+    }
+    CurrentRun = std::move(run);
+    recordingPath_ = Loading->FileName();
+    EnableRunCommands(true);
+    RefreshEvents();
+    ++runsLoaded_;
+    markerA_.reset();
+    markerB_.reset();
+    ShowMeasurement();
+    SetScrollBarMax(ScrollRangeMax(CurrentRun->LastDistance(), CurrentView.Scale, Image1->width()));
+    ReDraw(0);
+  });
+  emit LoadEnded();
 }
 
 void TForm1::Button2Click() {
@@ -483,7 +491,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 // The drag cursor shows whether a drop here would open a file.
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
   const Qt::DropAction action = OpenAction(event->possibleActions());
-  if (action == Qt::IgnoreAction || DroppedFile(event->mimeData()).isEmpty()) {
+  if (action == Qt::IgnoreAction || Loading->Running() || DroppedFile(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }

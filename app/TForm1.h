@@ -12,6 +12,7 @@
 #include "analysis/Measure.h"
 #include "analysis/Readout.h"
 #include "app/ChartImage.h"
+#include "app/ControlsPause.h"
 #include "app/MarkerOverlay.h"
 #include "app/PrintPreview.h"
 #include "app/ScrollBar.h"
@@ -36,6 +37,8 @@ class QShortcut;
 namespace lenta {
 
 class EventsWindow;
+class LoadProgressBar;
+class RunLoading;
 
 class TForm1 final : public QWidget {
   Q_OBJECT
@@ -105,6 +108,10 @@ class TForm1 final : public QWidget {
   QLabel* Label25;
   QLabel* Label26;
   QLabel* Label27;
+  // Open's load, on a thread of its own, and the bar in the band that shows
+  // the bytes it has read while it runs.
+  RunLoading* Loading;
+  LoadProgressBar* LoadBar;
 
   // The start values; runs once the controls exist, before the window shows.
   void FormCreate();
@@ -133,8 +140,13 @@ class TForm1 final : public QWidget {
   // through (X, Y).
   void Image1MouseMove(int32_t X, int32_t Y);
   void ScrollBar1Change();
-  // The part of Open after its dialog: load the file, set the scroll range,
-  // draw at 0. A dropped file is opened through it too.
+  // The part of Open after its dialog: starts loading the file on a thread
+  // of its own, with the window's controls disabled, a busy cursor and the
+  // bytes read shown until the load ends; the window paints meanwhile and
+  // the former run stays. Then, on the event thread, the loaded run is
+  // shown: the scroll range set, the chart drawn at 0 (ShowLoadedRun); or
+  // the load's error reported. Refused while a load runs, as the disabled
+  // Open button is. A dropped file is opened through it too.
   void OpenRecording(const QString& fileName);
   // Opens a file once the event loop runs, as Open does after its dialog:
   // for a dropped file and for one named on the command line.
@@ -188,6 +200,9 @@ class TForm1 final : public QWidget {
  signals:
   // A redraw completed at this offset.
   void ChartDrawn(int32_t Offset);
+  // The load that OpenRecording started has ended, loaded or failed, and
+  // what follows it has run: the chart drawn or the error reported.
+  void LoadEnded();
   // An event was chosen in the events window and the chart scrolled to it:
   // the distances of its first and last samples, metres. Whatever marks
   // places on the chart can take them from here.
@@ -202,6 +217,13 @@ class TForm1 final : public QWidget {
   void CreateControls();
   void CreateReadout();
   void CreateMeasureBand();
+  void CreateLoading();
+  // The controls and shortcuts disabled and the busy cursor and the bar
+  // shown while a load runs; and then all as before.
+  void PauseForLoad(bool paused);
+  // What Open does once its load has ended, its error reported; then
+  // LoadEnded.
+  void ShowLoadedRun();
   // The readout for column X of the image, after the crosshair's redraw.
   void ShowReadoutAt(int32_t X);
   // The white cross through (X, Y) over the chart as it stands, and the
@@ -286,6 +308,7 @@ class TForm1 final : public QWidget {
   std::optional<MeasuredFor> measuredFor_;
   MeasurementText measured_;
   uint64_t runsLoaded_ = 0;
+  std::optional<ControlsPause> loadPause_;
 };
 
 }  // namespace lenta

@@ -167,8 +167,8 @@ TEST_F(ReadoutTest, FailedRedrawShowsDashes) {
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("Floating point division by zero."));
 }
 
-// Sends a drag over the window and drops it; returns whether the window
-// took the drag and the drop.
+// Sends a drag over the window and drops it, and waits for the load it
+// starts; returns whether the window took the drag and the drop.
 std::pair<bool, bool> DragAndDrop(TForm1& form, const QMimeData& data,
                                   Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
   const QPoint place(500, 300);
@@ -186,6 +186,7 @@ std::pair<bool, bool> DragAndDrop(TForm1& form, const QMimeData& data,
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
   }
   QCoreApplication::processEvents();
+  EXPECT_TRUE(WaitForLoad(form));
   return {enter.isAccepted(), drop.isAccepted()};
 }
 

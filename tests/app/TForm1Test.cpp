@@ -17,6 +17,7 @@
 #include <string>
 
 #include "FormFixture.h"
+#include "app/RunLoading.h"
 #include "chart/Colors.h"
 
 namespace lenta::testing {
@@ -192,6 +193,7 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
     return true;
   };
   Form.Button1->click();
+  ASSERT_TRUE(WaitForLoad(Form));
   EXPECT_TRUE(Recorder.Reports.empty());
   EXPECT_EQ(Form.CurrentRun->SampleCount, 4);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 1);
@@ -203,6 +205,7 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
 TEST_F(FormTest, CancelledOpenChangesNothing) {
   Form.OpenDialog1.Runner = [](TOpenDialog&, QWidget*) { return false; };
   Form.Button1->click();
+  EXPECT_FALSE(Form.Loading->Running());
   EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 100);
   EXPECT_TRUE(Drawn.empty());
