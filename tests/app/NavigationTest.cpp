@@ -265,6 +265,31 @@ TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
   EXPECT_FALSE(tab.isAccepted());
 }
 
+// The markers without the mouse: Ctrl+G, a kilometre for A, Tab to the
+// chart, arrows and B for marker B.
+TEST_F(NavigationTest, TheKeyboardAloneSetsBothMarkers) {
+  OpenLongRun();
+  Form.show();
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  Form.Button1->setFocus();
+  QTest::keyClick(Form.focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(Form.focusWidget(), Form.Edit3);
+  QTest::keyClicks(Form.Edit3, "50");
+  QTest::keyClick(Form.Edit3, Qt::Key_Return);
+  EXPECT_EQ(Form.MarkerA(), 50'000);
+  QTest::keyClick(Form.Edit3, Qt::Key_Tab);
+  ASSERT_EQ(Form.focusWidget(), Form.Image1);
+  // Kilometre 50 stands at the middle column, where the crosshair starts.
+  for (int i = 0; i < 40; ++i) Key(Qt::Key_Right);
+  EXPECT_EQ(Form.ShownReadout().Km, "51.000");
+  Key(Qt::Key_B);
+  EXPECT_EQ(Form.MarkerB(), 51'000);
+  EXPECT_EQ(Form.ShownMeasurement().Distance, "1.000");
+  EXPECT_EQ(Pixel(532, kPlainRow), kWhite);  // the crosshair over marker B
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
   Open(WriteFile("run.txt", kShortRecording));
   Click(0);
