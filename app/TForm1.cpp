@@ -23,7 +23,6 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -36,7 +35,6 @@
 #include "app/PainterSink.h"
 #include "app/WindowFont.h"
 #include "app/WindowMessages.h"
-#include "chart/Colors.h"
 #include "chart/ReDraw.h"
 #include "data/Arith.h"
 #include "data/Loader.h"
