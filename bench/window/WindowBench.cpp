@@ -246,7 +246,7 @@ void BM_LongRedrawOnly(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
   for (auto _ : state) {
-    form._ReDraw();
+    form.ReDrawAtScroll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
 }
@@ -306,7 +306,7 @@ void ScrollLong(lenta::TForm1& form, int64_t at) {
   const int64_t scale = 25;
   form.CurrentView.ScrollOffset =
       -static_cast<int32_t>(static_cast<int64_t>(form.CurrentRun->LastDistance()) * at / 100 / scale);
-  form._ReDraw();
+  form.ReDrawAtScroll();
 }
 
 // Ctrl+S on the long run: the view drawn again and written as PNG (to
@@ -333,7 +333,7 @@ void BM_LongViewRedraw(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
   ScrollLong(form, state.range(1));
-  for (auto _ : state) form._ReDraw();
+  for (auto _ : state) form.ReDrawAtScroll();
 }
 BENCHMARK(BM_LongViewRedraw)
     ->Args({1, 0})
