@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "FormFixture.h"
+#include "app/RunLoading.h"
 #include "chart/Colors.h"
 
 namespace lenta::testing {
@@ -138,11 +140,14 @@ class TabOrderTest : public FormTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   const bool countDown = GetParam();
+  // События... and Печать... take the focus once a run is loaded.
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
   if (countDown) Form.RadioButton2->setChecked(true);
   QRadioButton* selected = countDown ? Form.RadioButton2 : Form.RadioButton1;
   const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
                                           Form.Edit2,   selected,        Form.Edit1,   Form.CheckBox1,
-                                          Form.ScrollBar1, Form.Button5, Form.Button6, Form.Button1};
+                                          Form.ScrollBar1, Form.Button5, Form.Button6, Form.Edit3,
+                                          Form.Image1,  Form.Button1};
   Form.show();
   Form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
@@ -189,6 +194,7 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
     return true;
   };
   Form.Button1->click();
+  ASSERT_TRUE(WaitForLoad(Form));
   EXPECT_TRUE(Recorder.Reports.empty());
   EXPECT_EQ(Form.CurrentRun->SampleCount, 4);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 1);
@@ -200,10 +206,39 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
 TEST_F(FormTest, CancelledOpenChangesNothing) {
   Form.OpenDialog1.Runner = [](TOpenDialog&, QWidget*) { return false; };
   Form.Button1->click();
+  EXPECT_FALSE(Form.Loading->Running());
   EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 100);
   EXPECT_TRUE(Drawn.empty());
   EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// События..., Печать... and Ctrl+S read the run: they wait for a load that
+// succeeds, which a failed one is not, and stay once there is a run.
+TEST_F(FormTest, RunCommandsWaitForALoadedRun) {
+  int saveDialogs = 0;
+  Form.Saver.DialogRunner = [&](QFileDialog&) {
+    ++saveDialogs;
+    return QString();
+  };
+  Form.show();
+  QApplication::setActiveWindow(&Form);
+  auto commands = [&] {
+    QTest::keyClick(&Form, Qt::Key_S, Qt::ControlModifier);
+    return std::vector<bool>{Form.Button5->isEnabled(), Form.Button6->isEnabled(), saveDialogs > 0};
+  };
+  const std::vector<bool> none(3, false);
+  const std::vector<bool> all(3, true);
+  EXPECT_EQ(commands(), none);
+  Open(WriteFile("broken.txt", "0#10#0#0#0#0#0\n1#10#0#1#x#0#0\n"));
+  EXPECT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(commands(), none);
+  Open(WriteFile("run.txt", kShortRecording));
+  EXPECT_EQ(commands(), all);
+  Open(WriteFile("broken.txt", "0#10#0#0#0#0#0\n1#10#0#1#x#0#0\n"));
+  EXPECT_EQ(Recorder.Reports.size(), 2u);
+  saveDialogs = 0;
+  EXPECT_EQ(commands(), all);
 }
 
 struct BadFile {
@@ -396,7 +431,7 @@ class CrosshairTest : public FormTest, public ::testing::WithParamInterface<Cros
 TEST_P(CrosshairTest, PaintsAWhiteCrossOverTheChart) {
   const auto [x, y] = GetParam();
   Open(WriteFile("run.txt", SteadyRun(2000, 20)));
-  Form._ReDraw();
+  Form.ReDrawAtScroll();
   std::vector<uint32_t> expected = Picture().Pixels;
   const int w = Picture().Width;
   const int h = Picture().Height;
@@ -467,14 +502,14 @@ TEST_P(ZeroScaleTest, ScaleZeroIsReportedByEveryCommandThatDividesByIt) {
   EXPECT_EQ(Recorder.Reports[0].Message, QString::fromUtf8(GetParam().message));
 
   // A mouse movement stores 0 and fails, drawing no crosshair.
-  emit Form.Image1->MouseMoved(100, 200);
+  Form.Image1->PointerMoved(100, 200);
   EXPECT_EQ(Form.CurrentView.Scale, 0);
   EXPECT_NE(Pixel(100, 300), kWhite);
   // Now Refresh fails already in the kilometre table and changes nothing.
   Form.Button3->click();
   Form.Button2->click();
   EXPECT_EQ(Form.CurrentView.GridShift, 19.0f);
-  emit Form.Image1->MouseMoved(100, 200);
+  Form.Image1->PointerMoved(100, 200);
   ASSERT_EQ(Recorder.Reports.size(), 5u);
   for (size_t i = 1; i < Recorder.Reports.size(); ++i) {
     EXPECT_EQ(Recorder.Reports[i].Message, QStringLiteral("Floating point division by zero."));
