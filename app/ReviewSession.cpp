@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QToolTip>
+#include <cerrno>
 #include <fstream>
 
 #include "analysis/Limits.h"

@@ -85,9 +85,9 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
   }
   request.RealTape = options.Has("--real-tape");
   // The start kilometre and the thresholds are checked here, before any file is read.
-  EventOptions checked;
-  checked.StartKm = StartKmOption(options);
-  ReadThresholds(options, checked.Thresholds);
+  StartKmOption(options);
+  EventThresholds thresholds;
+  ReadThresholds(options, thresholds);
   request.Given = std::move(options);
   return request;
 }
