@@ -52,7 +52,7 @@ std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdS
 
 }  // namespace
 
-ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window) {
+ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window), chart_(window.Image1) {
   Button = new QPushButton(QStringLiteral("Разбор"), &window);
   Button->setGeometry(kButtonPlace);
   Button->setAutoDefault(false);
@@ -362,7 +362,10 @@ bool ReviewSession::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == window_.Image1 && event->type() == QEvent::ToolTip) {
+  // The window's members are read only for the events handled here: the
+  // filter sees the chart's events while the window is destroyed too.
+  const bool onChart = watched == chart_;
+  if (onChart && event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     const std::optional<size_t> remark = help->pos().y() <= kFlagHeight ? RemarkAtColumn(help->pos().x()) : std::nullopt;
     if (remark) {
@@ -372,7 +375,7 @@ bool ReviewSession::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
-  if (watched == window_.Image1 && event->type() == QEvent::ContextMenu) {
+  if (onChart && event->type() == QEvent::ContextMenu) {
     auto* menu = static_cast<QContextMenuEvent*>(event);
     ContextMenuAt(menu->pos().x(), menu->globalPos());
     return true;

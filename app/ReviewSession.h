@@ -106,6 +106,7 @@ class ReviewSession final : public QObject {
   void AskAndAddRemark(int32_t x);
 
   TForm1& window_;
+  const QObject* chart_;  // the window's chart, whose events the filter sees
   lenta::Review review_;
   bool unsaved_ = false;
   // The run the review belongs to, as the window last loaded it.
