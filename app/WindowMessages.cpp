@@ -77,6 +77,18 @@ std::string WindowMessage(const Error& error) {
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки стоит на том же пройденном пути, что и другая";
     case MessageId::CalibrationOutOfOrder:
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки нарушает порядок: километры должны расти или убывать вместе с пройденным путём";
+    case MessageId::CalibrationHeaderMissing:
+      return "Нет заголовка sample,km, time,km или distance_m,km";
+    case MessageId::CalibrationHeaderWrong:
+      return "Заголовок должен быть sample,km, time,km или distance_m,km, или то же через ';'";
+    case MessageId::CalibrationTwoFields:
+      return "В строке нужны два поля: место и его километр";
+    case MessageId::CalibrationNotAPlace:
+      return subject + " — не место записи";
+    case MessageId::CalibrationNotAKilometre:
+      return subject + " — не километр";
+    case MessageId::CalibrationOutsideRun:
+      return "Место привязки " + subject + " лежит вне записи";
   }
   return error.Message();
 }

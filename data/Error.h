@@ -56,6 +56,12 @@ enum class MessageId {
   CalibrationEmpty,
   CalibrationPointTwice,  // subject: the point's number, empty for a point of a file (its line)
   CalibrationOutOfOrder,  // subject: as for CalibrationPointTwice
+  CalibrationHeaderMissing,
+  CalibrationHeaderWrong,
+  CalibrationTwoFields,
+  CalibrationNotAPlace,      // subject: the field, quoted
+  CalibrationNotAKilometre,  // subject: the field, quoted
+  CalibrationOutsideRun,     // subject: the place as the file writes it
 };
 
 class Error : public std::runtime_error {
