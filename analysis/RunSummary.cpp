@@ -1,5 +1,7 @@
 #include "analysis/RunSummary.h"
 
+#include <cmath>
+
 #include "data/DigestedLoad.h"
 
 namespace lenta {
@@ -9,6 +11,10 @@ RunSummary SummaryOfDigested(const DigestedRun& digested, const EventSettings& s
   const std::vector<TSample>& samples = digested.Run.Samples;
   RunSummary summary = SummaryOf(samples, FindEvents(samples, settings));
   summary.Digest = digested.Digest;
+  if (const Calibration* trueKm = settings.Km.TrueKm.get(); trueKm && summary.Samples > 0) {
+    summary.LengthMetres =
+        static_cast<float>(std::fabs(trueKm->KmAt(samples.back().Distance) - trueKm->KmAt(0)) * 1000);
+  }
   return summary;
 }
 
@@ -33,6 +39,11 @@ RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Even
 
 RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& settings) {
   return SummaryOfDigested(LoadDigestedRecordingFile(path), settings);
+}
+
+RunSummary SummarizeRecordingFile(const std::string& path, const SettingsOfRun& settingsOf) {
+  const DigestedRun digested = LoadDigestedRecordingFile(path);
+  return SummaryOfDigested(digested, settingsOf(digested.Run));
 }
 
 RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& settings) {

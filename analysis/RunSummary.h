@@ -4,12 +4,14 @@
 // count of each kind of event.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/Events.h"
 #include "analysis/RunStatistics.h"
+#include "data/Run.h"
 #include "data/Sha256.h"
 #include "data/TSample.h"
 
@@ -36,5 +38,10 @@ RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Even
 // events by `settings` and summarises it. Throws Error as the loader does.
 RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& settings);
 RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& settings);
+// The same with the settings made for the run once it is loaded, as a
+// calibration of its places needs. With a calibration the length is the true
+// one, from the true kilometre at the start to that of the last sample.
+using SettingsOfRun = std::function<EventSettings(const Run&)>;
+RunSummary SummarizeRecordingFile(const std::string& path, const SettingsOfRun& settingsOf);
 
 }  // namespace lenta

@@ -326,10 +326,11 @@ void TForm1::ReDraw(int32_t Offset) {
 void TForm1::KmInit() {
   const std::string startText = Edit2->text().toStdString();
   const bool countUp = RadioButton1->isChecked();
-  lenta::KmInit(CurrentView, CurrentView.Scale, startText, countUp);
+  lenta::KmInitView(CurrentView, CurrentView.Scale, startText, countUp);
   labelsCountUp_ = countUp;
   // KmInit has read the same start in single precision, so this cannot fail.
   labelsKm_ = KmCountingOf(startText, countUp);
+  labelsKm_.TrueKm = CurrentView.TrueKm;
   RefreshEvents();
 }
 
@@ -457,7 +458,7 @@ void TForm1::ShowReadoutAt(int32_t X) {
 }
 
 KmGridView TForm1::GridView() const {
-  return {CurrentView.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_};
+  return {CurrentView.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_, CurrentView.TrueKm.get()};
 }
 
 KmGrid TForm1::Grid() const { return KmGrid(CurrentView, CurrentView.Scale, GridView()); }
@@ -592,8 +593,9 @@ int64_t TForm1::PaintPrint(QPrinter& printer) {
   const std::shared_ptr<const lenta::Run> run = CurrentRun;
   View view;
   view.Scale = PrintScale(PrintHundredthsPerKm, sheet);
+  view.TrueKm = CurrentView.TrueKm;
   const bool countUp = RadioButton1->isChecked();
-  lenta::KmInit(view, view.Scale, Edit2->text().toStdString(), countUp);
+  lenta::KmInitView(view, view.Scale, Edit2->text().toStdString(), countUp);
   const PrintLayout layout = LayoutPrint(*run, view, sheet, PrintHundredthsPerKm, {}, countUp);
   if (layout.PageCount > kMaxPrintPages) {
     throw Error(ErrorKind::Limit, "Для печати нужно страниц: " + std::to_string(layout.PageCount) +

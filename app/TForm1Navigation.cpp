@@ -246,7 +246,7 @@ void TForm1::ShowMeasurement() {
   if (markerA_ && markerB_) {
     const MeasuredFor now{*markerA_, *markerB_, CurrentView.Scale, runsLoaded_};
     if (measuredFor_ != now) {
-      measured_ = MeasurementTexts(MeasureBetween(*CurrentRun, CurrentView.Scale, *markerA_, *markerB_));
+      measured_ = MeasurementTexts(MeasureBetween(*CurrentRun, CurrentView.Scale, *markerA_, *markerB_, CurrentView.TrueKm.get()));
       measuredFor_ = now;
     }
     text = measured_;

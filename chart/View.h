@@ -3,7 +3,12 @@
 // Each holder of a run keeps a view of its own (the window, a saved view, a
 // printed page, the CLI) and copies only the view, never the run.
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
+#include "grid/Calibration.h"
+#include "grid/KmGrid.h"
+#include "scale/KmInit.h"
 #include "scale/KmTable.h"
 
 namespace lenta {
@@ -19,6 +24,23 @@ inline constexpr int32_t kStartScale = 25;  // metres per pixel at start
 struct View : KmTable {
   int32_t Scale = 0;  // metres per pixel, as the last redraw read it
   int32_t ScrollOffset = 0;
+  // The true kilometre of the run, when it is calibrated: the grid, the
+  // readout, the go-to, the measurements and the print follow it then.
+  std::shared_ptr<const Calibration> TrueKm;
 };
+
+// KmInit of the view's table. With a calibration the phase that KmInit works
+// out from the start kilometre does not apply: the lines stand on the true
+// kilometres, and GridShift starts at 0 for the presses of '<' and '>'.
+inline void KmInitView(View& view, int32_t scale, std::string_view startText, bool countUp) {
+  KmInit(view, scale, startText, countUp);
+  if (view.TrueKm) view.GridShift = 0;
+}
+
+// How the view's grid stands at `offset`, its shift and labels counted as
+// `countUp` says.
+inline KmGridView GridViewOf(const View& view, int32_t offset, bool countUp) {
+  return {offset, countUp, countUp, view.TrueKm.get()};
+}
 
 }  // namespace lenta

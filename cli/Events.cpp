@@ -14,9 +14,11 @@ int EventsCommand(const std::vector<std::string_view>& args) {
   if (request.Help) return PrintUsage("events");
   return WriteManyRuns(request, EventTableHeader(request.Format),
                        [format = request.Format](std::string& out, const std::string& path,
-                                                 const EventSettings& settings, int loadThreads) {
+                                                 const EventSettings& settings, int loadThreads,
+                                                 const CalibrationOption& calibration) {
                          const Run run = LoadRecordingFile(path, loadThreads);
-                         AppendEventRows(out, format, path, FindEvents(run.Samples, settings));
+                         AppendEventRows(out, format, path,
+                                         FindEvents(run.Samples, SettingsForRun(settings, calibration, run)));
                        });
 }
 

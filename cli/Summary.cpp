@@ -14,8 +14,10 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
                        // The digest is taken in the one reading of the load on
                        // one thread, so the threads left over are not used.
                        [format = request.Format](std::string& out, const std::string& path,
-                                                 const EventSettings& settings, int /*loadThreads*/) {
-                         AppendSummaryRow(out, format, path, SummarizeRecordingFile(path, settings));
+                                                 const EventSettings& settings, int /*loadThreads*/,
+                                                 const CalibrationOption& calibration) {
+                         const auto forRun = [&](const Run& run) { return SettingsForRun(settings, calibration, run); };
+                         AppendSummaryRow(out, format, path, SummarizeRecordingFile(path, forRun));
                        });
 }
 
