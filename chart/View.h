@@ -29,12 +29,17 @@ struct View : KmTable {
   std::shared_ptr<const Calibration> TrueKm;
 };
 
-// KmInit of the view's table. With a calibration the phase that KmInit works
-// out from the start kilometre does not apply: the lines stand on the true
-// kilometres, and GridShift starts at 0 for the presses of '<' and '>'.
+// KmInit of the view's table. With a calibration the table and its phase
+// from the start kilometre do not apply (nor their limits: the scale may
+// pass 1999 metres per pixel and the kilometres 5,000): the lines stand on
+// the true kilometres, and GridShift starts at 0 for the presses of '<' and
+// '>'.
 inline void KmInitView(View& view, int32_t scale, std::string_view startText, bool countUp) {
+  if (view.TrueKm) {
+    view.GridShift = 0;
+    return;
+  }
   KmInit(view, scale, startText, countUp);
-  if (view.TrueKm) view.GridShift = 0;
 }
 
 // How the view's grid stands at `offset`, its shift and labels counted as
