@@ -41,8 +41,13 @@ RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& 
   return SummaryOfDigested(LoadDigestedRecordingFile(path), settings);
 }
 
-RunSummary SummarizeRecordingFile(const std::string& path, const SettingsOfRun& settingsOf) {
+RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf) {
   const DigestedRun digested = LoadDigestedRecordingFile(path);
+  return SummaryOfDigested(digested, settingsOf(digested.Run));
+}
+
+RunSummary SummarizeRecordingBytesWith(std::string_view bytes, const SettingsOfRun& settingsOf) {
+  const DigestedRun digested = LoadDigestedRecordingBytes(bytes);
   return SummaryOfDigested(digested, settingsOf(digested.Run));
 }
 

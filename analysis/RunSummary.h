@@ -42,6 +42,7 @@ RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& 
 // calibration of its places needs. With a calibration the length is the true
 // one, from the true kilometre at the start to that of the last sample.
 using SettingsOfRun = std::function<EventSettings(const Run&)>;
-RunSummary SummarizeRecordingFile(const std::string& path, const SettingsOfRun& settingsOf);
+RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf);
+RunSummary SummarizeRecordingBytesWith(std::string_view bytes, const SettingsOfRun& settingsOf);
 
 }  // namespace lenta

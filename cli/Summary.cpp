@@ -17,7 +17,7 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
                                                  const EventSettings& settings, int /*loadThreads*/,
                                                  const CalibrationOption& calibration) {
                          const auto forRun = [&](const Run& run) { return SettingsForRun(settings, calibration, run); };
-                         AppendSummaryRow(out, format, path, SummarizeRecordingFile(path, forRun));
+                         AppendSummaryRow(out, format, path, SummarizeRecordingFileWith(path, forRun));
                        });
 }
 
