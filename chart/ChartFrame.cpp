@@ -70,9 +70,10 @@ void DrawKmGrid(const KmGrid& grid, Canvas& canvas) {
   if (grid.TrueKm()) {
     const TrueKmLines range = grid.TrueLinesOn(canvas.Width());
     KmLines lines(canvas);
+    Calibration::Cursor cursor;
     Gathering(lines, [&] {
       for (int64_t k = range.First; k <= range.Last; k += range.Step) {
-        lines.Add(Wrap32(WrapAdd(grid.Offset(), grid.TrueLineColumn(k))), k);
+        lines.Add(Wrap32(WrapAdd(grid.Offset(), grid.TrueLineColumn(k, cursor))), k);
       }
     });
     return;

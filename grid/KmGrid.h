@@ -89,7 +89,13 @@ class KmGrid {
   // Round(d(k) / Scale -+ GridShift). Throws Error where it cannot be
   // rounded.
   int64_t TrueLineColumn(int64_t k) const {
-    return ChartRound(view_.TrueKm->MetresAt(static_cast<Extended>(k)) / scale_ + shift_);
+    Calibration::Cursor cursor;
+    return TrueLineColumn(k, cursor);
+  }
+  // The same along the lines, the calibration's lookup carried on from the
+  // line before.
+  int64_t TrueLineColumn(int64_t k, Calibration::Cursor& cursor) const {
+    return ChartRound(view_.TrueKm->MetresAt(static_cast<Extended>(k), cursor) / scale_ + shift_);
   }
 
   // The kilometre position under column X in metres, read off the grid as

@@ -72,10 +72,13 @@ TEST_P(TrueKm, IsWithinAMetreOfTheKnownMappingAtEverySample) {
   EXPECT_EQ(trueKm->CountsUp(), c.Truth.Slope > 0);
   KmCounting counting;
   counting.TrueKm = trueKm;
+  Calibration::Cursor cursor;
   for (int32_t i = 1; i < n; ++i) {
     const float d = run.Samples[static_cast<size_t>(i)].Distance;
     ASSERT_NEAR(static_cast<double>(trueKm->KmAt(d)), static_cast<double>(c.Truth.Km(d)), 1e-3) << i;
     ASSERT_NEAR(counting.KmOf(d), static_cast<double>(c.Truth.Km(d)), 1e-3) << i;
+    // The walk of the events' limits, in double along the run.
+    ASSERT_NEAR(counting.KmOf(d, cursor), counting.KmOf(d), 1e-9) << i;
   }
 }
 
