@@ -31,6 +31,7 @@
 
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
+#include "app/CalibrationWindow.h"
 #include "app/EventsWindow.h"
 #include "app/MmPerKmBox.h"
 #include "app/PainterSink.h"
@@ -83,6 +84,8 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
+// Right of the grid shift buttons.
+constexpr ControlPlace kCalibrationButton{482, 632, 78, 25};
 
 // The points of a page in a printer's or preview's device units.
 constexpr double kPointsPerInch = 72;
@@ -170,6 +173,7 @@ void TForm1::CreateControls() {
   CheckBox1 = new QCheckBox(QStringLiteral("Реальная лента"), this);
   Button5 = new QPushButton(QStringLiteral("События..."), this);
   Button6 = new QPushButton(QStringLiteral("Печать..."), this);
+  CalibrationButton = new QPushButton(QStringLiteral("Привязка..."), this);
 
   Place(Image1, kImage1);
   Place(ScrollBar1, kScrollBar1);
@@ -188,6 +192,7 @@ void TForm1::CreateControls() {
   Place(CheckBox1, kCheckBox1);
   Place(Button5, kButton5);
   Place(Button6, kButton6);
+  Place(CalibrationButton, kCalibrationButton);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CreateReadout();
@@ -198,7 +203,9 @@ void TForm1::CreateControls() {
   Edit1->setAcceptDrops(false);
   Edit2->setAcceptDrops(false);
   Edit3->setAcceptDrops(false);
-  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6, CalibrationButton}) {
+    button->setAutoDefault(false);
+  }
 
   ScrollBar1->setRange(0, kScrollCreatedMaximum);
   ScrollBar1->setValue(0);
@@ -211,7 +218,8 @@ void TForm1::CreateControls() {
   Edit3->setFocusPolicy(Qt::ClickFocus);
 
   QWidget* const tabOrder[] = {Button1, Button2, Button3, Button4, Edit2, RadioButton1,
-                               RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5, Button6};
+                               RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5, Button6,
+                               CalibrationButton};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
@@ -255,6 +263,7 @@ void TForm1::WireEvents() {
   // new state already in place.
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { Handle([this] { Button2Click(); }); });
   connect(Button6, &QPushButton::clicked, this, [this] { Handle([this] { Button6Click(); }); });
+  connect(CalibrationButton, &QPushButton::clicked, this, [this] { Handle([this] { CalibrationClick(); }); });
   auto* save = new QShortcut(QKeySequence::Save, this);
   connect(save, &QShortcut::activated, this, [this] { Handle([this] { SaveViewClick(); }); });
   // Runs on every change of the position, also when setting the maximum
@@ -360,6 +369,10 @@ void TForm1::OpenRecording(const QString& fileName) {
     throw FileError(error, fileName);
   }
   CurrentRun = InstallRun(std::move(run));
+  // A calibration's places were those of the run before.
+  SetTrueKm(CurrentView, nullptr);
+  labelsKm_.TrueKm = nullptr;
+  if (TrueKmWindow != nullptr) TrueKmWindow->RunReplaced();
   RefreshEvents();
   ++runsLoaded_;
   markerA_.reset();
@@ -397,6 +410,28 @@ void TForm1::Button5Click() {
   Events->show();
   Events->raise();
   Events->activateWindow();
+}
+
+void TForm1::CalibrationClick() {
+  if (TrueKmWindow == nullptr) {
+    TrueKmWindow = new CalibrationWindow(
+        {[this] { return CurrentRun; }, [this](Marker m) { return m == Marker::A ? markerA_ : markerB_; },
+         [this] { return RadioButton1->isChecked(); }},
+        this);
+    connect(TrueKmWindow, &CalibrationWindow::CalibrationChanged, this,
+            [this](std::shared_ptr<const Calibration> trueKm) { Handle([&] { SetCalibration(std::move(trueKm)); }); });
+  }
+  TrueKmWindow->show();
+  TrueKmWindow->raise();
+  TrueKmWindow->activateWindow();
+}
+
+void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {
+  SetTrueKm(CurrentView, std::move(trueKm));
+  labelsKm_.TrueKm = CurrentView.TrueKm;
+  measuredFor_.reset();
+  RefreshEvents();
+  ReDraw(CurrentView.ScrollOffset);
 }
 
 void TForm1::RefreshEvents() {

@@ -34,6 +34,7 @@ class QRadioButton;
 
 namespace lenta {
 
+class CalibrationWindow;
 class EventsWindow;
 
 class TForm1 final : public QWidget {
@@ -86,6 +87,12 @@ class TForm1 final : public QWidget {
   QLabel* Label16;
   // The events of the loaded run, a window of its own; made on first use.
   EventsWindow* Events = nullptr;
+  // "Привязка...": the calibration of the run in a window of its own.
+  QPushButton* CalibrationButton;
+  CalibrationWindow* TrueKmWindow = nullptr;
+  void CalibrationClick();
+  // Gives the view its true kilometre (none to clear it) and redraws.
+  void SetCalibration(std::shared_ptr<const Calibration> trueKm);
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
   // and what lies between the markers, captions Label18 to Label22 over
   // their values Label23 to Label27, in the order distance, time, average,

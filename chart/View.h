@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "grid/Calibration.h"
 #include "grid/KmGrid.h"
@@ -27,7 +28,22 @@ struct View : KmTable {
   // The true kilometre of the run, when it is calibrated: the grid, the
   // readout, the go-to, the measurements and the print follow it then.
   std::shared_ptr<const Calibration> TrueKm;
+  // The table's GridShift, kept aside while a calibration moves the grid.
+  float TableGridShift = 0;
 };
+
+// Sets or clears the view's calibration. The first one puts the table's
+// GridShift aside and starts the calibrated grid's at 0; clearing it brings
+// the table's back, as the last KmInit and the presses before left it.
+inline void SetTrueKm(View& view, std::shared_ptr<const Calibration> trueKm) {
+  if (trueKm && !view.TrueKm) {
+    view.TableGridShift = view.GridShift;
+    view.GridShift = 0;
+  } else if (!trueKm && view.TrueKm) {
+    view.GridShift = view.TableGridShift;
+  }
+  view.TrueKm = std::move(trueKm);
+}
 
 // KmInit of the view's table. With a calibration the table and its phase
 // from the start kilometre do not apply (nor their limits: the scale may
