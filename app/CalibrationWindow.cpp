@@ -96,20 +96,20 @@ CalibrationWindow::CalibrationWindow(CalibrationSource source, QWidget* parent)
   layout->addWidget(Table, 1);
   layout->addLayout(buttons);
 
-  connect(SetA, &QPushButton::clicked, this, [this] { Run([this] { SetMarkerKm(Marker::A); }); });
-  connect(SetB, &QPushButton::clicked, this, [this] { Run([this] { SetMarkerKm(Marker::B); }); });
-  connect(KmA, &QLineEdit::returnPressed, this, [this] { Run([this] { SetMarkerKm(Marker::A); }); });
-  connect(KmB, &QLineEdit::returnPressed, this, [this] { Run([this] { SetMarkerKm(Marker::B); }); });
-  connect(RemoveButton, &QPushButton::clicked, this, [this] { Run([this] { RemoveSelected(); }); });
-  connect(ClearButton, &QPushButton::clicked, this, [this] { Run([this] { Clear(); }); });
+  connect(SetA, &QPushButton::clicked, this, [this] { Perform([this] { SetMarkerKm(Marker::A); }); });
+  connect(SetB, &QPushButton::clicked, this, [this] { Perform([this] { SetMarkerKm(Marker::B); }); });
+  connect(KmA, &QLineEdit::returnPressed, this, [this] { Perform([this] { SetMarkerKm(Marker::A); }); });
+  connect(KmB, &QLineEdit::returnPressed, this, [this] { Perform([this] { SetMarkerKm(Marker::B); }); });
+  connect(RemoveButton, &QPushButton::clicked, this, [this] { Perform([this] { RemoveSelected(); }); });
+  connect(ClearButton, &QPushButton::clicked, this, [this] { Perform([this] { Clear(); }); });
   connect(LoadButton, &QPushButton::clicked, this, [this] {
-    Run([this] {
+    Perform([this] {
       LoadDialog.Filter = QString::fromUtf8(kCalibrationFilter);
       if (LoadDialog.Execute(this)) LoadFile(LoadDialog.FileName);
     });
   });
   connect(SaveButton, &QPushButton::clicked, this, [this] {
-    Run([this] {
+    Perform([this] {
       const QString name = SaveDialogRunner
                                ? SaveDialogRunner(this)
                                : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить привязку"), QString(),
@@ -122,16 +122,15 @@ CalibrationWindow::CalibrationWindow(CalibrationSource source, QWidget* parent)
 CalibrationWindow::~CalibrationWindow() = default;
 
 template <class Command>
-void CalibrationWindow::Run(Command&& command) {
+void CalibrationWindow::Perform(Command&& command) {
   try {
-    command();
-  } catch (const FileError&) {
-    ReportCurrentException();
-  } catch (const Error& error) {
+    // The program's own messages in the window's words.
     try {
+      command();
+    } catch (const FileError&) {
+      throw;
+    } catch (const Error& error) {
       throw FeatureError(error);
-    } catch (...) {
-      ReportCurrentException();
     }
   } catch (...) {
     ReportCurrentException();

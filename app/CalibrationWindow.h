@@ -83,7 +83,7 @@ class CalibrationWindow final : public QWidget {
   void Apply(CalibrationTable table);
   void ShowPoints();
   template <class Command>
-  void Run(Command&& command);
+  void Perform(Command&& command);
 
   CalibrationSource source_;
   CalibrationTable table_;

@@ -92,6 +92,9 @@ TEST_F(CalibrationWindowTest, ARefusedPointIsReportedAndLeavesThePoints) {
   Tie(Marker::B, 200, "101");  // the same place twice
   Tie(Marker::B, 600, "abc");
   ASSERT_EQ(Recorder.Reports.size(), 2u);
+  EXPECT_EQ(Recorder.Reports[0].Message,
+            QStringLiteral("Точка 2 привязки стоит на том же пройденном пути, что и другая."));
+  EXPECT_EQ(Recorder.Reports[1].Message, QStringLiteral("'abc' — не километр."));
   EXPECT_EQ(Window->Points().Entries.size(), 1u);
   EXPECT_EQ(LineColumns(), before);
 }
