@@ -61,7 +61,7 @@ class EventFinder {
       colour = NextColour(colour, s.IndicationCode);
       double limit = kNoLimit;
       if (settings_.Limits != nullptr) {
-        const double km = settings_.Km.KmOf(s.Distance);
+        const double km = settings_.Km.KmOf(s.Distance, kmCursor_);
         if (const auto found = settings_.Limits->LimitAt(km, colour, cursor_)) limit = *found;
       }
       // A negative speed is running backwards: every rule takes the size.
@@ -171,6 +171,7 @@ class EventFinder {
   double auxFallUnits_ = 0;
   Stretch stop_, red_, over_, fall_;
   SpeedLimits::Cursor cursor_;
+  Calibration::Cursor kmCursor_;
   std::vector<Event> events_;
 };
 

@@ -53,6 +53,12 @@ struct KmCounting {
     if (TrueKm) return static_cast<double>(TrueKm->KmAt(metres));
     return CountUp ? StartKm + metres / 1000.0 : StartKm - metres / 1000.0;
   }
+  // The same along a walk of the run, the calibration's lookup carried on
+  // from the sample before.
+  double KmOf(float metres, Calibration::Cursor& cursor) const {
+    if (TrueKm) return TrueKm->KmAtInDouble(metres, cursor);
+    return CountUp ? StartKm + metres / 1000.0 : StartKm - metres / 1000.0;
+  }
   // The recorded distance at which the counting reaches `km`.
   Extended MetresOf(Extended km) const {
     if (TrueKm) return TrueKm->MetresAt(km);

@@ -29,9 +29,10 @@ std::string DurationText(int64_t seconds) {
   return text;
 }
 
-Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b) {
+Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b, const Calibration* trueKm) {
   Measurement m;
-  m.Metres = std::fabs(b - a);
+  m.RecordedMetres = std::fabs(b - a);
+  m.Metres = trueKm ? std::fabs(trueKm->KmAt(b) - trueKm->KmAt(a)) * 1000 : m.RecordedMetres;
   int32_t first = SampleUnder(run, scale, a);
   int32_t last = SampleUnder(run, scale, b);
   if (first == 0 || last == 0) return m;

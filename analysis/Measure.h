@@ -10,13 +10,19 @@
 
 #include "data/Arith.h"
 #include "data/Run.h"
+#include "grid/Calibration.h"
 
 namespace lenta {
 
 inline constexpr int32_t kSecondsPerDay = 86'400;
 
 struct Measurement {
-  Extended Metres = 0;  // between the two places, never negative
+  // Between the two places, never negative: the true distance with a
+  // calibration, from the true kilometre of the one to that of the other.
+  Extended Metres = 0;
+  // The recorded distance between them, the same as Metres without a
+  // calibration.
+  Extended RecordedMetres = 0;
   // The samples under the two places in the order of the run (First <=
   // Last), or both 0 when a place has none under it.
   int32_t First = 0;
@@ -35,7 +41,8 @@ struct Measurement {
 
 // Measures between places a and b (metres), in either order. The sample
 // under a place is the readout's at `scale`, that of the last redraw.
-Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b);
+Measurement MeasureBetween(const Run& run, int32_t scale, Extended a, Extended b,
+                           const Calibration* trueKm = nullptr);
 
 // The measurement as the window and the CLI show it; kNoValue stands for a
 // value that is not there.

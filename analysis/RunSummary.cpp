@@ -1,5 +1,7 @@
 #include "analysis/RunSummary.h"
 
+#include <cmath>
+
 #include "data/DigestedLoad.h"
 
 namespace lenta {
@@ -7,14 +9,14 @@ namespace {
 
 RunSummary SummaryOfDigested(const DigestedRun& digested, const EventSettings& settings) {
   const std::vector<TSample>& samples = digested.Run.Samples;
-  RunSummary summary = SummaryOf(samples, FindEvents(samples, settings));
+  RunSummary summary = SummaryOf(samples, FindEvents(samples, settings), settings.Km.TrueKm.get());
   summary.Digest = digested.Digest;
   return summary;
 }
 
 }  // namespace
 
-RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events) {
+RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events, const Calibration* trueKm) {
   RunSummary summary;
   summary.Samples = samples.empty() ? 0 : static_cast<int32_t>(samples.size() - 1);
   if (summary.Samples > 0) {
@@ -25,6 +27,7 @@ RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Even
     summary.LastMinutes = last.Minutes;
     summary.LastSeconds = last.Seconds;
     summary.LengthMetres = last.Distance;
+    if (trueKm) summary.LengthMetres = static_cast<float>(std::fabs(trueKm->KmAt(last.Distance) - trueKm->KmAt(0)) * 1000);
   }
   summary.Statistics = StatisticsOf(samples, events);
   for (const Event& e : events) ++summary.EventCounts[static_cast<int>(e.Kind)];
@@ -33,6 +36,16 @@ RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Even
 
 RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& settings) {
   return SummaryOfDigested(LoadDigestedRecordingFile(path), settings);
+}
+
+RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf) {
+  const DigestedRun digested = LoadDigestedRecordingFile(path);
+  return SummaryOfDigested(digested, settingsOf(digested.Run));
+}
+
+RunSummary SummarizeRecordingBytesWith(std::string_view bytes, const SettingsOfRun& settingsOf) {
+  const DigestedRun digested = LoadDigestedRecordingBytes(bytes);
+  return SummaryOfDigested(digested, settingsOf(digested.Run));
 }
 
 RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& settings) {

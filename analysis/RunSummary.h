@@ -4,12 +4,14 @@
 // count of each kind of event.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/Events.h"
 #include "analysis/RunStatistics.h"
+#include "data/Run.h"
 #include "data/Sha256.h"
 #include "data/TSample.h"
 
@@ -29,12 +31,20 @@ struct RunSummary {
 };
 
 // The summary of samples 1 .. size - 1 and of `events`, those that
-// FindEvents gives for the same samples; the digest is left zero.
-RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events);
+// FindEvents gives for the same samples; the digest is left zero. With a
+// calibration the length is the true one, from the true kilometre at the
+// start to that of the last sample.
+RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events,
+                     const Calibration* trueKm = nullptr);
 
 // Loads a recording, digesting its bytes in the same reading, finds its
 // events by `settings` and summarises it. Throws Error as the loader does.
 RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& settings);
 RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& settings);
+// The same with the settings made for the run once it is loaded, as a
+// calibration of its places needs.
+using SettingsOfRun = std::function<EventSettings(const Run&)>;
+RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf);
+RunSummary SummarizeRecordingBytesWith(std::string_view bytes, const SettingsOfRun& settingsOf);
 
 }  // namespace lenta

@@ -70,11 +70,12 @@ void MarkerPair::Paint(Canvas& canvas, int32_t offset, int32_t scale) const {
   }
 }
 
-MeasurementText MarkerPair::Measurement(const Run& run, int32_t scale) {
+MeasurementText MarkerPair::Measurement(const Run& run, int32_t scale,
+                                        const std::shared_ptr<const Calibration>& trueKm) {
   if (!a_ || !b_) return EmptyMeasurementText();
-  const MeasuredFor now{*a_, *b_, scale, &run};
+  const MeasuredFor now{*a_, *b_, scale, &run, trueKm};
   if (measuredFor_ != now) {
-    measured_ = MeasurementTexts(MeasureBetween(run, scale, *a_, *b_));
+    measured_ = MeasurementTexts(MeasureBetween(run, scale, *a_, *b_, trueKm.get()));
     measuredFor_ = now;
   }
   return measured_;

@@ -6,6 +6,7 @@
 // over the whole height in a colour the chart never uses, with the
 // marker's letter at the top.
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "analysis/Measure.h"
@@ -13,6 +14,7 @@
 #include "chart/Colors.h"
 #include "data/Arith.h"
 #include "data/Run.h"
+#include "grid/Calibration.h"
 
 namespace lenta {
 
@@ -41,9 +43,10 @@ class MarkerPair {
   // `offset`.
   void Paint(Canvas& canvas, int32_t offset, int32_t scale) const;
 
-  // What lies between the markers on the run at `scale`; every field
-  // kNoValue unless both are set.
-  MeasurementText Measurement(const Run& run, int32_t scale);
+  // What lies between the markers on the run at `scale`, in the true
+  // kilometres of the calibration when there is one; every field kNoValue
+  // unless both are set.
+  MeasurementText Measurement(const Run& run, int32_t scale, const std::shared_ptr<const Calibration>& trueKm);
 
  private:
   std::optional<Extended> a_;
@@ -53,6 +56,8 @@ class MarkerPair {
     Extended B = 0;
     int32_t Scale = 0;
     const Run* Of = nullptr;
+    // Held, so that no later calibration can take its address.
+    std::shared_ptr<const Calibration> TrueKm;
     bool operator==(const MeasuredFor&) const = default;
   };
   std::optional<MeasuredFor> measuredFor_;

@@ -75,7 +75,8 @@ PrintRange PrintPreview::RangeOf(const ViewSnapshot& view, PrintStretch stretch)
 
 PrintLayout PrintPreview::Layout(const ViewSnapshot& view, const PrintSheet& sheet, View& printView) const {
   printView.Scale = PrintScale(HundredthsPerKm, sheet);
-  lenta::KmInit(printView, printView.Scale, view.StartKmText, view.CountUp);
+  printView.TrueKm = view.CurrentView.TrueKm;
+  lenta::KmInitView(printView, printView.Scale, view.StartKmText, view.CountUp);
   return LayoutPrint(*view.CurrentRun, printView, sheet, HundredthsPerKm, RangeOf(view, Stretch), view.CountUp);
 }
 

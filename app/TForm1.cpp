@@ -22,6 +22,7 @@
 
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
+#include "app/CalibrationWindow.h"
 #include "app/EventsWindow.h"
 #include "app/ReviewSession.h"
 #include "app/RunLoading.h"
@@ -68,6 +69,8 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
+// Right of the grid shift buttons.
+constexpr ControlPlace kCalibrationButton{482, 632, 78, 25};
 
 // The readout in the free band right of the check box, on the rows of the
 // labels left of it.
@@ -138,6 +141,7 @@ void TForm1::CreateControls() {
   CheckBox1 = new QCheckBox(QStringLiteral("Реальная лента"), this);
   Button5 = new QPushButton(QStringLiteral("События..."), this);
   Button6 = new QPushButton(QStringLiteral("Печать..."), this);
+  CalibrationButton = new QPushButton(QStringLiteral("Привязка..."), this);
 
   Place(Image1, kImage1);
   Place(ScrollBar1, kScrollBar1);
@@ -156,6 +160,7 @@ void TForm1::CreateControls() {
   Place(CheckBox1, kCheckBox1);
   Place(Button5, kButton5);
   Place(Button6, kButton6);
+  Place(CalibrationButton, kCalibrationButton);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CrosshairReadout = new ReadoutPanel(this);
@@ -167,7 +172,9 @@ void TForm1::CreateControls() {
   Edit1->setAcceptDrops(false);
   Edit2->setAcceptDrops(false);
   Edit3->setAcceptDrops(false);
-  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6, CalibrationButton}) {
+    button->setAutoDefault(false);
+  }
 
   ScrollBar1->setSingleStep(1);
   ScrollBar1->setPageStep(1);
@@ -178,7 +185,8 @@ void TForm1::CreateControls() {
 
   // The controls of the layout in their order, then the later ones.
   QWidget* const tabOrder[] = {Button1,      Button2,    Button3,   Button4, Edit2, RadioButton1, RadioButton2,
-                               Edit1,        CheckBox1,  ScrollBar1, Button5, Button6, Edit3,      Image1};
+                               Edit1,        CheckBox1,  ScrollBar1, Button5, Button6, CalibrationButton,
+                               Edit3,        Image1};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
@@ -204,6 +212,7 @@ void TForm1::WireEvents() {
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { Handle([this] { Button2Click(); }); });
   connect(Button6, &QPushButton::clicked, this, [this] { Handle([this] { Button6Click(); }); });
   connect(SaveShortcut, &QShortcut::activated, this, [this] { Handle([this] { SaveViewClick(); }); });
+  connect(CalibrationButton, &QPushButton::clicked, this, [this] { Handle([this] { CalibrationClick(); }); });
   // Runs on every change of the position, also when setting the maximum
   // moves it, and then inside that call.
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Handle([this] { ScrollBar1Change(); }); });
@@ -258,10 +267,11 @@ void TForm1::ReDraw(int32_t Offset) {
 void TForm1::KmInit() {
   const std::string startText = Edit2->text().toStdString();
   const bool countUp = RadioButton1->isChecked();
-  lenta::KmInit(CurrentView, CurrentView.Scale, startText, countUp);
+  lenta::KmInitView(CurrentView, CurrentView.Scale, startText, countUp);
   labelsCountUp_ = countUp;
   // KmInit has read the same start in single precision, so this cannot fail.
   labelsKm_ = KmCountingOf(startText, countUp);
+  labelsKm_.TrueKm = CurrentView.TrueKm;
   RefreshEvents();
 }
 
@@ -291,6 +301,10 @@ void TForm1::ShowLoadedRun() {
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
     EnableRunCommands(true);
+    // A calibration's places were those of the run before.
+    SetTrueKm(CurrentView, nullptr);
+    labelsKm_.TrueKm = nullptr;
+    if (TrueKmWindow != nullptr) TrueKmWindow->RunReplaced();
     RefreshEvents();
     Image1->Markers().Clear();
     ShowMeasurement();
@@ -332,6 +346,28 @@ void TForm1::Button5Click() {
   Events->activateWindow();
 }
 
+void TForm1::CalibrationClick() {
+  if (TrueKmWindow == nullptr) {
+    TrueKmWindow = new CalibrationWindow(
+        {[this] { return CurrentRun; }, [this](Marker m) { return m == Marker::A ? MarkerA() : MarkerB(); },
+         [this] { return RadioButton1->isChecked(); }},
+        this);
+    connect(TrueKmWindow, &CalibrationWindow::CalibrationChanged, this,
+            [this](std::shared_ptr<const Calibration> trueKm) { Handle([&] { SetCalibration(std::move(trueKm)); }); });
+  }
+  TrueKmWindow->show();
+  TrueKmWindow->raise();
+  TrueKmWindow->activateWindow();
+}
+
+void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {
+  SetTrueKm(CurrentView, std::move(trueKm));
+  labelsKm_.TrueKm = CurrentView.TrueKm;
+  ShowMeasurement();
+  RefreshEvents();
+  ReDraw(CurrentView.ScrollOffset);
+}
+
 void TForm1::RefreshEvents() {
   if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
 }
@@ -361,7 +397,7 @@ void TForm1::ShowReadoutAt(std::optional<int32_t> X) {
 }
 
 KmGridView TForm1::GridView() const {
-  return {CurrentView.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_};
+  return {CurrentView.ScrollOffset, RadioButton1->isChecked(), labelsCountUp_, CurrentView.TrueKm.get()};
 }
 
 KmGrid TForm1::Grid() const { return KmGrid(CurrentView, CurrentView.Scale, GridView()); }

@@ -38,6 +38,7 @@ class QShortcut;
 
 namespace lenta {
 
+class CalibrationWindow;
 class EventsWindow;
 class LoadProgressBar;
 class ReviewSession;
@@ -83,6 +84,12 @@ class TForm1 final : public QWidget {
   ReadoutPanel* CrosshairReadout;
   // The events of the loaded run, a window of its own; made on first use.
   EventsWindow* Events = nullptr;
+  // "Привязка...": the calibration of the run in a window of its own.
+  QPushButton* CalibrationButton;
+  CalibrationWindow* TrueKmWindow = nullptr;
+  void CalibrationClick();
+  // Gives the view its true kilometre (none to clear it) and redraws.
+  void SetCalibration(std::shared_ptr<const Calibration> trueKm);
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
   // and what lies between the markers.
   QLabel* Label17;

@@ -61,7 +61,7 @@ bool TForm1::ZoomAt(int32_t X, int steps) {
   return true;
 }
 
-void TForm1::ShowMeasurement() { MarkerMeasure->Show(Image1->Markers().Measurement(*CurrentRun, CurrentView.Scale)); }
+void TForm1::ShowMeasurement() { MarkerMeasure->Show(Image1->Markers().Measurement(*CurrentRun, CurrentView.Scale, CurrentView.TrueKm)); }
 
 MeasurementText TForm1::ShownMeasurement() const { return MarkerMeasure->Shown(); }
 

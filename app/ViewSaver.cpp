@@ -47,7 +47,8 @@ void PaintMarkersOver(Canvas& canvas, const ViewSnapshot& view, int32_t offset, 
 std::optional<std::pair<int64_t, int64_t>> ViewKilometres(const ViewSnapshot& view) {
   if (!view.Drawn || view.CurrentView.Scale == 0 || view.Width <= 0) return std::nullopt;
   const KmGrid grid(view.CurrentView, view.CurrentView.Scale,
-                    KmGridView{view.Drawn->Offset, view.Drawn->CountUp, view.LabelsCountUp});
+                    KmGridView{view.Drawn->Offset, view.Drawn->CountUp, view.LabelsCountUp,
+                               view.CurrentView.TrueKm.get()});
   std::optional<int64_t> first;
   std::optional<int64_t> last;
   for (int32_t x = 0; x < view.Width && !first; ++x) first = grid.MetresAt(x);

@@ -86,6 +86,18 @@ std::string WindowMessage(const Error& error) {
       return "Разбор относится к записи " + subject.substr(0, split) + ", а не к открытой записи " +
              (split == std::string::npos ? std::string() : subject.substr(split + 1));
     }
+    case MessageId::CalibrationHeaderMissing:
+      return "Нет заголовка sample,km, time,km или distance_m,km";
+    case MessageId::CalibrationHeaderWrong:
+      return "Заголовок должен быть sample,km, time,km или distance_m,km, или то же через ';'";
+    case MessageId::CalibrationTwoFields:
+      return "В строке нужны два поля: место и его километр";
+    case MessageId::CalibrationNotAPlace:
+      return subject + " — не место записи";
+    case MessageId::CalibrationNotAKilometre:
+      return subject + " — не километр";
+    case MessageId::CalibrationOutsideRun:
+      return "Место привязки " + subject + " лежит вне записи";
   }
   return error.Message();
 }

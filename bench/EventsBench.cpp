@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
 #include "data/Loader.h"
@@ -74,6 +76,35 @@ void BM_EventsMillionSamples(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (run.SampleCount - 1));
 }
 BENCHMARK(BM_EventsMillionSamples)->Unit(benchmark::kMillisecond);
+
+// The same with the kilometres of a calibration of range(0) points (0: none)
+// spread along the run, a few percent off the recorded distance, so that
+// the limits are looked up by the true kilometre.
+std::shared_ptr<const lenta::Calibration> CalibrationAlong(float length, int64_t points) {
+  std::vector<lenta::CalibrationPoint> list;
+  lenta::Extended km = 40;
+  const lenta::Extended step = length / static_cast<lenta::Extended>(points - 1);
+  for (int64_t i = 0; i < points; ++i) {
+    list.push_back({step * static_cast<lenta::Extended>(i), km, 0});
+    km += step * (i % 2 == 0 ? 1.02L : 1.03L) / 1000;
+  }
+  return std::make_shared<const lenta::Calibration>(std::move(list), true);
+}
+
+void BM_EventsMillionSamplesCalibrated(benchmark::State& state) {
+  const lenta::Run& run = MillionSampleRun().Run;
+  const lenta::SpeedLimits limits(LimitRows(run.Samples.back().Distance / 1000.0 + 40));
+  lenta::EventSettings settings;
+  settings.Limits = &limits;
+  settings.Km.StartKm = 40;
+  if (state.range(0) > 0) settings.Km.TrueKm = CalibrationAlong(run.Samples.back().Distance, state.range(0));
+  for (auto _ : state) {
+    const std::vector<lenta::Event> found = lenta::FindEvents(run.Samples, settings);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetItemsProcessed(state.iterations() * (run.SampleCount - 1));
+}
+BENCHMARK(BM_EventsMillionSamplesCalibrated)->Arg(0)->Arg(2)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_LimitsTableOfAThousandRows(benchmark::State& state) {
   const std::vector<lenta::LimitRow> rows = LimitRows(20000);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
@@ -132,6 +133,40 @@ void BM_ReDrawNullCanvas(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReDrawNullCanvas)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The three views with a calibration of range(1) points (0: none) spread
+// along the run, its kilometres a few percent off the recorded distance:
+// the grid's cost of the true kilometre.
+void BM_ReDrawCalibrated(benchmark::State& state) {
+  const BenchView view = ViewOf(state.range(0));
+  const int64_t points = state.range(1);
+  state.SetLabel(std::string(kViewNames[state.range(0)]) + "/" + std::to_string(points) + " points");
+  const Run& run = ChartRun();
+  View grid = StartView();
+  if (points > 0) {
+    std::vector<CalibrationPoint> list;
+    Extended km = 40;
+    const Extended step = run.LastDistance() / static_cast<Extended>(points - 1);
+    for (int64_t i = 0; i < points; ++i) {
+      list.push_back({step * static_cast<Extended>(i), km, 0});
+      km += step * (i % 2 == 0 ? 1.02L : 1.03L) / 1000;
+    }
+    grid.TrueKm = std::make_shared<const Calibration>(std::move(list), true);
+    grid.GridShift = 0;
+  }
+  Bitmap bitmap(kWidth, kHeight);
+  RasterCanvas canvas(bitmap);
+  const ViewSettings controls{view.Scale, false, true};
+  ReDraw(run, grid, canvas, controls, view.Offset);
+  for (auto _ : state) {
+    ReDraw(run, grid, canvas, controls, view.Offset);
+    benchmark::DoNotOptimize(bitmap.Pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReDrawCalibrated)
+    ->ArgsProduct({{0, 1, 2}, {0, 2, 1000}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Floor(benchmark::State& state) {
   Bitmap bitmap(kWidth, kHeight);

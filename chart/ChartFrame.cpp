@@ -22,11 +22,11 @@ class KmLines {
 
   void Add(int32_t x, float label) {
     if (kPool - used_ < kFloatTextSize) Flush();
-    char* text = pool_.data() + used_;
-    const size_t size = FormatWhole(label, text);
-    used_ += size;
-    lines_[count_++] = {x, std::string_view(text, size)};
-    if (count_ == kLines) Flush();
+    Put(x, FormatWhole(label, pool_.data() + used_));
+  }
+  void Add(int32_t x, int64_t label) {
+    if (kPool - used_ < kIntTextSize) Flush();
+    Put(x, FormatInt(label, pool_.data() + used_));
   }
   void Flush() {
     const size_t count = count_;
@@ -36,6 +36,12 @@ class KmLines {
   }
 
  private:
+  void Put(int32_t x, size_t size) {
+    lines_[count_++] = {x, std::string_view(pool_.data() + used_, size)};
+    used_ += size;
+    if (count_ == kLines) Flush();
+  }
+
   static constexpr size_t kLines = 512;
   static constexpr size_t kPool = 4096;
   Canvas& canvas_;
@@ -61,6 +67,17 @@ void DrawBackground(Canvas& canvas) {
 }
 
 void DrawKmGrid(const KmGrid& grid, Canvas& canvas) {
+  if (grid.TrueKm()) {
+    const TrueKmLines range = grid.TrueLinesOn(canvas.Width());
+    KmLines lines(canvas);
+    Calibration::Cursor cursor;
+    Gathering(lines, [&] {
+      for (int64_t k = range.First; k <= range.Last; k += range.Step) {
+        lines.Add(Wrap32(WrapAdd(grid.Offset(), grid.TrueLineColumn(k, cursor))), k);
+      }
+    });
+    return;
+  }
   const KmLineRange range = grid.LinesOn(canvas.Width());
   KmLines lines(canvas);
   Gathering(lines, [&] {

@@ -3,14 +3,14 @@
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "data/Arith.h"
-#include "scale/KmInit.h"
 
 namespace lenta {
 
 View ViewState(const RenderSettings& settings) {
   View view;
   view.Scale = settings.Scale;
-  KmInit(view, view.Scale, settings.StartKm, !settings.CountDown);
+  view.TrueKm = settings.TrueKm;
+  KmInitView(view, view.Scale, settings.StartKm, !settings.CountDown);
   const int step = settings.GridShiftPresses < 0 ? -1 : 1;
   for (int64_t n = 0; n != settings.GridShiftPresses; n += step) {
     float next = ToSingle(static_cast<Extended>(view.GridShift) + step);

@@ -37,19 +37,21 @@ int EventsCommand(const std::vector<std::string_view>& args) {
   if (request.Review.empty()) {
     return WriteManyRuns(request, EventTableHeader(format),
                          [format](std::string& out, const std::string& path, const EventSettings& settings,
-                                  int loadThreads) {
+                                  int loadThreads, const CalibrationOption& calibration) {
                            const Run run = LoadRecordingFile(path, loadThreads);
-                           AppendEventRows(out, format, path, FindEvents(run.Samples, settings));
+                           AppendEventRows(out, format, path,
+                                           FindEvents(run.Samples, SettingsForRun(settings, calibration, run)));
                          });
   }
   const std::optional<Review> review = LoadReviewOrReport(request);
   if (!review) return 1;
   return WriteManyRuns(request, ReviewedEventTableHeader(format),
                        [format, &review](std::string& out, const std::string& path, const EventSettings& settings,
-                                         int /*loadThreads*/) {
+                                         int /*loadThreads*/, const CalibrationOption& calibration) {
                          const DigestedRun digested = LoadDigestedRecordingFile(path);
                          CheckReviewIsOf(*review, RecordingNameOf(path), Sha256::Hex(digested.Digest));
-                         AppendReviewedEventRows(out, format, path, FindEvents(digested.Run.Samples, settings),
+                         const EventSettings forRun = SettingsForRun(settings, calibration, digested.Run);
+                         AppendReviewedEventRows(out, format, path, FindEvents(digested.Run.Samples, forRun),
                                                  *review);
                        });
 }

@@ -33,8 +33,12 @@ struct FileOutcome {
 class RecordingJobs {
  public:
   RecordingJobs(const std::vector<std::string>& recordings, const EventSettings& settings,
-                const RowsOfRecording& rowsOf)
-      : recordings_(recordings), settings_(settings), rowsOf_(rowsOf), outcomes_(recordings.size()) {}
+                const CalibrationOption& calibration, const RowsOfRecording& rowsOf)
+      : recordings_(recordings),
+        settings_(settings),
+        calibration_(calibration),
+        rowsOf_(rowsOf),
+        outcomes_(recordings.size()) {}
 
   ~RecordingJobs() {
     stop_ = true;
@@ -77,7 +81,7 @@ class RecordingJobs {
   FileOutcome Run(const std::string& path) const {
     FileOutcome outcome;
     try {
-      rowsOf_(outcome.Rows, path, settings_, loadThreads_);
+      rowsOf_(outcome.Rows, path, settings_, loadThreads_, calibration_);
     } catch (const Error& e) {
       outcome.Rows = std::string();
       outcome.Failure = e;
@@ -90,6 +94,7 @@ class RecordingJobs {
 
   const std::vector<std::string>& recordings_;
   const EventSettings& settings_;
+  const CalibrationOption& calibration_;
   const RowsOfRecording& rowsOf_;
   std::vector<FileOutcome> outcomes_;
   std::vector<std::thread> threads_;
@@ -115,7 +120,7 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
                                         {"--margin", "", true},
                                         {"--overspeed-min", "", true},
                                         {"--gap-min", "", true},
-                                        {"--review", "", true}});
+                                        {"--review", "", true}, kCalibrationSpec});
   ManyRunsRequest request;
   if (options.Help) {
     request.Help = true;
@@ -149,6 +154,7 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
     throw UsageError("--start-km " + start + ": " + e.Message());
   }
   request.Jobs = JobsOption(options);
+  request.Calibration = CalibrationPathOption(options);
   ReadThresholds(options, request.Thresholds);
   if (const std::string* review = options.Value("--review")) {
     if (review->empty()) throw UsageError("--review needs a file name");
@@ -157,6 +163,12 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
   }
   request.Given = std::move(options);
   return request;
+}
+
+EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOption& calibration, const Run& run) {
+  EventSettings forRun = settings;
+  if (calibration.Given()) forRun.Km.TrueKm = calibration.Resolve(run, settings.Km.CountUp);
+  return forRun;
 }
 
 int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf) {
@@ -168,6 +180,7 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
   for (const std::string& path : request.Recordings) read.push_back({path, "the recording"});
   if (!request.Limits.empty()) read.push_back({request.Limits, "the limits file"});
   if (!request.Review.empty()) read.push_back({request.Review, "the review"});
+  if (!request.Calibration.empty()) read.push_back({request.Calibration, std::string(kCalibrationFileName)});
   std::optional<OutputFile> file;
   try {
     RefuseToReplace(request.Output, read);
@@ -186,11 +199,13 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
       return ReportError(request.Limits, "Out of memory");
     }
   }
+  CalibrationOption calibration(request.Calibration);
+  if (!calibration.ReadOrReport()) return 1;
   const EventSettings settings{request.Thresholds, request.Km, limits ? &*limits : nullptr};
 
   int status = 0;
   try {
-    RecordingJobs jobs(request.Recordings, settings, rowsOf);
+    RecordingJobs jobs(request.Recordings, settings, calibration, rowsOf);
     jobs.Start(request.Jobs);
     file->Write(header);
     for (size_t i = 0; i < request.Recordings.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "cli/CalibrationOption.h"
 #include "cli/Options.h"
 #include "export/EventTable.h"
 
@@ -17,6 +18,7 @@ namespace lenta::cli {
 struct ManyRunsRequest {
   std::vector<std::string> Recordings;
   std::string Limits;  // empty without --limits
+  std::string Calibration;  // empty without --calibration
   std::string Output = "-";
   EventFormat Format = EventFormat::Csv;
   KmCounting Km;
@@ -33,12 +35,18 @@ struct ManyRunsRequest {
 ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args);
 
 // Appends the rows of one recording to `out`, reading it on up to
-// `loadThreads` threads; throws Error (or bad_alloc) when the recording
-// cannot be read. Called on several threads at once.
+// `loadThreads` threads, its kilometres those of the calibration for it when
+// one is given; throws Error (or bad_alloc) when the recording cannot be
+// read or the calibration does not fit it. Called on several threads at
+// once.
 using RowsOfRecording = std::function<void(std::string& out, const std::string& path, const EventSettings& settings,
-                                           int loadThreads)>;
+                                           int loadThreads, const CalibrationOption& calibration)>;
 
-// Checks the output, reads the limits file, then writes `header` and the
+// The settings with the kilometres of the calibration for `run`, when one
+// is given. Throws Error naming the calibration file's line.
+EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOption& calibration, const Run& run);
+
+// Checks the output, reads the limits and calibration files, then writes `header` and the
 // rows of each recording in the order given, reading `request.Jobs` of
 // them at once; the jobs left over go to the loads, so that one recording
 // alone is read on all of them. Returns the exit status.

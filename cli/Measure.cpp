@@ -10,6 +10,7 @@
 #include "analysis/Place.h"
 #include "analysis/Readout.h"
 #include "chart/RenderSettings.h"
+#include "cli/CalibrationOption.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -28,6 +29,12 @@ Extended KmOption(const Options& options, std::string_view name) {
   const std::optional<Extended> metres = ReadKm(*text);
   if (!metres) throw UsageError(std::string(name) + " needs a kilometre such as 123.4, not '" + *text + "'");
   return *metres;
+}
+
+// The recorded distance between the two places, to the metre.
+std::string RecordedDistanceText(const Measurement& m) {
+  constexpr Extended kReach = 0x1p62L;
+  return m.RecordedMetres < kReach ? KmText(Round(m.RecordedMetres)) : std::string(kNoValue);
 }
 
 }  // namespace
@@ -50,7 +57,8 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
              {"--start-km", "", true},
              {"--down", "", false},
              {"--scale", "", true},
-             {"--jobs", "-j", true}});
+             {"--jobs", "-j", true},
+             kCalibrationSpec});
   if (options.Help) return PrintUsage("measure");
   if (options.Positionals.size() != 1) throw UsageError("measure needs exactly one recording");
   const Extended from = KmOption(options, "--from");
@@ -60,15 +68,23 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   settings.StartKm = StartKmOption(options);
   settings.CountDown = options.Has("--down");
   const int jobs = JobsOption(options);
+  CalibrationOption calibration(CalibrationPathOption(options));
 
   const std::string& path = options.Positionals[0];
+  if (!calibration.ReadOrReport()) return 1;
   std::optional<Run> loaded = LoadOrReport(path, jobs);
   if (!loaded) return 1;
   std::string report;
+  std::shared_ptr<const Run> run;
   try {
-    const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
+    run = InstallRun(std::move(*loaded));
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  }
+  if (!calibration.ResolveOrReport(*run, !settings.CountDown, settings.TrueKm)) return 1;
+  try {
     const View view = ViewState(settings);
-    const KmGrid grid(view, view.Scale, {0, !settings.CountDown, !settings.CountDown});
+    const KmGrid grid(view, view.Scale, GridViewOf(view, 0, !settings.CountDown));
     const std::optional<Extended> a = PlaceOfKm(*run, grid, from);
     const std::optional<Extended> b = PlaceOfKm(*run, grid, to);
     for (const auto& [place, metres, name] : {std::tuple{a, from, "--from"}, std::tuple{b, to, "--to"}}) {
@@ -79,7 +95,10 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
       }
       return ReportError(path, asked + " lies outside the run");
     }
-    report = MeasurementReport(MeasurementTexts(MeasureBetween(*run, view.Scale, *a, *b)));
+    const Measurement measured = MeasureBetween(*run, view.Scale, *a, *b, view.TrueKm.get());
+    report = MeasurementReport(MeasurementTexts(measured));
+    // The true distance, and beside it the recorded one.
+    if (view.TrueKm) report += "recorded:       " + RecordedDistanceText(measured) + " km\n";
   } catch (const Error& e) {
     return ReportError(path, e);
   }

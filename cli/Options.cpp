@@ -26,6 +26,8 @@ constexpr std::string_view kManyRunsOptions =
     "                      and decimal commas as a spreadsheet saves it\n"
     "      --start-km X    kilometre at the start of each run (default 0)\n"
     "      --down          kilometres count down along the run\n"
+    "      --calibration FILE  the true kilometre: CSV of sample,km, time,km or\n"
+    "                      distance_m,km (or the same with ';' and decimal commas)\n"
     "      --format F      csv or jsonl, one JSON object a line (default: the\n"
     "                      extension of FILE, csv for standard output)\n"
     "      --jobs N        recordings read at once (default: the processors)\n"
@@ -45,9 +47,11 @@ constexpr std::string_view kManyRunsOptions =
 
 constexpr CommandUsage kCommands[] = {
     {"export",
-     "  lenta-cli export RECORDING [--output FILE] [--format csv] [--jobs N]\n"
+     "  lenta-cli export RECORDING [--output FILE] [--format csv] [--calibration FILE]\n"
+     "                  [--jobs N]\n"
      "      Decodes the recording and writes its samples as CSV to standard output\n"
      "      or to FILE.\n"
+     "      --calibration FILE  adds a column km, each sample's true kilometre\n"
      "      --jobs N        the threads that read the recording and write the CSV\n"
      "                      (default: the processors)\n",
      true},
@@ -61,23 +65,26 @@ constexpr CommandUsage kCommands[] = {
      false},
     {"events",
      "  lenta-cli events RECORDING... [--limits FILE] [--start-km X] [--down]\n"
-     "                  [--format csv|jsonl] [--jobs N] [--output FILE] [thresholds]\n"
+     "                  [--calibration FILE] [--format csv|jsonl] [--jobs N]\n"
+     "                  [--output FILE] [thresholds]\n"
      "      Lists the events of each run: stop, red, indication, aux_fall, gap and,\n"
      "      with --limits, overspeed; in the order of the files, each in run order.\n"
      "      With fewer recordings than jobs, each is read on the jobs left over.\n",
      true},
     {"summary",
      "  lenta-cli summary RECORDING... [--limits FILE] [--start-km X] [--down]\n"
-     "                   [--format csv|jsonl] [--jobs N] [--output FILE] [thresholds]\n"
+     "                   [--calibration FILE] [--format csv|jsonl] [--jobs N]\n"
+     "                   [--output FILE] [thresholds]\n"
      "      A row for each run, in the order of the files: the recording, its\n"
      "      SHA-256, first and last time, samples, length, running and stopped\n"
      "      time, average speed while moving, highest speed, the distance under\n"
-     "      each colour and the count of each kind of event (as events finds them).\n",
+     "      each colour and the count of each kind of event (as events finds them).\n"
+     "      With --calibration the length is the true one.\n",
      true},
     {"render",
      "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
      "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
-     "                  [--format png|pdf|svg] [--jobs N]\n"
+     "                  [--calibration FILE] [--format png|pdf|svg] [--jobs N]\n"
      "      Draws the chart as the window shows it after loading the recording.\n"
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
      "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n"
@@ -88,6 +95,8 @@ constexpr CommandUsage kCommands[] = {
      "      --offset PX     x position of the start of the run (default 0)\n"
      "      --grid-shift N  moves the kilometre grid by N pixels, as N presses of '>'\n"
      "                      (or of '<' when N is negative)\n"
+     "      --calibration FILE  the grid's lines on the whole true kilometres, which\n"
+     "                      --start-km no longer sets\n"
      "      --size WxH      image size (default 985x601)\n"
      "      --whole         the whole run in one image, 10 pixels of margin on each\n"
      "                      side; only the height of --size is used\n"
@@ -96,25 +105,28 @@ constexpr CommandUsage kCommands[] = {
      true},
     {"measure",
      "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
-     "                   [--jobs N]\n"
+     "                   [--calibration FILE] [--jobs N]\n"
      "      Prints what lies between two kilometres as the grid labels them: the\n"
      "      distance, the time between the samples under them, the average speed\n"
      "      and the lowest and highest speed of the samples between them.\n"
      "      --start-km X    kilometre at the start of the run (default 0)\n"
      "      --down          kilometres count down along the run\n"
      "      --scale N       metres per pixel of the view whose grid is read (default 25)\n"
+     "      --calibration FILE  true kilometres: the distance is the true one, and a\n"
+     "                      line 'recorded:' gives the recorded distance beside it\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      false},
     {"print",
      "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
      "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
-     "                 [--from KM] [--to KM] [--format pdf] [--jobs N]\n"
+     "                 [--from KM] [--to KM] [--calibration FILE] [--format pdf] [--jobs N]\n"
      "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
      "      by 5 mm, each with a header line.\n"
      "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
      "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
      "      --from, --to    the kilometres, as the grid labels them, to print\n"
+     "      --calibration FILE  true kilometres for the grid, the range and the headers\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      true},

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "chart/RenderSettings.h"
+#include "cli/CalibrationOption.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -32,6 +33,15 @@ std::string_view FileNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+void CheckRangeOrder(const PrintRange& range, bool countUp) {
+  if (!range.FromKm || !range.ToKm) return;
+  const double from = *range.FromKm;
+  const double to = *range.ToKm;
+  if (countUp ? from > to : from < to) {
+    throw UsageError(std::string("--from lies after --to while kilometres count ") + (countUp ? "up" : "down"));
+  }
+}
+
 }  // namespace
 
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
@@ -45,7 +55,8 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--from", "", true},
                                         {"--to", "", true},
                                         {"--format", "", true},
-                                        {"--jobs", "-j", true}});
+                                        {"--jobs", "-j", true},
+                                        kCalibrationSpec});
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -81,14 +92,9 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   request.RealTape = options.Has("--real-tape");
   request.Range.FromKm = KmOption(options, "--from");
   request.Range.ToKm = KmOption(options, "--to");
-  if (request.Range.FromKm && request.Range.ToKm) {
-    const double from = *request.Range.FromKm;
-    const double to = *request.Range.ToKm;
-    if (request.CountDown ? from < to : from > to) {
-      throw UsageError(std::string("--from lies after --to while kilometres count ") +
-                       (request.CountDown ? "down" : "up"));
-    }
-  }
+  request.Calibration = CalibrationPathOption(options);
+  // A calibration tells its own direction once it is read.
+  if (request.Calibration.empty()) CheckRangeOrder(request.Range, !request.CountDown);
   return request;
 }
 
@@ -106,6 +112,8 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
+  CalibrationOption calibration(request.Calibration);
+  if (!calibration.ReadOrReport()) return 1;
   std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
 
@@ -115,10 +123,18 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   settings.StartKm = request.StartKm;
   settings.CountDown = request.CountDown;
   std::shared_ptr<const Run> run;
+  try {
+    run = InstallRun(std::move(*loaded));
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  if (!calibration.ResolveOrReport(*run, !request.CountDown, settings.TrueKm)) return 1;
+  if (settings.TrueKm) CheckRangeOrder(request.Range, settings.TrueKm->CountsUp());
   std::optional<View> view;
   PrintLayout layout;
   try {
-    run = InstallRun(std::move(*loaded));
     view.emplace(ViewState(settings));
     layout = LayoutPrint(*run, *view, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
   } catch (const Error& e) {

@@ -21,6 +21,7 @@ struct PrintRequest {
   bool RealTape = false;
   PrintRange Range;
   int Jobs = 1;  // threads of the load
+  std::string Calibration;  // the file of --calibration, empty without it
 };
 // Reads and checks the options of a print; throws UsageError.
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args);

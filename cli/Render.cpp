@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "chart/ReDraw.h"
+#include "cli/CalibrationOption.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -28,7 +29,8 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
                                         {"--size", "", true},
                                         {"--whole", "", false},
                                         {"--format", "", true},
-                                        {"--jobs", "-j", true}});
+                                        {"--jobs", "-j", true},
+                                        kCalibrationSpec});
   RenderRequest request;
   if (options.Help) {
     request.Help = true;
@@ -40,6 +42,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   request.Recording = options.Positionals[0];
   request.Output = *output;
   request.Jobs = JobsOption(options);
+  request.Calibration = CalibrationPathOption(options);
   if (const std::string* format = options.Value("--format")) {
     const std::optional<PictureFormat> named = PictureFormatOfName(*format);
     if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
@@ -85,13 +88,11 @@ constexpr std::string_view kScaleOption = "--scale";
 
 // The view as PDF or SVG. The document is written as it is drawn, so the
 // chart's errors are those of the recording and the rest the output's.
-int WriteVectorView(RenderRequest& request, Run loaded, OutputFile& file) {
+int WriteVectorView(RenderRequest& request, std::shared_ptr<const Run> run, OutputFile& file) {
   const std::string& path = request.Recording;
   RenderSettings& settings = request.Settings;
-  std::shared_ptr<const Run> run;
   std::optional<View> view;
   try {
-    run = InstallRun(std::move(loaded));
     view.emplace(ViewState(settings));
     if (request.Whole) FitWholeRun(run->Samples, settings, kScaleOption);
   } catch (const Error& e) {
@@ -148,14 +149,24 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
+  CalibrationOption calibration(request.Calibration);
+  if (!calibration.ReadOrReport()) return 1;
   std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
-  if (request.Format != PictureFormat::Png) return WriteVectorView(request, std::move(*loaded), *file);
+  std::shared_ptr<const Run> run;
+  try {
+    run = InstallRun(std::move(*loaded));
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  if (!calibration.ResolveOrReport(*run, !request.Settings.CountDown, request.Settings.TrueKm)) return 1;
+  if (request.Format != PictureFormat::Png) return WriteVectorView(request, run, *file);
   Bitmap bitmap;
   try {
     // The view is set up as the window sets it, so that its errors come in
     // the window's order, before the whole run is measured.
-    const std::shared_ptr<const Run> run = InstallRun(std::move(*loaded));
     const View view = ViewState(request.Settings);
     if (request.Whole) FitWholeRun(run->Samples, request.Settings, kScaleOption);
     bitmap = DrawView(*run, view, request.Settings);

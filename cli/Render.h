@@ -23,6 +23,7 @@ struct RenderRequest {
   // By --format, else by the output's extension; PNG when neither names one.
   PictureFormat Format = PictureFormat::Png;
   int Jobs = 1;  // threads of the load
+  std::string Calibration;  // the file of --calibration, empty without it
 };
 // Reads and checks the options of a render; throws UsageError.
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);

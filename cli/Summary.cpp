@@ -22,20 +22,24 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
                          // The digest is taken in the one reading of the load on
                          // one thread, so the threads left over are not used.
                          [format](std::string& out, const std::string& path, const EventSettings& settings,
-                                  int /*loadThreads*/) {
-                           AppendSummaryRow(out, format, path, SummarizeRecordingFile(path, settings));
+                                  int /*loadThreads*/, const CalibrationOption& calibration) {
+                           const auto forRun = [&](const Run& run) {
+                             return SettingsForRun(settings, calibration, run);
+                           };
+                           AppendSummaryRow(out, format, path, SummarizeRecordingFileWith(path, forRun));
                          });
   }
   const std::optional<Review> review = LoadReviewOrReport(request);
   if (!review) return 1;
   return WriteManyRuns(request, ReviewedSummaryTableHeader(format),
                        [format, &review](std::string& out, const std::string& path, const EventSettings& settings,
-                                         int /*loadThreads*/) {
+                                         int /*loadThreads*/, const CalibrationOption& calibration) {
                          const DigestedRun digested = LoadDigestedRecordingFile(path);
                          CheckReviewIsOf(*review, RecordingNameOf(path), Sha256::Hex(digested.Digest));
+                         const EventSettings forRun = SettingsForRun(settings, calibration, digested.Run);
                          const std::vector<TSample>& samples = digested.Run.Samples;
-                         const std::vector<Event> events = FindEvents(samples, settings);
-                         RunSummary summary = SummaryOf(samples, events);
+                         const std::vector<Event> events = FindEvents(samples, forRun);
+                         RunSummary summary = SummaryOf(samples, events, forRun.Km.TrueKm.get());
                          summary.Digest = digested.Digest;
                          AppendReviewedSummaryRow(out, format, path, summary, CountVerdicts(*review, events));
                        });

@@ -61,6 +61,12 @@ enum class MessageId {
   // subject: the recording the review is of and the one it was offered for,
   // each as "NAME (SHA-256 HEX)", on two lines
   ReviewOfAnotherRecording,
+  CalibrationHeaderMissing,
+  CalibrationHeaderWrong,
+  CalibrationTwoFields,
+  CalibrationNotAPlace,      // subject: the field, quoted
+  CalibrationNotAKilometre,  // subject: the field, quoted
+  CalibrationOutsideRun,     // subject: the place as the file writes it
 };
 
 class Error : public std::runtime_error {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/Arith.h"
 #include "data/TimeText.h"
 #include "data/WorkerPool.h"
 #include "export/NumberText.h"
@@ -15,10 +17,15 @@ namespace lenta {
 namespace {
 
 constexpr std::string_view kCsvHeader = "sample,time,speed_kmh,distance_m,aux,indication,step,minutes,seconds\n";
+// With a calibration, the true kilometre of each sample comes last.
+constexpr std::string_view kCsvHeaderWithKm =
+    "sample,time,speed_kmh,distance_m,aux,indication,step,minutes,seconds,km\n";
 constexpr size_t kChunk = 1 << 18;
 // Room for the longest row: nine fields and their separators, each field
 // with the room its writer stores into (kNumberTextRoom at most).
-constexpr size_t kMaxRow = 9 * 25;
+constexpr size_t kMaxRow = 10 * 25;
+// The true kilometres written, to the metre; beyond this none is.
+constexpr Extended kKmReach = 1e15L;
 
 // The sample number as text, counted up in place, which costs less than
 // writing each number anew.
@@ -53,8 +60,25 @@ class RowNumber {
   int size_ = 1;
 };
 
-// Writes the row of sample `s` at `p`, which has room for kMaxRow bytes.
-char* PutRow(char* p, RowNumber& number, const TSample& s) {
+// A kilometre with three decimals, to the metre: "-12.345"; an empty field
+// for one too large to write.
+char* PutKm(char* p, Extended km) {
+  if (!(std::fabs(km) < kKmReach)) return p;
+  const int64_t metres = Round(km * 1000);
+  uint64_t size = static_cast<uint64_t>(metres < 0 ? -metres : metres);
+  if (metres < 0) *p++ = '-';
+  p = std::to_chars(p, p + 20, size / 1000).ptr;
+  *p++ = '.';
+  const unsigned rest = static_cast<unsigned>(size % 1000);
+  *p++ = static_cast<char>('0' + rest / 100);
+  *p++ = static_cast<char>('0' + rest / 10 % 10);
+  *p++ = static_cast<char>('0' + rest % 10);
+  return p;
+}
+
+// Writes the row of sample `s` at `p`, which has room for kMaxRow bytes,
+// with its true kilometre when there is a calibration.
+char* PutRow(char* p, RowNumber& number, const TSample& s, const Calibration* trueKm) {
   p = number.PutNext(p);
   *p++ = ',';
   p = PutTime(p, s.Minutes, s.Seconds);
@@ -72,19 +96,25 @@ char* PutRow(char* p, RowNumber& number, const TSample& s) {
   p = PutUnsigned(p, s.Minutes);
   *p++ = ',';
   p = PutUnsigned(p, s.Seconds);
+  if (trueKm) {
+    *p++ = ',';
+    p = PutKm(p, trueKm->KmAt(s.Distance));
+  }
   *p++ = '\n';
   return p;
 }
 
 // The rows are written straight into the chunk, which has room for one
 // more row whenever it is below kChunk.
-void WriteRowsFast(const Run& run, const std::function<void(std::string_view)>& sink) {
+void WriteRowsFast(const Run& run, const std::function<void(std::string_view)>& sink,
+                   const Calibration* trueKm = nullptr) {
   std::string chunk(kChunk + kMaxRow, '\0');
   char* const begin = chunk.data();
-  char* p = std::copy(kCsvHeader.begin(), kCsvHeader.end(), begin);
+  const std::string_view header = trueKm ? kCsvHeaderWithKm : kCsvHeader;
+  char* p = std::copy(header.begin(), header.end(), begin);
   RowNumber number;
   for (size_t i = 1; i < run.Samples.size(); ++i) {
-    p = PutRow(p, number, run.Samples[i]);
+    p = PutRow(p, number, run.Samples[i], trueKm);
     if (static_cast<size_t>(p - begin) >= kChunk) {
       sink(std::string_view(begin, static_cast<size_t>(p - begin)));
       p = begin;
@@ -99,7 +129,8 @@ constexpr size_t kBlockRows = size_t{1} << 13;
 // The rows in blocks, each written on one of the threads into a buffer of
 // its own, a round of blocks at a time: while one round is written, the
 // sink takes the round before, in order, on one thread at a time.
-void WriteRowsInParallel(const Run& run, const std::function<void(std::string_view)>& sink, int threads) {
+void WriteRowsInParallel(const Run& run, const std::function<void(std::string_view)>& sink, int threads,
+                         const Calibration* trueKm) {
   const size_t rows = run.Samples.size() - 1;
   const size_t blocks = (rows + kBlockRows - 1) / kBlockRows;
   WorkerPool pool(threads);
@@ -115,7 +146,7 @@ void WriteRowsInParallel(const Run& run, const std::function<void(std::string_vi
     const size_t last = std::min(first + kBlockRows, rows + 1);
     RowNumber number(first - 1);
     char* p = into.Text.get();
-    for (size_t i = first; i < last; ++i) p = PutRow(p, number, run.Samples[i]);
+    for (size_t i = first; i < last; ++i) p = PutRow(p, number, run.Samples[i], trueKm);
     into.Size = static_cast<size_t>(p - into.Text.get());
   };
   auto handOn = [&](size_t count, size_t set) {
@@ -124,7 +155,7 @@ void WriteRowsInParallel(const Run& run, const std::function<void(std::string_vi
       sink(std::string_view(block.Text.get(), block.Size));
     }
   };
-  sink(kCsvHeader);
+  sink(trueKm ? kCsvHeaderWithKm : kCsvHeader);
   size_t pending = 0;  // blocks of the round before, still to be handed on
   for (size_t first = 0, r = 0; first < blocks; first += round, ++r) {
     const size_t count = std::min(round, blocks - first);
@@ -204,12 +235,13 @@ void WriteRows(const Run& run, const std::function<void(std::string_view)>& sink
 }  // namespace with_to_chars
 }  // namespace
 
-void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads) {
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads,
+              const Calibration* trueKm) {
   const size_t rows = run.Samples.empty() ? 0 : run.Samples.size() - 1;
   if (threads > 1 && rows > kBlockRows) {
-    WriteRowsInParallel(run, sink, threads);
+    WriteRowsInParallel(run, sink, threads, trueKm);
   } else {
-    WriteRowsFast(run, sink);
+    WriteRowsFast(run, sink, trueKm);
   }
 }
 

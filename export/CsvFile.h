@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "data/Loader.h"
+#include "grid/Calibration.h"
 
 namespace lenta {
 
@@ -21,7 +22,9 @@ void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink,
               CsvNumbers numbers = CsvNumbers::Fast);
 // The same bytes, the rows written in blocks on up to `threads` threads.
 // The sink is called one call at a time, in order, but not always on the
-// calling thread.
-void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads);
+// calling thread. With a calibration each row ends in a column km, the
+// sample's true kilometre with three decimals.
+void WriteCsv(const Run& run, const std::function<void(std::string_view)>& sink, int threads,
+              const Calibration* trueKm = nullptr);
 
 }  // namespace lenta

@@ -1,6 +1,7 @@
 #include "grid/Calibration.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -64,6 +65,21 @@ Calibration::Calibration(std::vector<CalibrationPoint> points, bool countUp) : c
   points.clear();
   for (const GivenPoint& g : given) points.push_back(g.Point);
   points_ = std::move(points);
+  for (size_t i = 0; i + 1 < points_.size(); ++i) {
+    const CalibrationPoint& a = points_[i];
+    const CalibrationPoint& b = points_[i + 1];
+    slopes_.push_back((b.Km - a.Km) / (b.Metres - a.Metres));
+    inverseSlopes_.push_back((b.Metres - a.Metres) / (b.Km - a.Km));
+  }
+  constexpr double kBeyond = std::numeric_limits<double>::infinity();
+  if (points_.size() == 1) {
+    doubleSegments_.push_back({-kBeyond, kBeyond, static_cast<double>(points_[0].Km), countsUp_ ? 1e-3 : -1e-3});
+  }
+  for (size_t i = 0; i < slopes_.size(); ++i) {
+    doubleSegments_.push_back({i == 0 ? -kBeyond : static_cast<double>(points_[i].Metres),
+                               i + 1 == slopes_.size() ? kBeyond : static_cast<double>(points_[i + 1].Metres),
+                               static_cast<double>(points_[i].Km), static_cast<double>(slopes_[i])});
+  }
 }
 
 size_t Calibration::SegmentOfMetres(Extended metres) const {
@@ -84,28 +100,57 @@ size_t Calibration::SegmentOfKm(Extended km) const {
   return std::min(after == 0 ? 0 : after - 1, points_.size() - 2);
 }
 
-Extended Calibration::Slope(size_t segment) const {
-  const CalibrationPoint& a = points_[segment];
-  const CalibrationPoint& b = points_[segment + 1];
-  return (b.Km - a.Km) / (b.Metres - a.Metres);
+bool Calibration::HoldsMetres(size_t segment, Extended metres) const {
+  const bool first = segment == 0;
+  const bool last = segment + 2 == points_.size();
+  return (first || metres >= points_[segment].Metres) && (last || metres < points_[segment + 1].Metres);
+}
+
+bool Calibration::HoldsKm(size_t segment, Extended km) const {
+  const bool first = segment == 0;
+  const bool last = segment + 2 == points_.size();
+  if (countsUp_) return (first || km >= points_[segment].Km) && (last || km < points_[segment + 1].Km);
+  return (first || km <= points_[segment].Km) && (last || km > points_[segment + 1].Km);
 }
 
 Extended Calibration::KmAt(Extended metres) const {
+  Cursor cursor;
+  return KmAt(metres, cursor);
+}
+
+Extended Calibration::MetresAt(Extended km) const {
+  Cursor cursor;
+  return MetresAt(km, cursor);
+}
+
+Extended Calibration::KmAt(Extended metres, Cursor& cursor) const {
   if (points_.size() == 1) {
     const Extended km = (metres - points_[0].Metres) / 1000;
     return points_[0].Km + (countsUp_ ? km : -km);
   }
-  const size_t s = SegmentOfMetres(metres);
-  return points_[s].Km + (metres - points_[s].Metres) * Slope(s);
+  size_t s = cursor.Segment;
+  if (s + 1 >= points_.size() || !HoldsMetres(s, metres)) cursor.Segment = s = SegmentOfMetres(metres);
+  return points_[s].Km + (metres - points_[s].Metres) * slopes_[s];
 }
 
-Extended Calibration::MetresAt(Extended km) const {
+double Calibration::KmAtInDouble(double metres, Cursor& cursor) const {
+  size_t s = cursor.Segment;
+  if (s >= doubleSegments_.size() || !(metres >= doubleSegments_[s].From && metres < doubleSegments_[s].To)) {
+    cursor.Segment = s = points_.size() == 1 ? 0 : SegmentOfMetres(metres);
+  }
+  const DoubleSegment& segment = doubleSegments_[s];
+  const double from = points_.size() == 1 || s == 0 ? static_cast<double>(points_[s].Metres) : segment.From;
+  return segment.Km + (metres - from) * segment.Slope;
+}
+
+Extended Calibration::MetresAt(Extended km, Cursor& cursor) const {
   if (points_.size() == 1) {
     const Extended metres = (km - points_[0].Km) * 1000;
     return points_[0].Metres + (countsUp_ ? metres : -metres);
   }
-  const size_t s = SegmentOfKm(km);
-  return points_[s].Metres + (km - points_[s].Km) / Slope(s);
+  size_t s = cursor.Segment;
+  if (s + 1 >= points_.size() || !HoldsKm(s, km)) cursor.Segment = s = SegmentOfKm(km);
+  return points_[s].Metres + (km - points_[s].Km) * inverseSlopes_[s];
 }
 
 }  // namespace lenta

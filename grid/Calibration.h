@@ -36,6 +36,19 @@ class Calibration {
   // The recorded distance at which the function reaches `km`: the inverse of
   // KmAt, defined everywhere since the function is strictly monotone.
   Extended MetresAt(Extended km) const;
+
+  // Where the last lookup ended, so that a walk along the run or along the
+  // kilometres, whose places mostly stay within one segment, looks up in
+  // constant time; the same values as the lookups without it.
+  struct Cursor {
+    size_t Segment = 0;
+  };
+  Extended KmAt(Extended metres, Cursor& cursor) const;
+  Extended MetresAt(Extended km, Cursor& cursor) const;
+  // KmAt in double precision along a walk, for the kilometres that are
+  // doubles anyway (those the speed limits are looked up at): within a
+  // micrometre of KmAt for any kilometre below 10^6.
+  double KmAtInDouble(double metres, Cursor& cursor) const;
   // Whether the true kilometre rises with the recorded distance.
   bool CountsUp() const { return countsUp_; }
   // The points sorted by recorded distance.
@@ -46,9 +59,21 @@ class Calibration {
   // `metres`, and likewise for a kilometre.
   size_t SegmentOfMetres(Extended metres) const;
   size_t SegmentOfKm(Extended km) const;
-  Extended Slope(size_t segment) const;  // km per metre
+  // Whether `metres` (a kilometre) lies in the segment or, for an end
+  // segment, on its side beyond.
+  bool HoldsMetres(size_t segment, Extended metres) const;
+  bool HoldsKm(size_t segment, Extended km) const;
 
   std::vector<CalibrationPoint> points_;
+  // Of each segment: km per metre, and metres per km.
+  std::vector<Extended> slopes_;
+  std::vector<Extended> inverseSlopes_;
+  // Each segment in double: where it begins and ends (the end segments
+  // reaching to the infinities), its first kilometre and its slope.
+  struct DoubleSegment {
+    double From, To, Km, Slope;
+  };
+  std::vector<DoubleSegment> doubleSegments_;
   bool countsUp_ = true;
 };
 

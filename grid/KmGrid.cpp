@@ -1,5 +1,6 @@
 #include "grid/KmGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/Error.h"
@@ -12,6 +13,10 @@ namespace {
 // A column this far out lies beyond every line; X less the offset stays
 // within the 64-bit range.
 constexpr int64_t kFar = int64_t{1} << 62;
+// Metres of a reading beyond this cannot be rounded; kilometres of lines
+// beyond kLineReach are not drawn, so that their count stays in range.
+constexpr Extended kKmReach = 0x1p62L;
+constexpr Extended kLineReach = 0x1p60L;
 
 }  // namespace
 
@@ -20,6 +25,30 @@ KmGrid::KmGrid(const KmTable& table, int32_t scale, const KmGridView& view)
       scale_(scale),
       view_(view),
       shift_(view.ShiftCountsUp ? -static_cast<Extended>(table.GridShift) : static_cast<Extended>(table.GridShift)) {}
+
+TrueKmLines KmGrid::TrueLinesOn(int32_t width) const {
+  const Extended scale = scale_;
+  const Extended offset = view_.Offset;
+  static_cast<void>(Divide(1000.0L, scale));
+  // The recorded distances at the chart's edges, and the kilometres there;
+  // the function is monotone, so the kilometres between lie between them.
+  const Extended a = view_.TrueKm->KmAt((0 - offset) * scale);
+  const Extended b = view_.TrueKm->KmAt((width - offset) * scale);
+  const Extended lo = std::min(a, b);
+  const Extended hi = std::max(a, b);
+  TrueKmLines lines;
+  if (!(lo > -kLineReach && hi < kLineReach)) return lines;
+  // k + 1 > lo and k < hi.
+  lines.First = static_cast<int64_t>(std::floor(lo));
+  lines.Last = static_cast<int64_t>(std::ceil(hi)) - 1;
+  while ((lines.Last - lines.First) / lines.Step >= kMostTrueKmLines) lines.Step *= 10;
+  if (lines.Step > 1) {
+    // The first multiple of the step at or after First.
+    const int64_t rest = lines.First % lines.Step;
+    lines.First += rest == 0 ? 0 : (rest > 0 ? lines.Step - rest : -rest);
+  }
+  return lines;
+}
 
 KmLineRange KmGrid::LinesOn(int32_t width) const {
   const Extended scale = scale_;
@@ -68,6 +97,14 @@ KmLineRange KmGrid::LinesOn(int32_t width) const {
 std::optional<int64_t> KmGrid::MetresAt(int64_t X) const {
   if (scale_ == 0 || X >= kFar || X <= -kFar) return std::nullopt;
   const int64_t target = X - view_.Offset;
+  if (view_.TrueKm) {
+    // The distance at the column, the grid's shift taken back, so that the
+    // column of a line reads its kilometre.
+    const Extended distance = (static_cast<Extended>(target) - shift_) * static_cast<Extended>(scale_);
+    const Extended metres = view_.TrueKm->KmAt(distance) * 1000;
+    if (!(std::fabs(metres) < kKmReach)) return std::nullopt;
+    return Round(metres);
+  }
   try {
     // Lines move right with i for a positive scale, left for a negative one.
     const bool rising = scale_ > 0;
@@ -104,6 +141,10 @@ std::optional<int64_t> KmGrid::MetresAt(int64_t X) const {
 std::optional<Extended> KmGrid::PlaceOf(Extended metres) const {
   if (scale_ == 0 || !std::isfinite(metres)) return std::nullopt;
   const Extended scale = scale_;
+  if (view_.TrueKm) {
+    const Extended place = view_.TrueKm->MetresAt(metres / 1000) + shift_ * scale;
+    return std::isfinite(place) ? std::optional<Extended>(place) : std::nullopt;
+  }
   const Extended sense = Sense();
   try {
     Extended here = static_cast<Extended>(LineColumn(0));
@@ -122,7 +163,7 @@ std::optional<Extended> KmGrid::PlaceOf(Extended metres) const {
 }
 
 std::optional<Extended> KmGrid::PlaceBeyondEnd(Extended metres) const {
-  if (scale_ == 0 || !std::isfinite(metres)) return std::nullopt;
+  if (scale_ == 0 || !std::isfinite(metres) || view_.TrueKm) return std::nullopt;
   const Extended beyond = (metres - static_cast<Extended>(Label(kLastLine)) * 1000) * Sense();
   if (!(beyond > 0)) return std::nullopt;
   try {

@@ -39,7 +39,7 @@ double PixelWidthMm(int32_t hundredthsPerKm, int32_t scale) {
 
 // The kilometre grid as a print draws it: at offset 0, counting one way
 // for both the labels and the shift.
-KmGrid PrintGrid(const View& view, bool countUp) { return KmGrid(view, view.Scale, {0, countUp, countUp}); }
+KmGrid PrintGrid(const View& view, bool countUp) { return KmGrid(view, view.Scale, GridViewOf(view, 0, countUp)); }
 
 // Reading the kilometres off the grid along the columns of the run. Between
 // two neighbouring lines the reading only grows (counting up) or only falls
@@ -47,11 +47,26 @@ KmGrid PrintGrid(const View& view, bool countUp) { return KmGrid(view, view.Scal
 // table repeats a label.
 class GridReading {
  public:
-  GridReading(const View& view, bool countUp) : grid_(PrintGrid(view, countUp)), sign_(countUp ? 1 : -1) {}
+  // A calibrated grid reads its own direction, and reads it along the whole
+  // run, which is one stretch then.
+  GridReading(const View& view, bool countUp)
+      : grid_(PrintGrid(view, countUp)), sign_((view.TrueKm ? view.TrueKm->CountsUp() : countUp) ? 1 : -1) {}
 
   // The first column in [lo, hi] whose reading has reached `metres` in the
   // counting direction, or nothing.
   std::optional<int64_t> FirstReaching(double metres, int64_t lo, int64_t hi) const {
+    if (grid_.TrueKm()) {
+      if (lo > hi || !Reached(hi, metres)) return std::nullopt;
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (Reached(mid, metres)) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      return lo;
+    }
     for (int32_t i = 0; i < kKmPostCount; ++i) {
       const int64_t from = std::max(lo, Line(i));
       const int64_t to = std::min(hi, i < KmGrid::kLastLine ? Line(i + 1) - 1 : Line(i));
@@ -73,6 +88,18 @@ class GridReading {
 
   // The last column in [lo, hi] whose reading has not passed `metres`.
   std::optional<int64_t> LastWithin(double metres, int64_t lo, int64_t hi) const {
+    if (grid_.TrueKm()) {
+      if (lo > hi || !Within(lo, metres)) return std::nullopt;
+      while (lo < hi) {
+        const int64_t mid = hi - (hi - lo) / 2;
+        if (Within(mid, metres)) {
+          lo = mid;
+        } else {
+          hi = mid - 1;
+        }
+      }
+      return lo;
+    }
     for (int32_t i = KmGrid::kLastLine; i >= 0; --i) {
       const int64_t from = std::max(lo, Line(i));
       const int64_t to = std::min(hi, i < KmGrid::kLastLine ? Line(i + 1) - 1 : Line(i));

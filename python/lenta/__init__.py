@@ -4,11 +4,15 @@
     >>> run = lenta.load("examples/run.txt")
     >>> run.speed_kmh            # float32, a view of the run's samples
     >>> events = run.events(limits="examples/limits.csv")
+    >>> run.events(calibration="examples/calibration.csv")  # true kilometres
     >>> table, errors = lenta.events_many(paths, jobs=0)
     >>> lenta.to_pandas(table)
 
 The columns and rows are those of ``lenta-cli export``, ``events`` and
-``info``; ``run.render()`` draws the chart of ``lenta-cli render``.
+``info``; ``run.render()`` draws the chart of ``lenta-cli render``. Where
+lenta-cli takes ``--calibration FILE``, the module takes ``calibration=``: a
+path, or (place, km) pairs whose place is a sample number (int), a time of
+day "HH:MM:SS" (str) or a recorded distance in metres (float).
 """
 
 from ._lenta import (

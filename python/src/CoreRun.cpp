@@ -8,6 +8,7 @@
 
 #include "chart/RenderSettings.h"
 #include "chart/WholeView.h"
+#include "cli/CalibrationOption.h"
 #include "cli/Render.h"
 #include "data/Error.h"
 #include "data/Loader.h"
@@ -24,8 +25,24 @@ SharedRun LoadRecording(const Recording& recording, int threads) {
   }
 }
 
-RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings) {
+namespace {
+
+EventSettings ForRun(const EventSettings& settings, const BatchCalibration& calibration, const Run& run) {
+  EventSettings forRun = settings;
+  forRun.Km.TrueKm = cli::CalibrationForRun(calibration.Table.get(), calibration.Name, run, settings.Km.CountUp);
+  return forRun;
+}
+
+}  // namespace
+
+RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings,
+                              const BatchCalibration& calibration) {
   try {
+    if (calibration.Table) {
+      const auto settingsOf = [&](const Run& run) { return ForRun(settings, calibration, run); };
+      return recording.Bytes ? SummarizeRecordingBytesWith(*recording.Bytes, settingsOf)
+                             : SummarizeRecordingFileWith(recording.Path, settingsOf);
+    }
     return recording.Bytes ? SummarizeRecordingBytes(*recording.Bytes, settings)
                            : SummarizeRecordingFile(recording.Path, settings);
   } catch (const std::bad_alloc&) {
@@ -41,10 +58,12 @@ std::vector<Event> EventsOf(const Run& run, const EventSettings& settings) {
   return FindEvents(run.Samples, settings);
 }
 
-std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings) {
+std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings,
+                                     const BatchCalibration& calibration) {
   try {
     // Not installed: the block summary serves the chart alone.
     const Run run = recording.Bytes ? LoadRecordingBytes(*recording.Bytes) : LoadRecordingFile(recording.Path);
+    if (calibration.Table) return FindEvents(run.Samples, ForRun(settings, calibration, run));
     return FindEvents(run.Samples, settings);
   } catch (const std::bad_alloc&) {
     throw Error(ErrorKind::Limit, "Out of memory");

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/CalibrationFile.h"
 #include "analysis/Events.h"
 #include "analysis/RunStatistics.h"
 #include "analysis/RunSummary.h"
@@ -37,9 +38,18 @@ struct Recording {
 // some size are parsed on up to `threads` threads, with the same run.
 SharedRun LoadRecording(const Recording& recording, int threads = 1);
 
-// The summary row of a recording, its events found by `settings`. Throws
-// as LoadRecording does.
-RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings);
+// A calibration of a batch's runs: its table, resolved against each run as
+// it is loaded, and the name a failure gives it.
+struct BatchCalibration {
+  std::shared_ptr<const CalibrationTable> Table;  // none without one
+  std::string Name;
+};
+
+// The summary row of a recording, its events found by `settings`, its
+// kilometres the calibration's for it when there is one. Throws as
+// LoadRecording does, and Error naming the calibration and its line.
+RunSummary SummarizeRecording(const Recording& recording, const EventSettings& settings,
+                              const BatchCalibration& calibration = {});
 
 // The stored samples, 1 .. SampleCount - 1: the rows of `lenta-cli export`.
 std::span<const TSample> StoredSamples(const Run& run);
@@ -47,7 +57,8 @@ std::span<const TSample> StoredSamples(const Run& run);
 std::vector<Event> EventsOf(const Run& run, const EventSettings& settings);
 // The events of a recording loaded for them alone (a batch's), which needs
 // no more of the run than its samples. Throws as LoadRecording does.
-std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings);
+std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings,
+                                     const BatchCalibration& calibration = {});
 
 // What `lenta-cli info` reports of a run.
 struct RunFigures {

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,14 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "analysis/CalibrationFile.h"
+#include "analysis/GoTo.h"
 #include "analysis/Limits.h"
 #include "data/Error.h"
 #include "data/InputFile.h"
@@ -116,7 +120,10 @@ py::array SampleColumn(const PyRun& self, std::size_t offset) {
   return column;
 }
 
-py::dict SampleColumns(const PyRun& self) {
+BatchCalibration CalibrationArg(const py::object& calibration);
+std::shared_ptr<const Calibration> TrueKmOf(const BatchCalibration& calibration, const Run& run, bool countUp);
+
+py::dict SampleColumns(const PyRun& self, const py::object& calibration) {
   py::dict columns;
   columns["speed_kmh"] = SampleColumn<float>(self, offsetof(TSample, Speed));
   columns["distance_m"] = SampleColumn<float>(self, offsetof(TSample, Distance));
@@ -125,6 +132,14 @@ py::dict SampleColumns(const PyRun& self) {
   columns["step"] = SampleColumn<uint16_t>(self, offsetof(TSample, StepValue));
   columns["minutes"] = SampleColumn<uint16_t>(self, offsetof(TSample, Minutes));
   columns["seconds"] = SampleColumn<uint16_t>(self, offsetof(TSample, Seconds));
+  // With a calibration, the true kilometre of each sample, as export's km.
+  if (const std::shared_ptr<const Calibration> trueKm = TrueKmOf(CalibrationArg(calibration), *self.Run, true)) {
+    const std::span<const TSample> samples = StoredSamples(*self.Run);
+    py::array_t<double> km(static_cast<py::ssize_t>(samples.size()));
+    double* out = km.mutable_data();
+    for (const TSample& s : samples) *out++ = static_cast<double>(trueKm->KmAt(s.Distance));
+    columns["km"] = km;
+  }
   return columns;
 }
 
@@ -196,6 +211,72 @@ std::shared_ptr<const SpeedLimits> LimitsOf(const py::object& limits) {
   return ReadLimits(limits).Table;
 }
 
+// --- Calibrations -------------------------------------------------------
+
+// None; the path of a calibration file; or (place, km) pairs, a place an int
+// (a sample number), a str "HH:MM:SS" (a time of day) or a float (a
+// recorded distance in metres).
+BatchCalibration CalibrationArg(const py::object& calibration) {
+  BatchCalibration out;
+  if (calibration.is_none()) return out;
+  if (py::isinstance<py::str>(calibration) || py::hasattr(calibration, "__fspath__")) {
+    const std::string native = NativePath(calibration);
+    const py::str name = PathName(calibration);
+    try {
+      py::gil_scoped_release unlocked;
+      out.Table = std::make_shared<const CalibrationTable>(ReadCalibrationFile(native));
+    } catch (const Error& e) {
+      ThrowLoadFailure(name, e);
+    }
+    out.Name = name.cast<std::string>();
+    return out;
+  }
+  CalibrationTable table;
+  for (const py::handle item : py::iterable(calibration)) {
+    const py::tuple pair = py::reinterpret_borrow<py::object>(item).cast<py::tuple>();
+    if (pair.size() != 2) throw py::value_error("calibration needs (place, km) pairs");
+    CalibrationEntry entry;
+    const py::handle place = pair[0];
+    if (py::isinstance<py::bool_>(place)) throw py::type_error("a calibration place is an int, a str or a float");
+    if (py::isinstance<py::int_>(place)) {
+      entry.Kind = PlaceKind::Sample;
+      entry.Sample = place.cast<int64_t>();
+    } else if (py::isinstance<py::str>(place)) {
+      const std::string text = place.cast<std::string>();
+      const std::optional<int32_t> seconds = ReadTimeOfDay(text);
+      if (!seconds || std::count(text.begin(), text.end(), ':') != 2) {
+        throw py::value_error("a calibration time needs HH:MM:SS, not '" + text + "'");
+      }
+      entry.Kind = PlaceKind::Time;
+      entry.SecondsOfDay = *seconds;
+    } else {
+      entry.Kind = PlaceKind::Distance;
+      entry.Metres = place.cast<double>();
+    }
+    entry.Km = pair[1].cast<double>();
+    if (!std::isfinite(static_cast<double>(entry.Km)) || !std::isfinite(static_cast<double>(entry.Metres))) {
+      throw py::value_error("a calibration point needs finite numbers");
+    }
+    if (table.Entries.empty()) table.Kind = entry.Kind;
+    table.Entries.push_back(entry);
+  }
+  out.Table = std::make_shared<const CalibrationTable>(std::move(table));
+  out.Name = "calibration";
+  return out;
+}
+
+// The true kilometre of one run, none without a calibration; a calibration
+// that does not fit the run raises LoadError naming its file and line (or
+// its point's number).
+std::shared_ptr<const Calibration> TrueKmOf(const BatchCalibration& calibration, const Run& run, bool countUp) {
+  if (!calibration.Table) return nullptr;
+  try {
+    return CalibrationOf(*calibration.Table, run, countUp);
+  } catch (const Error& e) {
+    ThrowLoadFailure(py::str(calibration.Name), e);
+  }
+}
+
 // --- Options as lenta-cli reads them ------------------------------------
 
 // A start kilometre: a str as written, a number as Python writes it.
@@ -230,10 +311,12 @@ EventThresholds ThresholdsOf(double stopSpeed, int32_t stopMin) {
 struct EventOptions {
   EventSettings Settings;
   std::shared_ptr<const SpeedLimits> Limits;
+  BatchCalibration Calibration;
 };
 
 EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
-                            int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down) {
+                            int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
+                            const py::object& calibration) {
   EventOptions options;
   EventThresholds& thresholds = options.Settings.Thresholds;
   thresholds = ThresholdsOf(stopSpeed, stopMin);
@@ -248,6 +331,7 @@ EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t 
   options.Settings.Km = KmOf(startKm, down);
   options.Limits = LimitsOf(limits);
   options.Settings.Limits = options.Limits.get();
+  options.Calibration = CalibrationArg(calibration);
   return options;
 }
 
@@ -255,13 +339,16 @@ EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t 
 #define LENTA_EVENT_ARGS                                                                                       \
   py::arg("limits") = py::none(), py::arg("stop_speed") = 1.0, py::arg("stop_min") = 10,                      \
   py::arg("aux_fall") = 0.5, py::arg("margin") = 0.0, py::arg("overspeed_min") = 0, py::arg("gap_min") = 5,   \
-  py::arg("start_km") = 0, py::arg("down") = false
+  py::arg("start_km") = 0, py::arg("down") = false, py::arg("calibration") = py::none()
 
 // --- The run's own calls ------------------------------------------------
 
 py::dict RunEvents(const PyRun& self, const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall,
-                   double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down) {
-  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+                   double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
+                   const py::object& calibration) {
+  EventOptions options =
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
+  options.Settings.Km.TrueKm = TrueKmOf(options.Calibration, *self.Run, !down);
   ColumnEvents events;
   {
     py::gil_scoped_release unlocked;
@@ -306,9 +393,10 @@ py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
 }
 
 py::array Render(const PyRun& self, int32_t scale, const py::object& startKm, bool down, bool realTape, int32_t offset,
-                 int32_t gridShift, std::pair<int32_t, int32_t> size, bool whole) {
+                 int32_t gridShift, std::pair<int32_t, int32_t> size, bool whole, const py::object& calibration) {
   ViewRequest request;
   RenderSettings& settings = request.Settings;
+  settings.TrueKm = TrueKmOf(CalibrationArg(calibration), *self.Run, !down);
   settings.Scale = scale;
   settings.StartKm = KmText(startKm);
   settings.CountDown = down;
@@ -379,14 +467,15 @@ py::dict FailedColumns(const Batch& batch, const std::vector<Outcome<Result>>& o
 
 py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
                      double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                     const py::object& data) {
-  const EventOptions options = EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+                     const py::object& calibration, const py::object& data) {
+  const EventOptions options =
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
   const Batch batch = BatchOf(paths, data, jobs);
   std::vector<Outcome<ColumnEvents>> outcomes;
   {
     py::gil_scoped_release unlocked;
     outcomes = ForEachRecording<ColumnEvents>(batch.Recordings, jobs, [&](const Recording& r) {
-      return ForColumns(EventsOfRecording(r, options.Settings));
+      return ForColumns(EventsOfRecording(r, options.Settings, options.Calibration));
     });
   }
   std::vector<EventRows> parts;
@@ -424,27 +513,28 @@ py::tuple TableOf(const Batch& batch, int jobs, std::string_view header,
 py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
                       const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
                       int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                      const py::object& data) {
+                      const py::object& calibration, const py::object& data) {
   const EventFormat table = FormatOf(format);
   const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
   const Batch batch = BatchOf(paths, data, jobs);
   return TableOf(batch, jobs, header ? EventTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
-    AppendEventRows(rows, table, r.Path, EventsOfRecording(r, options.Settings));
+    AppendEventRows(rows, table, r.Path, EventsOfRecording(r, options.Settings, options.Calibration));
   });
 }
 
 py::tuple SummaryMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
                       double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm,
-                      bool down, const py::object& data) {
+                      bool down, const py::object& calibration, const py::object& data) {
   const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
   const Batch batch = BatchOf(paths, data, jobs);
   std::vector<Outcome<RunSummary>> outcomes;
   {
     py::gil_scoped_release unlocked;
     outcomes = ForEachRecording<RunSummary>(
-        batch.Recordings, jobs, [&](const Recording& r) { return SummarizeRecording(r, options.Settings); });
+        batch.Recordings, jobs,
+        [&](const Recording& r) { return SummarizeRecording(r, options.Settings, options.Calibration); });
   }
   std::vector<SummaryRow> rows;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -456,13 +546,13 @@ py::tuple SummaryMany(const py::iterable& paths, int jobs, const py::object& lim
 py::tuple SummaryTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
                        const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
                        int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                       const py::object& data) {
+                       const py::object& calibration, const py::object& data) {
   const EventFormat table = FormatOf(format);
   const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down);
+      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
   const Batch batch = BatchOf(paths, data, jobs);
   return TableOf(batch, jobs, header ? SummaryTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
-    AppendSummaryRow(rows, table, r.Path, SummarizeRecording(r, options.Settings));
+    AppendSummaryRow(rows, table, r.Path, SummarizeRecording(r, options.Settings, options.Calibration));
   });
 }
 
@@ -506,7 +596,10 @@ PYBIND11_MODULE(_lenta, m) {
                              [](const PyRun& self) { return SampleColumn<uint16_t>(self, offsetof(TSample, Minutes)); })
       .def_property_readonly("seconds",
                              [](const PyRun& self) { return SampleColumn<uint16_t>(self, offsetof(TSample, Seconds)); })
-      .def("columns", &SampleColumns, "The seven sample columns as a dict, in the order of lenta-cli export.")
+      .def("columns", &SampleColumns,
+           "The seven sample columns as a dict, in the order of lenta-cli export; with a calibration (a path or "
+           "(place, km) pairs) an eighth, km, the true kilometre.",
+           py::arg("calibration") = py::none())
       .def("events", &RunEvents, "The events of the run as a dict of columns, as lenta-cli events finds them.",
            LENTA_EVENT_ARGS)
       .def("statistics", &RunStatisticsOf, "The figures of lenta-cli info.", py::arg("stop_speed") = 1.0,
@@ -514,7 +607,7 @@ PYBIND11_MODULE(_lenta, m) {
       .def("render", &Render, "The chart as lenta-cli render draws it: a (height, width, 3) uint8 array.",
            py::arg("scale") = 25, py::arg("start_km") = 0, py::arg("down") = false, py::arg("real_tape") = false,
            py::arg("offset") = 0, py::arg("grid_shift") = 0, py::arg("size") = std::pair<int32_t, int32_t>(985, 601),
-           py::arg("whole") = false)
+           py::arg("whole") = false, py::arg("calibration") = py::none())
       .def("__repr__", [](const PyRun& self) {
         return "<lenta.Run " + py::repr(self.Recording).cast<std::string>() + ", " +
                std::to_string(StoredSamples(*self.Run).size()) + " samples>";

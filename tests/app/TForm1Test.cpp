@@ -146,8 +146,9 @@ TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   QRadioButton* selected = countDown ? Form.RadioButton2 : Form.RadioButton1;
   const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
                                           Form.Edit2,   selected,        Form.Edit1,   Form.CheckBox1,
-                                          Form.ScrollBar1, Form.Button5, Form.Button6, Form.Edit3,
-                                          Form.Image1,  Form.Button1};
+                                          Form.ScrollBar1, Form.Button5, Form.Button6,
+                                          Form.CalibrationButton, Form.Edit3, Form.Image1,
+                                          Form.Button1};
   Form.show();
   Form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));

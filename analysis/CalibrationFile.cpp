@@ -1,0 +1,248 @@
+#include "analysis/CalibrationFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "analysis/GoTo.h"
+#include "data/Error.h"
+#include "data/InputFile.h"
+#include "data/LineReader.h"
+#include "data/NumberReading.h"
+
+namespace lenta {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kSpreadsheetSeparator = ';';
+constexpr std::string_view kKmColumn = ",km";
+// A calibration has a point a post or a beacon; far more than any real one
+// is refused before it is read into memory.
+constexpr std::size_t kMaxCalibrationFileBytes = std::size_t{16} << 20;
+
+struct KindName {
+  PlaceKind Kind;
+  std::string_view Column;
+};
+constexpr KindName kKinds[] = {
+    {PlaceKind::Sample, "sample"}, {PlaceKind::Time, "time"}, {PlaceKind::Distance, "distance_m"}};
+
+std::string_view ColumnOf(PlaceKind kind) {
+  for (const KindName& k : kKinds) {
+    if (k.Kind == kind) return k.Column;
+  }
+  return {};
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
+}
+
+Error BadLine(MessageId id, const std::string& message, int64_t line, std::string subject = {}) {
+  Error error(ErrorKind::Convert, message);
+  error.SetLine(line);
+  error.SetId(id, std::move(subject));
+  return error;
+}
+
+std::optional<double> NumberOf(std::string_view field, bool decimalComma) {
+  std::string pointed(field);
+  if (decimalComma) std::replace(pointed.begin(), pointed.end(), ',', '.');
+  if (!IsRealNumber(pointed)) return std::nullopt;
+  const std::string_view digits = pointed.front() == '+' ? std::string_view(pointed).substr(1) : pointed;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The place of a row as its kind writes it.
+bool ReadPlace(std::string_view text, bool decimalComma, CalibrationEntry& entry) {
+  switch (entry.Kind) {
+    case PlaceKind::Sample: {
+      int64_t sample = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), sample);
+      entry.Sample = sample;
+      return !text.empty() && text.front() != '-' && ec == std::errc() && end == text.data() + text.size();
+    }
+    case PlaceKind::Time: {
+      // Hours, minutes and seconds, as the go-to reads a time.
+      const std::optional<int32_t> seconds = ReadTimeOfDay(text);
+      entry.SecondsOfDay = seconds.value_or(0);
+      return seconds.has_value() && std::count(text.begin(), text.end(), ':') == 2;
+    }
+    case PlaceKind::Distance: {
+      const std::optional<double> metres = NumberOf(text, decimalComma);
+      entry.Metres = metres.value_or(0);
+      return metres.has_value();
+    }
+  }
+  return false;
+}
+
+std::string ShortestText(double value, bool decimalComma) {
+  char buf[32];
+  std::string text(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+  if (decimalComma) std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
+std::string TwoDigits(int32_t v) { return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; }
+
+// How a message names a place as the file writes it.
+std::string PlaceText(const CalibrationEntry& entry) {
+  switch (entry.Kind) {
+    case PlaceKind::Sample:
+      return "sample " + std::to_string(entry.Sample);
+    case PlaceKind::Time:
+      return "time " + TwoDigits(entry.SecondsOfDay / 3600) + ":" + TwoDigits(entry.SecondsOfDay / 60 % 60) + ":" +
+             TwoDigits(entry.SecondsOfDay % 60);
+    case PlaceKind::Distance:
+      return "distance " + ShortestText(static_cast<double>(entry.Metres), false) + " m";
+  }
+  return {};
+}
+
+}  // namespace
+
+CalibrationTable ParseCalibration(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  LineReader reader(text);
+  std::string_view line;
+  if (!reader.Next(line) || Trimmed(line).empty()) {
+    throw BadLine(MessageId::CalibrationHeaderMissing,
+                  "the header sample,km, time,km or distance_m,km is missing", 1);
+  }
+  CalibrationTable table;
+  const std::string_view header = Trimmed(line);
+  table.Spreadsheet = header.find(kSpreadsheetSeparator) != std::string_view::npos;
+  const char separator = table.Spreadsheet ? kSpreadsheetSeparator : ',';
+  bool known = false;
+  for (const KindName& kind : kKinds) {
+    std::string expected = std::string(kind.Column) + std::string(kKmColumn);
+    std::replace(expected.begin(), expected.end(), ',', separator);
+    if (header == expected) {
+      table.Kind = kind.Kind;
+      known = true;
+    }
+  }
+  if (!known) {
+    throw BadLine(MessageId::CalibrationHeaderWrong,
+                  "the header must be sample,km, time,km or distance_m,km, or the same with ';'", 1);
+  }
+  while (reader.Next(line)) {
+    const int64_t number = reader.LineNumber();
+    if (Trimmed(line).empty()) continue;
+    if (table.Spreadsheet && line.find_first_not_of(" \t;") == std::string_view::npos) continue;
+    const size_t cut = line.find(separator);
+    if (cut == std::string_view::npos || line.find(separator, cut + 1) != std::string_view::npos) {
+      throw BadLine(MessageId::CalibrationTwoFields, "a row needs two fields: the place and its kilometre", number);
+    }
+    CalibrationEntry entry;
+    entry.Kind = table.Kind;
+    entry.Line = number;
+    const std::string_view place = Trimmed(line.substr(0, cut));
+    if (!ReadPlace(place, table.Spreadsheet, entry)) {
+      throw BadLine(MessageId::CalibrationNotAPlace,
+                    Quoted(place) + " is not a valid " + std::string(ColumnOf(table.Kind)), number, Quoted(place));
+    }
+    const std::string_view km = Trimmed(line.substr(cut + 1));
+    const std::optional<double> value = NumberOf(km, table.Spreadsheet);
+    if (!value) {
+      throw BadLine(MessageId::CalibrationNotAKilometre, Quoted(km) + " is not a valid kilometre", number, Quoted(km));
+    }
+    entry.Km = *value;
+    table.Entries.push_back(entry);
+  }
+  return table;
+}
+
+CalibrationTable ReadCalibrationFile(const std::string& path) {
+  return ParseCalibration(ReadSmallFile(path, kMaxCalibrationFileBytes));
+}
+
+std::string CalibrationText(const CalibrationTable& table) {
+  const std::string separator(1, table.Spreadsheet ? kSpreadsheetSeparator : ',');
+  const std::string_view bom = table.Spreadsheet ? kByteOrderMark : std::string_view();
+  std::string text = std::string(bom) + std::string(ColumnOf(table.Kind)) + separator + "km\n";
+  for (const CalibrationEntry& entry : table.Entries) {
+    switch (table.Kind) {
+      case PlaceKind::Sample:
+        text += std::to_string(entry.Sample);
+        break;
+      case PlaceKind::Time:
+        text += PlaceText(entry).substr(5);
+        break;
+      case PlaceKind::Distance:
+        text += ShortestText(static_cast<double>(entry.Metres), table.Spreadsheet);
+        break;
+    }
+    text += separator + ShortestText(static_cast<double>(entry.Km), table.Spreadsheet) + "\n";
+  }
+  return text;
+}
+
+std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const Run& run) {
+  const int32_t count = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size()));
+  // The run reaches the distances of its samples, the origin's included.
+  float lowest = 0;
+  float highest = 0;
+  for (int32_t i = 1; i < count; ++i) {
+    lowest = std::min(lowest, run.Samples[static_cast<size_t>(i)].Distance);
+    highest = std::max(highest, run.Samples[static_cast<size_t>(i)].Distance);
+  }
+  std::vector<CalibrationPoint> points;
+  points.reserve(table.Entries.size());
+  for (size_t n = 0; n < table.Entries.size(); ++n) {
+    const CalibrationEntry& entry = table.Entries[n];
+    int32_t sample = 0;
+    Extended metres = entry.Metres;
+    bool inside = count > 1;
+    switch (entry.Kind) {
+      case PlaceKind::Sample:
+        inside = inside && entry.Sample >= 1 && entry.Sample < count;
+        sample = inside ? static_cast<int32_t>(entry.Sample) : 0;
+        break;
+      case PlaceKind::Time:
+        sample = inside ? SampleAtTime(run, entry.SecondsOfDay) : 0;
+        inside = sample != 0;
+        break;
+      case PlaceKind::Distance:
+        inside = inside && metres >= lowest && metres <= highest;
+        break;
+    }
+    if (!inside) {
+      const std::string place = PlaceText(entry);
+      Error error(ErrorKind::Convert, "the calibration's " + place + " lies outside the run");
+      error.SetLine(entry.Line);
+      error.SetId(MessageId::CalibrationOutsideRun, place.substr(place.find(' ') + 1));
+      throw error;
+    }
+    if (sample != 0) metres = run.Samples[static_cast<size_t>(sample)].Distance;
+    points.push_back({metres, entry.Km, entry.Line});
+  }
+  return points;
+}
+
+std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp) {
+  return std::make_shared<const Calibration>(ResolvePlaces(table, run), countUp);
+}
+
+CalibrationTable AsDistances(const CalibrationTable& table, const Run& run) {
+  const std::vector<CalibrationPoint> points = ResolvePlaces(table, run);
+  CalibrationTable distances{PlaceKind::Distance, table.Spreadsheet, table.Entries};
+  for (size_t i = 0; i < points.size(); ++i) {
+    distances.Entries[i].Kind = PlaceKind::Distance;
+    distances.Entries[i].Metres = points[i].Metres;
+  }
+  return distances;
+}
+
+}  // namespace lenta

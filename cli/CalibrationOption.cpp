@@ -1,0 +1,58 @@
+#include "cli/CalibrationOption.h"
+
+#include <new>
+
+#include "cli/ErrorReport.h"
+
+namespace lenta::cli {
+
+std::string CalibrationPathOption(const Options& options) {
+  const std::string* path = options.Value(kCalibrationSpec.Name);
+  if (!path) return {};
+  if (path->empty()) throw UsageError("--calibration needs a file name");
+  return *path;
+}
+
+bool CalibrationOption::ReadOrReport() {
+  if (!Given()) return true;
+  try {
+    table_ = ReadCalibrationFile(path_);
+  } catch (const Error& e) {
+    ReportError(path_, e);
+    return false;
+  } catch (const std::bad_alloc&) {
+    ReportError(path_, "Out of memory");
+    return false;
+  }
+  return true;
+}
+
+bool CalibrationOption::ResolveOrReport(const Run& run, bool countUp,
+                                        std::shared_ptr<const Calibration>& trueKm) const {
+  if (!table_) return true;
+  try {
+    trueKm = CalibrationOf(*table_, run, countUp);
+  } catch (const Error& e) {
+    ReportError(path_, e);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<const Calibration> CalibrationOption::Resolve(const Run& run, bool countUp) const {
+  return CalibrationForRun(Table(), path_, run, countUp);
+}
+
+std::shared_ptr<const Calibration> CalibrationForRun(const CalibrationTable* table, const std::string& path,
+                                                     const Run& run, bool countUp) {
+  if (!table) return nullptr;
+  try {
+    return CalibrationOf(*table, run, countUp);
+  } catch (const Error& e) {
+    std::string where = path;
+    if (e.Line() > 0) where += ":" + std::to_string(e.Line());
+    throw Error(e.Kind(), where + ": " + e.Message());
+  }
+}
+
+}  // namespace lenta::cli
