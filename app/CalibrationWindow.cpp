@@ -167,6 +167,16 @@ void CalibrationWindow::RemoveSelected() {
 
 void CalibrationWindow::Clear() { Apply(CalibrationTable{}); }
 
+void CalibrationWindow::SetPoints(const std::vector<CalibrationPoint>& points) {
+  CalibrationTable table;
+  for (const CalibrationPoint& p : points) table.Entries.push_back({PlaceKind::Distance, 0, 0, p.Metres, p.Km, 0});
+  try {
+    Apply(std::move(table));
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+}
+
 void CalibrationWindow::LoadFile(const QString& fileName) {
   try {
     Apply(ReadCalibrationFile(QFile::encodeName(fileName).toStdString()));

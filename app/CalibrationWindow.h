@@ -64,6 +64,9 @@ class CalibrationWindow final : public QWidget {
   void SetMarkerKm(Marker marker);
   void RemoveSelected();
   void Clear();
+  // Takes points at recorded distances, as a review keeps them; throws
+  // Error, changing nothing, when the run refuses them.
+  void SetPoints(const std::vector<CalibrationPoint>& points);
   // Reads a calibration file for the current run; throws FileError and
   // keeps the points as they were.
   void LoadFile(const QString& fileName);

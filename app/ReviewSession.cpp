@@ -155,6 +155,8 @@ void ReviewSession::SaveTo(const QString& path) {
     saved.View.RealTape = view.RealTape;
     saved.MarkerA = view.MarkerA;
     saved.MarkerB = view.MarkerB;
+    saved.Calibration.clear();
+    if (view.CurrentView.TrueKm) saved.Calibration = view.CurrentView.TrueKm->Points();
     SaveReviewFile(saved, Encoded(path), Encoded(view.RecordingPath));
   } catch (const Error& error) {
     throw FeatureError(error);
@@ -181,6 +183,7 @@ void ReviewSession::OpenFrom(const QString& path) {
   window_.Edit2->setText(QString::fromStdString(review_.View.StartKm));
   (review_.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
   window_.CheckBox1->setChecked(review_.View.RealTape);
+  window_.SetCalibrationPoints(review_.Calibration);
   window_.Image1->Markers().Clear();
   if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
   if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
@@ -202,8 +205,11 @@ void ReviewSession::WriteReport(const QString& path) const {
     content.LimitsFile = review_.LimitsFile;
     std::optional<SpeedLimits> limits;
     if (!review_.LimitsFile.empty()) limits = ReadLimitsFile(review_.LimitsFile);
+    // The kilometres the window shows: its calibration, if it has one.
     KmCounting km = KmCountingOf(view.StartKmText, view.CountUp);
-    if (!review_.Calibration.empty()) km.TrueKm = std::make_shared<const Calibration>(review_.Calibration, km.CountUp);
+    km.TrueKm = view.CurrentView.TrueKm;
+    content.Review.Calibration.clear();
+    if (km.TrueKm) content.Review.Calibration = km.TrueKm->Points();
     content.Settings = EventSettings{review_.Thresholds, km, limits ? &*limits : nullptr};
     const Run& run = *view.CurrentRun;
     content.Events = FindEvents(run.Samples, content.Settings);
@@ -212,7 +218,8 @@ void ReviewSession::WriteReport(const QString& path) const {
     settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
     settings.StartKm = view.StartKmText;
     settings.CountDown = !view.CountUp;
-    const View printView = ViewState(settings);
+    View printView = ViewState(settings);
+    SetTrueKm(printView, km.TrueKm);
     const PrintLayout layout = LayoutReportTape(run, printView, sheet, kDefaultHundredthsPerKm, view.CountUp);
     WriteReportPdf(run, printView, layout, content, out);
   } catch (const Error& error) {

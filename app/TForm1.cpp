@@ -347,6 +347,19 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::CalibrationClick() {
+  MakeCalibrationWindow();
+  TrueKmWindow->show();
+  TrueKmWindow->raise();
+  TrueKmWindow->activateWindow();
+}
+
+void TForm1::SetCalibrationPoints(const std::vector<CalibrationPoint>& points) {
+  if (points.empty() && TrueKmWindow == nullptr) return;
+  MakeCalibrationWindow();
+  TrueKmWindow->SetPoints(points);
+}
+
+void TForm1::MakeCalibrationWindow() {
   if (TrueKmWindow == nullptr) {
     TrueKmWindow = new CalibrationWindow(
         {[this] { return CurrentRun; }, [this](Marker m) { return m == Marker::A ? MarkerA() : MarkerB(); },
@@ -355,9 +368,6 @@ void TForm1::CalibrationClick() {
     connect(TrueKmWindow, &CalibrationWindow::CalibrationChanged, this,
             [this](std::shared_ptr<const Calibration> trueKm) { Handle([&] { SetCalibration(std::move(trueKm)); }); });
   }
-  TrueKmWindow->show();
-  TrueKmWindow->raise();
-  TrueKmWindow->activateWindow();
 }
 
 void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {

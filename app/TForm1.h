@@ -88,6 +88,9 @@ class TForm1 final : public QWidget {
   QPushButton* CalibrationButton;
   CalibrationWindow* TrueKmWindow = nullptr;
   void CalibrationClick();
+  // The calibration of points at recorded distances (none to clear it), as
+  // the calibration window takes them: a review opened gives its own.
+  void SetCalibrationPoints(const std::vector<CalibrationPoint>& points);
   // Gives the view its true kilometre (none to clear it) and redraws.
   void SetCalibration(std::shared_ptr<const Calibration> trueKm);
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
@@ -184,6 +187,8 @@ class TForm1 final : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The calibration window, made hidden on first use.
+  void MakeCalibrationWindow();
   void CreateControls();
   void CreateGoTo();
   // The readout for column X of the image, or none.

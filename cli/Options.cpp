@@ -133,7 +133,8 @@ constexpr CommandUsage kCommands[] = {
     {"report",
      "  lenta-cli report RECORDING -o REPORT.pdf [--review FILE] [--limits FILE]\n"
      "                  [--mm-per-km N] [--paper A4|A3|LETTER] [--start-km X] [--down]\n"
-     "                  [--real-tape] [--format pdf] [--jobs N] [thresholds]\n"
+     "                  [--real-tape] [--format pdf] [--jobs N] [--calibration FILE]\n"
+     "                  [thresholds]\n"
      "      The protocol of the run as a PDF, in Russian: the recording (name,\n"
      "      SHA-256, first and last time, length), the thresholds, limits and\n"
      "      calibration used, the statistics and the table of events with their\n"
@@ -144,6 +145,8 @@ constexpr CommandUsage kCommands[] = {
      "                      its start km, direction, real tape, thresholds, limits\n"
      "                      and calibration serve where the command line gives none;\n"
      "                      a review of another recording is refused\n"
+     "      --calibration FILE  the true kilometre (see above), in place of the\n"
+     "                      review's: the table's and the tape's kilometres\n"
      "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
      "      --paper P       A4 (default), A3 or LETTER, on its side\n"
      "      thresholds      --stop-speed, --stop-min, --aux-fall, --margin,\n"

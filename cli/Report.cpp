@@ -8,6 +8,8 @@
 
 #include "analysis/Limits.h"
 #include "chart/RenderSettings.h"
+#include "chart/View.h"
+#include "cli/CalibrationOption.h"
 #include "cli/ErrorReport.h"
 #include "cli/OutputFormat.h"
 #include "cli/ReviewOption.h"
@@ -44,7 +46,8 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
                                         {"--aux-fall", "", true},
                                         {"--margin", "", true},
                                         {"--overspeed-min", "", true},
-                                        {"--gap-min", "", true}});
+                                        {"--gap-min", "", true},
+                                        kCalibrationSpec});
   ReportRequest request;
   if (options.Help) {
     request.Help = true;
@@ -84,6 +87,7 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
     request.Paper = *named;
   }
   request.RealTape = options.Has("--real-tape");
+  request.Calibration = CalibrationPathOption(options);
   // The start kilometre and the thresholds are checked here, before any file is read.
   StartKmOption(options);
   EventThresholds thresholds;
@@ -123,6 +127,9 @@ int ReportCommand(const std::vector<std::string_view>& args) {
     content.RealTape = content.RealTape || content.Review.View.RealTape;
   }
 
+  CalibrationOption calibration(request.Calibration);
+  if (!calibration.ReadOrReport()) return 1;
+
   // The output is checked before the recording is read, so that a refused
   // one costs no load; it may replace none of the files read.
   std::optional<OutputFile> file;
@@ -130,6 +137,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
     std::vector<ReadFile> read{{path, "the recording"}};
     if (!events.Limits.empty()) read.push_back({events.Limits, "the limits file"});
     if (!request.Review.empty()) read.push_back({request.Review, "the review"});
+    if (calibration.Given()) read.push_back({calibration.Path(), std::string(kCalibrationFileName)});
     RefuseToReplace(request.Output, read);
     file.emplace(request.Output, path);
   } catch (const Error& e) {
@@ -158,6 +166,13 @@ int ReportCommand(const std::vector<std::string_view>& args) {
     DigestedRun digested = LoadDigestedRecordingFile(path);
     content.Sha256Hex = Sha256::Hex(digested.Digest);
     if (!request.Review.empty()) CheckReviewIsOf(content.Review, content.RecordingName, content.Sha256Hex);
+    // The calibration of the command line takes the place of the review's.
+    if (calibration.Given()) {
+      std::shared_ptr<const Calibration> trueKm;
+      if (!calibration.ResolveOrReport(digested.Run, events.Km.CountUp, trueKm)) return 1;
+      content.Settings.Km.TrueKm = trueKm;
+      content.Review.Calibration = trueKm->Points();
+    }
     content.Events = FindEvents(digested.Run.Samples, content.Settings);
     RenderSettings settings;
     settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
@@ -165,6 +180,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
     settings.CountDown = !events.Km.CountUp;
     run = InstallRun(std::move(digested.Run));
     view.emplace(ViewState(settings));
+    SetTrueKm(*view, content.Settings.Km.TrueKm);
     layout = LayoutReportTape(*run, *view, sheet, request.HundredthsPerKm, events.Km.CountUp);
   } catch (const Error& e) {
     return ReportError(path, e);

@@ -18,6 +18,7 @@ struct ReportRequest {
   int32_t HundredthsPerKm = kDefaultHundredthsPerKm;
   PaperSize Paper = kPapers[0];
   bool RealTape = false;
+  std::string Calibration;  // --calibration, empty without it
   int Jobs = 1;  // threads of the load
   Options Given;
 };

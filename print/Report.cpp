@@ -234,7 +234,7 @@ std::string CountingText(const ReportContent& content) {
 void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Run& run,
                      const ReportContent& content) {
   const std::vector<TSample>& samples = run.Samples;
-  const RunSummary summary = SummaryOf(samples, content.Events);
+  const RunSummary summary = SummaryOf(samples, content.Events, content.Settings.Km.TrueKm.get());
   const RunStatistics& stats = summary.Statistics;
   const Review& review = content.Review;
   TextPages pages(document, sheet);

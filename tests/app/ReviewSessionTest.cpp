@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include "FormFixture.h"
+#include "app/CalibrationWindow.h"
 #include "data/Error.h"
 #include "export/ReviewFile.h"
 
@@ -82,6 +83,31 @@ TEST_F(FormTest, AReviewIsSavedAndOpenedAgainWithItsViewMarkersAndRemarks) {
   Open(run);
   EXPECT_EQ(Form.Edit2->text(), QStringLiteral("12.5"));
   EXPECT_EQ(review.Current().Remarks.size(), 1u);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// The window's calibration goes into the review and comes back with it, and
+// the report reads the true kilometres the window shows.
+TEST_F(FormTest, AReviewKeepsTheWindowsCalibration) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20));
+  Open(run);
+  ReviewSession& review = *Form.Reviewing;
+  const std::vector<CalibrationPoint> points = {{0, 40, 0}, {2000, 42.1L, 0}};
+  Form.SetCalibrationPoints(points);
+  ASSERT_NE(Form.CurrentView.TrueKm, nullptr);
+  const QString saved = review.SuggestedReviewPath();
+  review.SaveTo(saved);
+  const Review file = LoadReviewFile(QFile::encodeName(saved).toStdString());
+  ASSERT_EQ(file.Calibration.size(), 2u);
+  EXPECT_EQ(file.Calibration[1].Metres, 2000);
+  EXPECT_EQ(file.Calibration[1].Km, 42.1L);
+
+  Form.SetCalibrationPoints({});
+  EXPECT_EQ(Form.CurrentView.TrueKm, nullptr);
+  review.OpenFrom(saved);
+  ASSERT_NE(Form.CurrentView.TrueKm, nullptr);
+  EXPECT_EQ(Form.CurrentView.TrueKm->KmAt(1000), 41.05L);
+  ASSERT_EQ(Form.TrueKmWindow->Points().Entries.size(), 2u);
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 

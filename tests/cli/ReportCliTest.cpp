@@ -110,9 +110,10 @@ std::vector<std::vector<std::string>> ReportTable(const std::vector<Word>& words
       std::string& cell = cells[c];
       cell += (cell.empty() ? "" : " ") + w->Text;
     }
-    // A number alone is a mark's label on a tape page; a row has its times.
+    // Numbers alone are the marks' labels on a tape page; a row has its
+    // times.
     const bool numbered = !cells[0].empty() && cells[0].find_first_not_of("0123456789") == std::string::npos &&
-                          !cells[2].empty();
+                          cells[2].size() == 8 && cells[2][2] == ':' && cells[2][5] == ':';
     if (numbered) {
       rows.push_back(cells);
       inRow = true;
@@ -229,6 +230,42 @@ TEST_F(ReportCli, TheTableOfA200KmRunEqualsEventsWithTheReviewRowForRow) {
   const int count = std::stoi(pages.substr(at + 6));
   EXPECT_GE(count, 10);
   EXPECT_NE(words.find("8/8"), std::string::npos);
+}
+
+// With --calibration the table's kilometres are the true ones that events
+// --calibration lists, and the first page names the points.
+TEST_F(ReportCli, TheCalibrationOfTheCommandLineGivesTheTablesKilometres) {
+  const std::string calibration = std::string(LENTA_SOURCE_DIR) + "/examples/calibration.csv";
+  const testing::CliResult listed = Run({"events", run_, "--calibration", calibration});
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  std::vector<std::vector<std::string>> expected = CsvRows(listed.Out);
+  expected.erase(expected.begin());
+  const std::string pdf = Path("report.pdf");
+  const testing::CliResult made = Run({"report", run_, "--calibration", calibration, "-o", pdf});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::vector<std::vector<std::string>> table = ReportTable(WordsOf(pdf, dir_.Path()));
+  ASSERT_EQ(table.size(), expected.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].at(5), expected[i].at(5)) << "row " << i + 1;
+    EXPECT_EQ(table[i].at(6), expected[i].at(6)) << "row " << i + 1;
+  }
+  const std::string text = Path("report.txt");
+  ASSERT_EQ(test::RunTool({"pdftotext", pdf, text}), 0);
+  EXPECT_NE(ReadText(text).find("Привязка: 3 точ."), std::string::npos);
+  // The true length, from km 112.4 to the true kilometre of the last sample.
+  const testing::CliResult summary = Run({"summary", run_, "--calibration", calibration});
+  ASSERT_EQ(summary.Status, 0) << summary.Err;
+  const std::vector<std::vector<std::string>> rows = CsvRows(summary.Out);
+  const auto column = std::find(rows.at(0).begin(), rows.at(0).end(), "length_km") - rows.at(0).begin();
+  EXPECT_NE(ReadText(text).find("длина: " + rows.at(1).at(static_cast<size_t>(column)) + " км"), std::string::npos);
+
+  // A calibration that does not fit the run is refused with its line.
+  const std::string far = Path("far.csv");
+  std::ofstream(far) << "distance_m,km\n0,1\n900000,900\n";
+  const testing::CliResult refused = Run({"report", run_, "--calibration", far, "-o", Path("x.pdf")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("far.csv:3:"), std::string::npos) << refused.Err;
+  EXPECT_FALSE(fs::exists(Path("x.pdf")));
 }
 
 TEST_F(ReportCli, AReviewOfAnotherRecordingIsRefusedNamingBoth) {
