@@ -56,6 +56,7 @@ enum class MessageId {
   CalibrationEmpty,
   CalibrationPointTwice,  // subject: the point's number, empty for a point of a file (its line)
   CalibrationOutOfOrder,  // subject: as for CalibrationPointTwice
+  RunsNothingInCommon,    // subject: the kilometres each run covers, "100.000–120.000, 130.000–140.000"
 };
 
 class Error : public std::runtime_error {
