@@ -101,6 +101,25 @@ constexpr CommandUsage kCommands[] = {
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      false},
+    {"compare",
+     "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
+     "                   [--other-down] [--step KM] [--format csv|jsonl] [--jobs N]\n"
+     "                   [--output FILE]\n"
+     "      Compares two runs over the kilometres both cover: a row at every whole\n"
+     "      multiple of the step, in the order MAIN passes them, with km, each run's\n"
+     "      time of day and speed at its first passage (linear between its samples),\n"
+     "      its seconds since the first row (k0) and delta_s, the seconds OTHER lost\n"
+     "      (positive: slower up to the row).\n"
+     "      --start-km X    kilometre at the start of MAIN (default 0)\n"
+     "      --down          MAIN's kilometres count down along the run\n"
+     "      --other-start-km X  kilometre at the start of OTHER (default: MAIN's)\n"
+     "      --other-down    OTHER's kilometres count down along the run\n"
+     "      --step KM       kilometres from row to row (default 1)\n"
+     "      --format F      csv or jsonl, one JSON object a line (default: the\n"
+     "                      extension of FILE, csv for standard output)\n"
+     "      --jobs N        the threads that read each recording\n"
+     "                      (default: the processors)\n",
+     true},
     {"print",
      "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
      "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"

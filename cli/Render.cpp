@@ -4,6 +4,8 @@
 #include <new>
 #include <optional>
 
+#include "chart/ComparisonTrace.h"
+#include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
@@ -28,7 +30,10 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
                                         {"--size", "", true},
                                         {"--whole", "", false},
                                         {"--format", "", true},
-                                        {"--jobs", "-j", true}});
+                                        {"--jobs", "-j", true},
+                                        {"--compare", "", true},
+                                        {"--other-start-km", "", true},
+                                        {"--other-down", "", false}});
   RenderRequest request;
   if (options.Help) {
     request.Help = true;
@@ -61,6 +66,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   }
   settings.CountDown = options.Has("--down");
   settings.RealTape = options.Has("--real-tape");
+  request.Compare = CompareOption(options);
   request.Whole = options.Has("--whole");
   if (request.Whole && options.Has("--offset")) throw UsageError("--whole sets the offset itself");
   if (request.Whole && int64_t{kMaxWholeWidth} * settings.Height > kMaxPixels) {
@@ -85,7 +91,7 @@ constexpr std::string_view kScaleOption = "--scale";
 
 // The view as PDF or SVG. The document is written as it is drawn, so the
 // chart's errors are those of the recording and the rest the output's.
-int WriteVectorView(RenderRequest& request, Run loaded, OutputFile& file) {
+int WriteVectorView(RenderRequest& request, Run loaded, const Run* aligned, OutputFile& file) {
   const std::string& path = request.Recording;
   RenderSettings& settings = request.Settings;
   std::shared_ptr<const Run> run;
@@ -107,6 +113,7 @@ int WriteVectorView(RenderRequest& request, Run loaded, OutputFile& file) {
                  drawing = true;
                  ReDraw(*run, *view, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown},
                         settings.Offset);
+                 if (aligned) DrawComparisonTrace(*aligned, canvas, settings.Scale, settings.Offset);
                  drawing = false;
                },
                file);
@@ -150,7 +157,14 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   }
   std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
-  if (request.Format != PictureFormat::Png) return WriteVectorView(request, std::move(*loaded), *file);
+  std::optional<Run> aligned;
+  if (request.Compare) {
+    aligned = LoadAlignedToView(*request.Compare, request.Settings, path, request.Jobs);
+    if (!aligned) return 1;
+  }
+  if (request.Format != PictureFormat::Png) {
+    return WriteVectorView(request, std::move(*loaded), aligned ? &*aligned : nullptr, *file);
+  }
   Bitmap bitmap;
   try {
     // The view is set up as the window sets it, so that its errors come in
@@ -159,6 +173,10 @@ int RenderCommand(const std::vector<std::string_view>& args) {
     const View view = ViewState(request.Settings);
     if (request.Whole) FitWholeRun(run->Samples, request.Settings, kScaleOption);
     bitmap = DrawView(*run, view, request.Settings);
+    if (aligned) {
+      RasterCanvas canvas(bitmap);
+      DrawComparisonTrace(*aligned, canvas, request.Settings.Scale, request.Settings.Offset);
+    }
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {

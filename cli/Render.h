@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/RenderSettings.h"
 #include "chart/WholeView.h"
+#include "cli/Compare.h"
 #include "export/VectorFile.h"
 
 namespace lenta::cli {
@@ -23,6 +25,8 @@ struct RenderRequest {
   // By --format, else by the output's extension; PNG when neither names one.
   PictureFormat Format = PictureFormat::Png;
   int Jobs = 1;  // threads of the load
+  // The run whose speed trace --compare lays over the chart.
+  std::optional<OtherRun> Compare;
 };
 // Reads and checks the options of a render; throws UsageError.
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);
