@@ -77,6 +77,8 @@ std::string WindowMessage(const Error& error) {
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки стоит на том же пройденном пути, что и другая";
     case MessageId::CalibrationOutOfOrder:
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки нарушает порядок: километры должны расти или убывать вместе с пройденным путём";
+    case MessageId::RunsNothingInCommon:
+      return "У основной и сравниваемой поездки нет общего километра (км " + subject + ")";
   }
   return error.Message();
 }

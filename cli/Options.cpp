@@ -72,7 +72,7 @@ constexpr CommandUsage kCommands[] = {
     {"render",
      "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
      "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
-     "                  [--format png|pdf|svg] [--jobs N]\n"
+     "                  [--format png|pdf|svg] [--jobs N] [--compare OTHER [--other-...]]\n"
      "      Draws the chart as the window shows it after loading the recording.\n"
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
      "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n"
@@ -86,6 +86,10 @@ constexpr CommandUsage kCommands[] = {
      "      --size WxH      image size (default 985x601)\n"
      "      --whole         the whole run in one image, 10 pixels of margin on each\n"
      "                      side; only the height of --size is used\n"
+     "      --compare OTHER the speed trace of the recording OTHER over the chart, in\n"
+     "                      dark blue, each sample at the chart's column of its kilometre\n"
+     "      --other-start-km X  kilometre at the start of OTHER (default: --start-km)\n"
+     "      --other-down    OTHER's kilometres count down along the run\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      true},
@@ -101,6 +105,20 @@ constexpr CommandUsage kCommands[] = {
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      false},
+    {"print",
+     "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
+     "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
+     "                 [--from KM] [--to KM] [--format pdf] [--jobs N]\n"
+     "                 [--compare OTHER [--other-start-km X] [--other-down]]\n"
+     "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
+     "      by 5 mm, each with a header line.\n"
+     "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
+     "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
+     "      --from, --to    the kilometres, as the grid labels them, to print\n"
+     "      --compare OTHER, --other-start-km X, --other-down  as for render\n"
+     "      --jobs N        the threads that read the recording\n"
+     "                      (default: the processors)\n",
+     true},
     {"compare",
      "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
      "                   [--other-down] [--step KM] [--format csv|jsonl] [--jobs N]\n"
@@ -118,18 +136,6 @@ constexpr CommandUsage kCommands[] = {
      "      --format F      csv or jsonl, one JSON object a line (default: the\n"
      "                      extension of FILE, csv for standard output)\n"
      "      --jobs N        the threads that read each recording\n"
-     "                      (default: the processors)\n",
-     true},
-    {"print",
-     "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
-     "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
-     "                 [--from KM] [--to KM] [--format pdf] [--jobs N]\n"
-     "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
-     "      by 5 mm, each with a header line.\n"
-     "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
-     "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
-     "      --from, --to    the kilometres, as the grid labels them, to print\n"
-     "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      true},
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "chart/RenderSettings.h"
+#include "cli/Compare.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -45,7 +46,10 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--from", "", true},
                                         {"--to", "", true},
                                         {"--format", "", true},
-                                        {"--jobs", "-j", true}});
+                                        {"--jobs", "-j", true},
+                                        {"--compare", "", true},
+                                        {"--other-start-km", "", true},
+                                        {"--other-down", "", false}});
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -79,6 +83,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   request.Portrait = options.Has("--portrait");
   request.CountDown = options.Has("--down");
   request.RealTape = options.Has("--real-tape");
+  request.Compare = CompareOption(options);
   request.Range.FromKm = KmOption(options, "--from");
   request.Range.ToKm = KmOption(options, "--to");
   if (request.Range.FromKm && request.Range.ToKm) {
@@ -102,6 +107,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
+    if (request.Compare) RefuseToReplace(request.Output, {{request.Compare->Recording, "the recording"}});
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
@@ -114,6 +120,11 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
   settings.StartKm = request.StartKm;
   settings.CountDown = request.CountDown;
+  std::optional<Run> aligned;
+  if (request.Compare) {
+    aligned = LoadAlignedToView(*request.Compare, settings, path, request.Jobs);
+    if (!aligned) return 1;
+  }
   std::shared_ptr<const Run> run;
   std::optional<View> view;
   PrintLayout layout;
@@ -132,7 +143,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
                                  "fewer --mm-per-km");
   }
   try {
-    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file);
+    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file, aligned ? &*aligned : nullptr);
   } catch (const Error& e) {
     // Only writing fails with an input/output error; the rest is the chart's.
     return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);

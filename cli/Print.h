@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/Compare.h"
 #include "print/PrintLayout.h"
 
 namespace lenta::cli {
@@ -21,6 +23,8 @@ struct PrintRequest {
   bool RealTape = false;
   PrintRange Range;
   int Jobs = 1;  // threads of the load
+  // The run whose speed trace --compare lays over every page.
+  std::optional<OtherRun> Compare;
 };
 // Reads and checks the options of a print; throws UsageError.
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args);

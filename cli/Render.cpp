@@ -151,6 +151,7 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
+    if (request.Compare) RefuseToReplace(request.Output, {{request.Compare->Recording, "the recording"}});
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
