@@ -6,9 +6,10 @@
     >>> events = run.events(limits="examples/limits.csv")
     >>> table, errors = lenta.events_many(paths, jobs=0)
     >>> lenta.to_pandas(table)
+    >>> lenta.compare(run, lenta.load("other.txt"), step=0.5)   # time lost by km
 
 The columns and rows are those of ``lenta-cli export``, ``events`` and
-``info``; ``run.render()`` draws the chart of ``lenta-cli render``.
+``info``, ``lenta.compare`` the table of ``lenta-cli compare``; ``run.render()`` draws the chart of ``lenta-cli render``.
 """
 
 from ._lenta import (
@@ -17,6 +18,7 @@ from ._lenta import (
     LoadError,
     Run,
     __version__,
+    compare,
     events_many,
     events_table,
     summary_many,
@@ -32,6 +34,7 @@ __all__ = [
     "LoadError",
     "Run",
     "__version__",
+    "compare",
     "events_many",
     "events_table",
     "summary_many",
