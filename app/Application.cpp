@@ -16,6 +16,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   setPalette(style()->standardPalette());
   setFont(WindowFont());
+  // Where the settings are kept (the events window's limits file).
+  setOrganizationName(QString::fromLatin1(kOrganisationName));
+  setApplicationName(QString::fromLatin1(kApplicationName));
   // The desktop matches the windows to the menu entry of this name, and
   // shows its icon on them.
   setDesktopFileName(QString::fromLatin1(kDesktopFileName));

@@ -5,6 +5,9 @@ namespace lenta {
 
 // The desktop entry the window belongs to, without ".desktop".
 inline constexpr const char* kDesktopFileName = "org.example.lenta";
+// The settings are kept in the user's folder as kOrganisationName/kApplicationName.
+inline constexpr const char* kOrganisationName = "lenta";
+inline constexpr const char* kApplicationName = "lenta";
 // The window's icon, built into the program.
 inline constexpr const char* kIconResource = ":/icons/org.example.lenta.png";
 

@@ -1,11 +1,14 @@
 #pragma once
 // The events of the loaded run in a table of their own window, beside the
 // chart: kind, times, kilometres, duration, highest speed, limit and
-// detail, with a button that chooses the limits file.
+// detail. The table can be filtered by kind, sorted by any column, copied
+// and saved as CSV; the limits file it was last given is remembered.
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/Events.h"
@@ -13,51 +16,102 @@
 #include "app/TOpenDialog.h"
 #include "data/Run.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QSortFilterProxyModel;
+class QTableView;
 
 namespace lenta {
+
+class EventsTableModel;
 
 class EventsWindow final : public QWidget {
   Q_OBJECT
 
  public:
+  // Reads the limits file that the settings remember, if any.
   explicit EventsWindow(QWidget* parent = nullptr);
   ~EventsWindow() override;
 
-  QTableWidget* Table;
-  QPushButton* LimitsButton;
-  QLabel* LimitsLabel;
-  TOpenDialog LimitsDialog;
+  // The settings key of the limits file last read.
+  static constexpr const char* kLimitsSetting = "EventsWindow/LimitsFile";
 
-  // Lists the events of `run`, whose kilometres the grid counts by `km`.
-  // The window shares the run while it shows it, and reads it again when the
-  // limits change.
-  void ShowRun(std::shared_ptr<const Run> run, const KmCounting& km);
-  const std::vector<Event>& Events() const { return events_; }
+  QComboBox* KindBox;  // "Все события", or one kind
+  QLabel* CountLabel;  // "Событий: 12 из 40"
+  QTableView* Table;
+  QPushButton* LimitsButton;
+  QPushButton* ClearLimitsButton;
+  QLabel* LimitsLabel;
+  QPushButton* SaveButton;
+  TOpenDialog LimitsDialog;
+  // Replaces the save dialog: returns the chosen file, empty to cancel.
+  std::function<QString(QWidget* parent)> SaveDialogRunner;
+
+  // Lists the events of `run`, read from the file `recording`, whose
+  // kilometres the grid counts by `km`. The window shares the run while it
+  // shows it, and reads it again when the limits change. The file's name
+  // belongs to the run: with the same run again it stays as it was.
+  void ShowRun(std::shared_ptr<const Run> run, const KmCounting& km, const QString& recording = {});
+  // Every event of the run, in the order found.
+  const std::vector<Event>& Events() const;
+
+  // The rows the table shows, in the order it shows them.
+  int ShownCount() const;
+  const Event& ShownEvent(int row) const;
+  QString ShownText(int row, int column) const;
+
+  // Shows only the events of one kind, or all of them.
+  void ShowKind(std::optional<EventKind> kind);
+
+  // Scrolls the chart to the event of a shown row, as a double click does.
+  void ChooseRow(int row);
+
+  // The selected rows, tab-separated under the header, as Ctrl+C copies
+  // them; empty without a selection.
+  QString SelectionText() const;
+  void CopySelection();
+
+  // "Сохранить CSV...": the shown rows, in the order shown, as
+  // lenta-cli events --format csv writes them.
+  void SaveTableClick();
+  void SaveTable(const QString& fileName);
+  std::string TableCsv() const;
 
   // Chooses a limits file with LimitsDialog and lists the events again.
   void ChooseLimits();
-  // Reads a limits file and lists the events again; a file that cannot be
-  // read throws FileError and leaves the limits and the table as they were.
+  // Reads a limits file, remembers it and lists the events again; a file
+  // that cannot be read throws FileError and leaves the limits and the table
+  // as they were.
   void LoadLimits(const QString& fileName);
+  // "Сбросить ограничения": no limits, and none remembered.
+  void ClearLimits();
 
-  // The kind of an event as the table names it.
-  static QString KindText(EventKind kind);
+  // Moves the window beside `main` where its screen has room, narrowed or
+  // lowered to the room there.
+  void PlaceBeside(const QWidget& main);
 
  signals:
-  // An event was chosen in the table (double click): the distances of its
-  // first and last samples, metres.
+  // An event was chosen in the table (double click, Enter): the distances
+  // of its first and last samples, metres.
   void EventChosen(float startMetres, float endMetres);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Refresh();
+  void ReadLimits(const QString& fileName);
+  void ShowCount();
+  int SourceRow(int row) const;
 
+  EventsTableModel* model_;
+  QSortFilterProxyModel* shown_;
   std::shared_ptr<const Run> run_;
   KmCounting km_;
+  QString recording_;
   std::optional<SpeedLimits> limits_;
-  std::vector<Event> events_;
 };
 
 }  // namespace lenta

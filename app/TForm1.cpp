@@ -3,19 +3,11 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
-#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QShortcut>
-#include <QToolBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -32,8 +24,6 @@
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
-#include "app/MmPerKmBox.h"
-#include "app/PainterSink.h"
 #include "app/WindowFont.h"
 #include "app/WindowMessages.h"
 #include "chart/Colors.h"
@@ -43,9 +33,6 @@
 #include "data/NumberReading.h"
 #include "data/Processors.h"
 #include "data/ScrollRange.h"
-#include "export/OutputFile.h"
-#include "export/VectorFile.h"
-#include "print/PrintLayout.h"
 #include "scale/KmInit.h"
 
 namespace lenta {
@@ -83,11 +70,6 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
-
-// The points of a page in a printer's or preview's device units.
-constexpr double kPointsPerInch = 72;
-// The save dialog's choices, PNG first.
-const char* const kSaveFilter = "PNG (*.png);;PDF (*.pdf);;SVG (*.svg)";
 
 // The readout: two columns of captions and values in the free band right of
 // the check box, on the rows of the labels left of it.
@@ -215,6 +197,14 @@ void TForm1::CreateControls() {
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
+  SaveShortcut = new QShortcut(QKeySequence::Save, this);
+  EnableRunCommands(false);
+}
+
+void TForm1::EnableRunCommands(bool enabled) {
+  Button5->setEnabled(enabled);
+  Button6->setEnabled(enabled);
+  SaveShortcut->setEnabled(enabled);
 }
 
 void TForm1::CreateReadout() {
@@ -255,8 +245,7 @@ void TForm1::WireEvents() {
   // new state already in place.
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { Handle([this] { Button2Click(); }); });
   connect(Button6, &QPushButton::clicked, this, [this] { Handle([this] { Button6Click(); }); });
-  auto* save = new QShortcut(QKeySequence::Save, this);
-  connect(save, &QShortcut::activated, this, [this] { Handle([this] { SaveViewClick(); }); });
+  connect(SaveShortcut, &QShortcut::activated, this, [this] { Handle([this] { SaveViewClick(); }); });
   // Runs on every change of the position, also when setting the maximum
   // moves it, and then inside that call.
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Handle([this] { ScrollBar1Change(); }); });
@@ -359,6 +348,8 @@ void TForm1::OpenRecording(const QString& fileName) {
     throw FileError(error, fileName);
   }
   CurrentRun = InstallRun(std::move(run));
+  recordingPath_ = fileName;
+  EnableRunCommands(true);
   RefreshEvents();
   ++runsLoaded_;
   markerA_.reset();
@@ -392,6 +383,7 @@ void TForm1::Button5Click() {
       Handle([this, startMetres, endMetres] { ShowEvent(startMetres, endMetres); });
     });
     RefreshEvents();
+    Events->PlaceBeside(*this);
   }
   Events->show();
   Events->raise();
@@ -399,7 +391,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::RefreshEvents() {
-  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_);
+  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
@@ -530,121 +522,25 @@ void TForm1::ScrollBar1Change() {
   _ReDraw();
 }
 
-void TForm1::SaveViewClick() {
-  QString fileName;
-  if (SaveDialogRunner) {
-    fileName = SaveDialogRunner(this);
-  } else {
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(QString::fromUtf8(kSaveFilter).split(QStringLiteral(";;")));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) fileName = dialog.selectedFiles().front();
-  }
-  if (fileName.isEmpty()) return;
-  SaveView(fileName);
+ViewSnapshot TForm1::Snapshot() const {
+  ViewSnapshot view;
+  view.CurrentRun = CurrentRun;
+  view.CurrentView = CurrentView;
+  view.Drawn = drawnView_;
+  view.LabelsCountUp = labelsCountUp_;
+  view.MarkerA = markerA_;
+  view.MarkerB = markerB_;
+  view.Width = Image1->width();
+  view.Height = Image1->height();
+  view.RecordingPath = recordingPath_;
+  view.StartKmText = Edit2->text().toStdString();
+  view.CountUp = RadioButton1->isChecked();
+  view.RealTape = CheckBox1->isChecked();
+  return view;
 }
 
-void TForm1::SaveView(const QString& fileName) {
-  try {
-    WriteView(fileName);
-  } catch (const Error& error) {
-    throw FeatureError(error);
-  }
-}
+void TForm1::SaveViewClick() { Saver.SaveClick(Snapshot(), this); }
 
-void TForm1::WriteView(const QString& fileName) {
-  const std::string path = QFile::encodeName(fileName).toStdString();
-  const PictureFormat format = PictureFormatOfPath(path).value_or(PictureFormat::Png);
-  // The chart as the last complete redraw left it, drawn again on a canvas
-  // of its own, so that neither the crosshair nor the window's view
-  // changes; before any redraw, the white bitmap the window shows. The run
-  // is shared, the view copied.
-  const std::shared_ptr<const lenta::Run> run = CurrentRun;
-  const View view = CurrentView;
-  const std::optional<DrawnView> drawn = drawnView_;
-  OutputFile out(path, QFile::encodeName(OpenDialog1.FileName).toStdString());
-  WriteChart(format, Image1->width(), Image1->height(),
-             [&](Canvas& canvas) {
-               if (drawn) {
-                 lenta::ReDraw(*run, view, canvas, ViewSettings{drawn->ScaleText, drawn->RealTape, drawn->CountUp},
-                               drawn->Offset);
-               }
-             },
-             out);
-}
-
-int64_t TForm1::PaintPages(QPrinter& printer) {
-  try {
-    return PaintPrint(printer);
-  } catch (const Error& error) {
-    throw FeatureError(error);
-  }
-}
-
-int64_t TForm1::PaintPrint(QPrinter& printer) {
-  const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
-  const PrintSheet sheet{paper.width(), paper.height()};
-  // The pages are laid out on the shared run in a view of their own, with
-  // its own kilometre table at the print's scale, from the start and
-  // direction the controls show, as Refresh would read them.
-  const std::shared_ptr<const lenta::Run> run = CurrentRun;
-  View view;
-  view.Scale = PrintScale(PrintHundredthsPerKm, sheet);
-  const bool countUp = RadioButton1->isChecked();
-  lenta::KmInit(view, view.Scale, Edit2->text().toStdString(), countUp);
-  const PrintLayout layout = LayoutPrint(*run, view, sheet, PrintHundredthsPerKm, {}, countUp);
-  if (layout.PageCount > kMaxPrintPages) {
-    throw Error(ErrorKind::Limit, "Для печати нужно страниц: " + std::to_string(layout.PageCount) +
-                                      ", а можно не больше " + std::to_string(kMaxPrintPages) +
-                                      "; выберите меньше миллиметров на километр");
-  }
-  const std::string fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
-  QPainter painter(&printer);
-  PainterSink sink(painter, printer.resolution() / kPointsPerInch);
-  for (int64_t k = 0; k < layout.PageCount; ++k) {
-    if (k > 0) printer.newPage();
-    DrawPrintPage(sink, *run, view, layout, k, CheckBox1->isChecked(), fileName);
-  }
-  return layout.PageCount;
-}
-
-void TForm1::Button6Click() {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setFullPage(true);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setDocName(QFileInfo(OpenDialog1.FileName).fileName());
-  QPrintPreviewDialog dialog(&printer, this);
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* target) { Handle([this, target] { PaintPages(*target); }); });
-  // The scale of the print, in millimetres of paper per kilometre, in the
-  // preview's tool bar.
-  if (auto* tools = dialog.findChild<QToolBar*>()) {
-    auto* field = new MmPerKmBox(tools);
-    field->setValue(PrintHundredthsPerKm / 100.0);
-    tools->addSeparator();
-    tools->addWidget(field);
-    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-    connect(field, &QDoubleSpinBox::valueChanged, &dialog, [this, preview](double mm) {
-      PrintHundredthsPerKm = static_cast<int32_t>(std::lround(mm * 100));
-      if (preview) preview->updatePreview();
-    });
-    connect(field, &MmPerKmBox::Refused, &dialog, [this](const QString& text) {
-      Handle([&text] {
-        throw Error(ErrorKind::Convert, "«" + text.toStdString() + "» — не масштаб печати; нужно от " +
-                                            MmPerKmText(kMinHundredthsPerKm) + " до " +
-                                            MmPerKmText(kMaxHundredthsPerKm) +
-                                            " мм/км, не больше двух знаков после точки или запятой");
-      });
-    });
-  }
-  if (PreviewRunner) {
-    PreviewRunner(dialog);
-  } else {
-    dialog.exec();
-  }
-}
+void TForm1::Button6Click() { Print.Exec(Snapshot(), this); }
 
 }  // namespace lenta

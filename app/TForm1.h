@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +13,11 @@
 #include "analysis/Readout.h"
 #include "app/ChartImage.h"
 #include "app/MarkerOverlay.h"
+#include "app/PrintPreview.h"
 #include "app/ScrollBar.h"
 #include "app/TOpenDialog.h"
+#include "app/ViewSaver.h"
+#include "app/ViewSnapshot.h"
 #include "chart/View.h"
 #include "data/Arith.h"
 #include "data/Run.h"
@@ -26,11 +28,10 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
-class QPrintPreviewDialog;
-class QPrinter;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 
 namespace lenta {
 
@@ -59,6 +60,8 @@ class TForm1 final : public QWidget {
   QPushButton* Button5;
   // "Печать...": the run on paper at a true scale, with a preview.
   QPushButton* Button6;
+  // Ctrl+S: saves the view.
+  QShortcut* SaveShortcut;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -166,24 +169,14 @@ class TForm1 final : public QWidget {
 
   static constexpr int kClickSlop = 3;
 
-  // "Печать...": the print preview of the run's pages at
-  // PrintHundredthsPerKm hundredths of a millimetre per kilometre, which the
-  // preview's field changes.
+  // "Печать...": the print preview of the run's pages.
   void Button6Click();
-  int32_t PrintHundredthsPerKm = 1000;
-  // Paints the pages on the printer, at its paper, as lenta-cli print
-  // lays them out; returns the number of pages.
-  int64_t PaintPages(QPrinter& printer);
-  // Replaces the dialog's exec, so that tests look at it without a window.
-  std::function<void(QPrintPreviewDialog& dialog)> PreviewRunner;
-
-  // Ctrl+S: the view as the last complete redraw left it, without the
-  // crosshair, as PNG, PDF or SVG by the file's extension (PNG for any
-  // other).
+  PrintPreview Print;
+  // Ctrl+S: the save dialog, then the view saved as a picture.
   void SaveViewClick();
-  void SaveView(const QString& fileName);
-  // Replaces the save dialog: returns the chosen file, empty to cancel.
-  std::function<QString(QWidget* parent)> SaveDialogRunner;
+  ViewSaver Saver;
+  // What a print and a saved view read of the window, as it stands.
+  ViewSnapshot Snapshot() const;
 
   // The values that the readout shows, and showing others.
   Readout ShownReadout() const;
@@ -254,17 +247,11 @@ class TForm1 final : public QWidget {
   KmCounting labelsKm_;
   // Lists the events of the loaded run, where the events window exists.
   void RefreshEvents();
-  // SaveView and PaintPages without putting their errors in the window's
-  // words.
-  void WriteView(const QString& fileName);
-  int64_t PaintPrint(QPrinter& printer);
+  // Events, the print and Ctrl+S read the run: they wait for one.
+  void EnableRunCommands(bool enabled);
+  // The file of the loaded run, which a failed Open leaves.
+  QString recordingPath_;
   // The settings and offset of the last redraw that completed.
-  struct DrawnView {
-    std::string ScaleText;
-    bool RealTape = false;
-    bool CountUp = true;
-    int32_t Offset = 0;
-  };
   std::optional<DrawnView> drawnView_;
   std::exception_ptr nestedError_;
   // Redraws begun so far, and whether the last one completed.

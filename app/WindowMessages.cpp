@@ -54,6 +54,8 @@ std::string WindowMessage(const Error& error) {
       return "Страница мала для диаграммы при " + subject + " мм/км";
     case MessageId::RunTooLongToPrint:
       return "Запись слишком длинна для печати при " + subject + " мм/км";
+    case MessageId::StretchOutsideRun:
+      return "Выбранный участок лежит вне записи";
     case MessageId::LimitsHeaderMissing:
       return "Нет заголовка from_km,to_km,limit_kmh";
     case MessageId::LimitsHeaderWrong:

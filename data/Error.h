@@ -45,6 +45,7 @@ enum class MessageId {
   DocumentFailure,       // subject: cairo's words
   PageTooSmall,          // subject: the millimetres per kilometre
   RunTooLongToPrint,     // subject: the millimetres per kilometre
+  StretchOutsideRun,
   LimitsHeaderMissing,
   LimitsHeaderWrong,
   LimitsThreeFields,

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "analysis/Place.h"
 #include "analysis/Readout.h"
@@ -183,7 +184,26 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
   }
   layout.FirstColumn = runFirst;
   layout.LastColumn = runLast;
-  if (range.FromKm || range.ToKm) {
+  if (range.FromMetres || range.ToMetres) {
+    // A place beyond every column lies past the run's end in its direction.
+    auto column = [&](const std::optional<Extended>& place, int64_t open) {
+      if (!place) return open;
+      const std::optional<int64_t> x = ColumnOf(*place, view.Scale);
+      if (x) return *x;
+      return *place < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    };
+    int64_t from = column(range.FromMetres, runFirst);
+    int64_t to = column(range.ToMetres, runLast);
+    if (from > to) std::swap(from, to);
+    layout.FirstColumn = std::max(from, runFirst);
+    layout.LastColumn = std::min(to, runLast);
+    if (layout.FirstColumn > layout.LastColumn) {
+      Error error(ErrorKind::Limit, "the stretch lies outside the run, which spans km " +
+                                        KmAt(view, countUp, runFirst) + " to " + KmAt(view, countUp, runLast));
+      error.SetId(MessageId::StretchOutsideRun);
+      throw error;
+    }
+  } else if (range.FromKm || range.ToKm) {
     const GridReading reading(view, countUp);
     const std::string asked = std::string("km ") + (range.FromKm ? KmText(std::llround(*range.FromKm * 1000)) : "") +
                               " to " + (range.ToKm ? KmText(std::llround(*range.ToKm * 1000)) : "");

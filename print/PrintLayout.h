@@ -13,6 +13,7 @@
 
 #include "chart/VectorSink.h"
 #include "chart/View.h"
+#include "data/Arith.h"
 #include "data/NumberReading.h"
 #include "data/Run.h"
 
@@ -55,10 +56,15 @@ inline constexpr double kPointsPerMm = 72.0 / 25.4;
 // square (the smaller of two equally close).
 int32_t PrintScale(int32_t hundredthsPerKm, const PrintSheet& sheet);
 
-// Kilometres as the grid labels them; either end may be left open.
+// Kilometres as the grid labels them; either end may be left open. Or,
+// instead, places along the run in metres from its start, as the window's
+// markers and view give them, in either order: a place stands at the
+// column where the chart draws a sample at that distance.
 struct PrintRange {
   std::optional<double> FromKm;
   std::optional<double> ToKm;
+  std::optional<Extended> FromMetres;
+  std::optional<Extended> ToMetres;
 };
 
 struct PrintLayout {

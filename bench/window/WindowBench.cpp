@@ -311,7 +311,8 @@ void BM_LongSaveView(benchmark::State& state) {
   SetUpLong(form, state);
   ScrollLong(form, state.range(1));
   const PeakAbove peak;
-  for (auto _ : state) form.SaveView(QStringLiteral("/dev/null"));
+  const lenta::ViewSnapshot view = form.Snapshot();
+  for (auto _ : state) form.Saver.Save(view, QStringLiteral("/dev/null"));
   state.counters["peak_MB"] = peak.Megabytes();
 }
 BENCHMARK(BM_LongSaveView)
@@ -416,13 +417,14 @@ class NullPrinter final : private NullEngineHolder, public QPrinter {
 void BM_LongPrint(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
-  form.PrintHundredthsPerKm = static_cast<int32_t>(state.range(1));
+  form.Print.HundredthsPerKm = static_cast<int32_t>(state.range(1));
+  const lenta::ViewSnapshot view = form.Snapshot();
   const PeakAbove peak;
   int64_t pages = 0;
   int64_t elements = 0;
   for (auto _ : state) {
     NullPrinter printer;
-    pages = form.PaintPages(printer);
+    pages = form.Print.PaintPages(view, printer);
     elements = printer.Output().Elements;
   }
   state.counters["peak_MB"] = peak.Megabytes();

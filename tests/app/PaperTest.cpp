@@ -4,6 +4,7 @@
 
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLocale>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
@@ -69,7 +70,7 @@ TEST_F(FormTest, PrintPreviewLaysOutThePagesOfThePrint) {
   Open(kExampleRun);
   ASSERT_TRUE(Recorder.Reports.empty());
   std::vector<int> pages;
-  Form.PreviewRunner = [&](QPrintPreviewDialog& dialog) {
+  Form.Print.Runner = [&](QPrintPreviewDialog& dialog) {
     dialog.show();
     auto* preview = dialog.findChild<QPrintPreviewWidget*>();
     auto* field = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("mmPerKm"));
@@ -86,7 +87,7 @@ TEST_F(FormTest, PrintPreviewLaysOutThePagesOfThePrint) {
   };
   Form.Button6->click();
   EXPECT_EQ(pages, (std::vector<int>{8, 4}));
-  EXPECT_EQ(Form.PrintHundredthsPerKm, 500);
+  EXPECT_EQ(Form.Print.HundredthsPerKm, 500);
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
@@ -94,7 +95,7 @@ TEST_F(FormTest, PrintPreviewLaysOutThePagesOfThePrint) {
 // with a message what it cannot read, keeping its value.
 TEST_F(FormTest, PrintFieldTakesAPointOrACommaAndRefusesTheRest) {
   Open(kExampleRun);
-  Form.PreviewRunner = [&](QPrintPreviewDialog& dialog) {
+  Form.Print.Runner = [&](QPrintPreviewDialog& dialog) {
     dialog.show();
     auto* field = dialog.findChild<MmPerKmBox*>(QStringLiteral("mmPerKm"));
     ASSERT_NE(field, nullptr);
@@ -109,7 +110,7 @@ TEST_F(FormTest, PrintFieldTakesAPointOrACommaAndRefusesTheRest) {
       for (const char* text : {"2,5", "2.5"}) {
         field->setValue(10);
         type(text);
-        EXPECT_EQ(Form.PrintHundredthsPerKm, 250) << text << " in " << locale.name().toStdString();
+        EXPECT_EQ(Form.Print.HundredthsPerKm, 250) << text << " in " << locale.name().toStdString();
         EXPECT_EQ(field->text(), QStringLiteral("2.5 мм/км"));
       }
     }
@@ -122,7 +123,7 @@ TEST_F(FormTest, PrintFieldTakesAPointOrACommaAndRefusesTheRest) {
                 QStringLiteral("«") + QString::fromUtf8(text) +
                     QStringLiteral("» — не масштаб печати; нужно от 0.01 до 1000 мм/км, не больше двух знаков после "
                                    "точки или запятой."));
-      EXPECT_EQ(Form.PrintHundredthsPerKm, 250) << text;
+      EXPECT_EQ(Form.Print.HundredthsPerKm, 250) << text;
       EXPECT_EQ(field->text(), QStringLiteral("2.5 мм/км"));
     }
     EXPECT_EQ(Recorder.Reports.size(), std::size(refused));
@@ -140,7 +141,7 @@ TEST_F(FormTest, APrintOfTooManyPagesIsRefusedInRussian) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFileName(Folder.filePath(QStringLiteral("tape.pdf")));
   try {
-    Form.PaintPages(printer);
+    Form.Print.PaintPages(Form.Snapshot(), printer);
     ADD_FAILURE() << "printed";
   } catch (const Error& e) {
     EXPECT_TRUE(QString::fromStdString(e.Message()).startsWith(QStringLiteral("Для печати нужно страниц: ")))
@@ -159,7 +160,7 @@ TEST_F(FormTest, CtrlSSavesTheViewWithoutTheCrosshair) {
   Form.Image1MouseMove(100, 200);
   ASSERT_NE(Picture().Pixels, drawn.Pixels);
   QString target;
-  Form.SaveDialogRunner = [&](QWidget*) { return target; };
+  Form.Saver.DialogRunner = [&](QFileDialog&) { return target; };
   for (const char* name : {"view.png", "view.pdf", "view.svg"}) {
     target = Folder.filePath(QString::fromLatin1(name));
     PressCtrlS(Form);
@@ -206,7 +207,7 @@ TEST_F(FormTest, CtrlSSavesAViewFarAlongALongRun) {
   Form.ScrollBar1->setValue(Form.ScrollBar1->maximum() - 100);
   ASSERT_TRUE(Recorder.Reports.empty());
   const QString target = Folder.filePath(QStringLiteral("far.png"));
-  Form.SaveView(target);
+  Form.Saver.Save(Form.Snapshot(), target);
   EXPECT_TRUE(Recorder.Reports.empty());
   EXPECT_EQ(ReadPng(target.toStdString()).Pixels, Picture().Pixels);
 }
@@ -214,6 +215,8 @@ TEST_F(FormTest, CtrlSSavesAViewFarAlongALongRun) {
 // The window's own features speak Russian, the platform's input/output
 // messages too.
 TEST_F(FormTest, ASaveThatCannotBeWrittenIsReportedInRussian) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
+  ASSERT_TRUE(Recorder.Reports.empty());
   const std::pair<QString, const char*> cases[] = {
       {Folder.path(), "Для сохранения выбрана папка."},
       {Folder.filePath(QStringLiteral("none/view.png")), "Файл не найден."},
@@ -221,7 +224,7 @@ TEST_F(FormTest, ASaveThatCannotBeWrittenIsReportedInRussian) {
   for (const auto& [target, message] : cases) {
     // A copy: clang 14 does not capture a structured binding.
     const QString chosen = target;
-    Form.SaveDialogRunner = [chosen](QWidget*) { return chosen; };
+    Form.Saver.DialogRunner = [chosen](QFileDialog&) { return chosen; };
     PressCtrlS(Form);
     ASSERT_FALSE(Recorder.Reports.empty());
     EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(message));

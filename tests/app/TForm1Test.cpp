@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -138,6 +139,8 @@ class TabOrderTest : public FormTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   const bool countDown = GetParam();
+  // События... and Печать... take the focus once a run is loaded.
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
   if (countDown) Form.RadioButton2->setChecked(true);
   QRadioButton* selected = countDown ? Form.RadioButton2 : Form.RadioButton1;
   const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
@@ -204,6 +207,34 @@ TEST_F(FormTest, CancelledOpenChangesNothing) {
   EXPECT_EQ(Form.ScrollBar1->maximum(), 100);
   EXPECT_TRUE(Drawn.empty());
   EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// События..., Печать... and Ctrl+S read the run: they wait for a load that
+// succeeds, which a failed one is not, and stay once there is a run.
+TEST_F(FormTest, RunCommandsWaitForALoadedRun) {
+  int saveDialogs = 0;
+  Form.Saver.DialogRunner = [&](QFileDialog&) {
+    ++saveDialogs;
+    return QString();
+  };
+  Form.show();
+  QApplication::setActiveWindow(&Form);
+  auto commands = [&] {
+    QTest::keyClick(&Form, Qt::Key_S, Qt::ControlModifier);
+    return std::vector<bool>{Form.Button5->isEnabled(), Form.Button6->isEnabled(), saveDialogs > 0};
+  };
+  const std::vector<bool> none(3, false);
+  const std::vector<bool> all(3, true);
+  EXPECT_EQ(commands(), none);
+  Open(WriteFile("broken.txt", "0#10#0#0#0#0#0\n1#10#0#1#x#0#0\n"));
+  EXPECT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(commands(), none);
+  Open(WriteFile("run.txt", kShortRecording));
+  EXPECT_EQ(commands(), all);
+  Open(WriteFile("broken.txt", "0#10#0#0#0#0#0\n1#10#0#1#x#0#0\n"));
+  EXPECT_EQ(Recorder.Reports.size(), 2u);
+  saveDialogs = 0;
+  EXPECT_EQ(commands(), all);
 }
 
 struct BadFile {

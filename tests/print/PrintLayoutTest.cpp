@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
+
+#include "data/Error.h"
+#include "data/Loader.h"
+#include "scale/KmInit.h"
 
 namespace lenta {
 namespace {
@@ -28,6 +33,47 @@ TEST(ReadHundredthsPerKm, TakesTwoDecimalsAfterThePointOrWhereAskedTheComma) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReadHundredthsPerKm(c.text), c.point) << '"' << c.text << '"';
     EXPECT_EQ(ReadHundredthsPerKm(c.text, DecimalSeparator::PointOrComma), c.pointOrComma) << '"' << c.text << '"';
+  }
+}
+
+// A stretch of places along the run takes the columns where the chart draws
+// those distances, in either order, cut to the run; one that misses the run
+// is refused.
+TEST(LayoutPrint, AStretchOfPlacesTakesTheirColumnsCutToTheRun) {
+  std::string recording;
+  for (int s = 0; s <= 1000; ++s) recording += "20#10#" + std::to_string(s / 60) + "#" + std::to_string(s % 60) + "#0#0#0\n";
+  const lenta::Run run = LoadRecordingBytes(recording);
+  const PrintSheet sheet = SheetOf(*PaperOfName("A4"), false);
+  View view;
+  view.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
+  ASSERT_EQ(view.Scale, 25);
+  KmInit(view, view.Scale, "0", true);
+  const PrintLayout whole = LayoutPrint(run, view, sheet, kDefaultHundredthsPerKm, {}, true);
+  struct Case {
+    std::optional<Extended> from, to;
+    int64_t first, last;
+  };
+  const Case cases[] = {
+      {5000, 12'000, 200, 480},
+      {12'000, 5000, 200, 480},
+      {5012, 5013, 200, 201},
+      {-3000, 5000, whole.FirstColumn, 200},
+      {5000, 1e30L, 200, whole.LastColumn},
+      {5000, std::nullopt, 200, whole.LastColumn},
+  };
+  for (const Case& c : cases) {
+    const PrintLayout layout = LayoutPrint(run, view, sheet, kDefaultHundredthsPerKm, {{}, {}, c.from, c.to}, true);
+    EXPECT_EQ(layout.FirstColumn, c.first) << layout.LastColumn;
+    EXPECT_EQ(layout.LastColumn, c.last);
+    EXPECT_EQ(layout.PageCount, 1);
+  }
+  for (const std::pair<Extended, Extended>& outside : {std::pair<Extended, Extended>{-9000, -1000}, {1e7L, 2e7L}}) {
+    try {
+      LayoutPrint(run, view, sheet, kDefaultHundredthsPerKm, {{}, {}, outside.first, outside.second}, true);
+      ADD_FAILURE() << "laid out";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Id(), MessageId::StretchOutsideRun);
+    }
   }
 }
 
