@@ -50,6 +50,47 @@ float SingleDistance(Extended metres) {
   return static_cast<float>(metres);
 }
 
+// The first index from 0 to n at which before(i) is false, where before
+// holds for a prefix: searched outwards from `hint` in doubling steps, then
+// by bisection, so that a lookup near the last one is short.
+template <typename Before>
+size_t Gallop(size_t n, size_t hint, Before before) {
+  hint = std::min(hint, n);
+  size_t lo = 0;
+  size_t hi = n;
+  if (hint < n && before(hint)) {
+    lo = hint + 1;
+    for (size_t step = 1;; step *= 2) {
+      const size_t probe = hint + step;
+      if (probe >= n) break;
+      if (!before(probe)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  } else {
+    hi = hint;
+    for (size_t step = 1; step <= hint; step *= 2) {
+      const size_t probe = hint - step;
+      if (before(probe)) {
+        lo = probe + 1;
+        break;
+      }
+      hi = probe;
+    }
+  }
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (before(mid)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 }  // namespace
 
 PassageTable::PassageTable(const Run& run, const KmCounting& km) : km_(km), countsUp_(lenta::CountsUp(km)) {
@@ -60,6 +101,8 @@ PassageTable::PassageTable(const Run& run, const KmCounting& km) : km_(km), coun
   samples_ = s;
   startTime_ = static_cast<double>(SecondsOfDay(s[1]) % kSecondsPerDay);
   elapsed_.resize(static_cast<size_t>(count));
+  // Nearly every step of a run pushes the end it runs towards.
+  (countsUp_ ? upward_ : downward_).reserve(static_cast<size_t>(count));
   low_ = high_ = km_.KmOf(s[1].Distance);
   for (int32_t i = 2; i < count; ++i) {
     elapsed_[i] = elapsed_[i - 1] + SecondsBetween(s[i - 1], s[i]);
@@ -90,18 +133,16 @@ Passage PassageTable::Between(int32_t sample, double km) const {
   return p;
 }
 
-std::optional<Passage> PassageTable::At(double km) const {
+std::optional<Passage> PassageTable::At(double km, Cursor& cursor) const {
   if (Empty() || !(km >= low_ && km <= high_)) return std::nullopt;
   const double first = km_.KmOf(samples_[1].Distance);
   if (km == first) return Passage{0, startTime_, samples_[1].Speed};
   if (km > first) {
-    const auto at = std::lower_bound(upward_.begin(), upward_.end(), km,
-                                     [](const Reach& r, double k) { return r.Km < k; });
-    return Between(at->Sample, km);
+    cursor.Upward = Gallop(upward_.size(), cursor.Upward, [&](size_t i) { return upward_[i].Km < km; });
+    return Between(upward_[cursor.Upward].Sample, km);
   }
-  const auto at = std::lower_bound(downward_.begin(), downward_.end(), km,
-                                   [](const Reach& r, double k) { return r.Km > k; });
-  return Between(at->Sample, km);
+  cursor.Downward = Gallop(downward_.size(), cursor.Downward, [&](size_t i) { return downward_[i].Km > km; });
+  return Between(downward_[cursor.Downward].Sample, km);
 }
 
 std::optional<KmStretch> CommonStretch(const PassageTable& main, const PassageTable& other) {
@@ -134,13 +175,14 @@ std::vector<CompareRow> CompareRuns(const PassageTable& main, const PassageTable
   std::vector<CompareRow> rows;
   rows.reserve(static_cast<size_t>(count));
   Passage mainStart, otherStart;
+  PassageTable::Cursor mainAt, otherAt;
   for (int64_t n = 0; n < count; ++n) {
     const double multiple = rising ? lowest + static_cast<double>(n) : highest - static_cast<double>(n);
     CompareRow row;
     row.Km = multiple * stepKm;
     const double at = std::clamp(row.Km, common->Low, common->High);
-    row.Main = *main.At(at);
-    row.Other = *other.At(at);
+    row.Main = *main.At(at, mainAt);
+    row.Other = *other.At(at, otherAt);
     if (n == 0) {
       mainStart = row.Main;
       otherStart = row.Other;

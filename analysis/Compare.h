@@ -4,6 +4,7 @@
 // lost against the main run up to each kilometre. Each run maps to the
 // kilometres of the line through its own KmCounting (start kilometre and
 // direction, or a calibration).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,8 +43,18 @@ class PassageTable {
   KmStretch Covered() const { return {low_, high_}; }
   // Whether the kilometres rise along the run, as its counting has them.
   bool CountsUp() const { return countsUp_; }
+  // Where the last lookup ended. Kilometres looked up in order through one
+  // cursor cost little more than a step each.
+  struct Cursor {
+    size_t Upward = 0;
+    size_t Downward = 0;
+  };
   // The first passage at `km`, none outside the stretch covered.
-  std::optional<Passage> At(double km) const;
+  std::optional<Passage> At(double km) const {
+    Cursor fresh;
+    return At(km, fresh);
+  }
+  std::optional<Passage> At(double km, Cursor& cursor) const;
 
  private:
   // A step i - 1 -> i of the run that pushed an end of the covered

@@ -160,6 +160,11 @@ TEST(CompareTest, AKilometreIsTakenAtItsFirstPassage) {
   EXPECT_DOUBLE_EQ(table.At(-0.025)->Seconds, 4 + 6 * (425.0 / 450));
   EXPECT_DOUBLE_EQ(table.At(0)->Seconds, 0);
   EXPECT_FALSE(table.At(0.41));
+  // Through one cursor, in either order, as when looked up afresh.
+  PassageTable::Cursor cursor;
+  for (double km : {-0.04, 0.0, 0.05, 0.15, 0.175, 0.25, 0.4, 0.399, 0.12, -0.01, -0.05}) {
+    EXPECT_EQ(table.At(km, cursor)->Seconds, table.At(km)->Seconds) << km;
+  }
   EXPECT_FALSE(PassageTable(lenta::Run{}, Up(0)).At(0));
 }
 
