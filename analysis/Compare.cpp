@@ -16,14 +16,6 @@ namespace {
 
 bool CountsUp(const KmCounting& km) { return km.TrueKm ? km.TrueKm->CountsUp() : km.CountUp; }
 
-// The counting's kilometre of a distance in extended precision, for the
-// alignment of one run's distances to another's.
-Extended KmAtExtended(const KmCounting& km, Extended metres) {
-  if (km.TrueKm) return km.TrueKm->KmAt(metres);
-  const Extended start = km.StartKm;
-  return km.CountUp ? start + metres / 1000 : start - metres / 1000;
-}
-
 // Whether two countings give every distance the same kilometre.
 bool SameCounting(const KmCounting& a, const KmCounting& b) {
   if (a.TrueKm || b.TrueKm) return a.TrueKm == b.TrueKm;
@@ -91,7 +83,40 @@ size_t Gallop(size_t n, size_t hint, Before before) {
   return lo;
 }
 
+// The multiples of the step that a comparison's rows stand at: from
+// Lowest * step to Highest * step, in both runs' common stretch.
+struct RowRange {
+  KmStretch Common;
+  double Lowest = 0;
+  double Highest = 0;
+  bool Rising = true;  // the main run's kilometres rise
+};
+
+std::optional<RowRange> RowsOf(const PassageTable& main, const PassageTable& other, double stepKm) {
+  const std::optional<KmStretch> common = CommonStretch(main, other);
+  if (!common) return std::nullopt;
+  // Multiples of the step a rounding error away from the stretch still
+  // belong to it.
+  constexpr double kSlack = 1e-9;
+  RowRange range{*common, std::ceil(common->Low / stepKm - kSlack), std::floor(common->High / stepKm + kSlack),
+                 main.CountsUp()};
+  if (!(range.Lowest <= range.Highest)) return std::nullopt;
+  return range;
+}
+
+void FillElapsed(CompareRow& row, const Passage& mainStart, const Passage& otherStart) {
+  row.MainElapsed = std::fabs(row.Main.Seconds - mainStart.Seconds);
+  row.OtherElapsed = std::fabs(row.Other.Seconds - otherStart.Seconds);
+  row.Delta = row.OtherElapsed - row.MainElapsed;
+}
+
 }  // namespace
+
+Extended KmOfMetres(const KmCounting& km, Extended metres) {
+  if (km.TrueKm) return km.TrueKm->KmAt(metres);
+  const Extended start = km.StartKm;
+  return km.CountUp ? start + metres / 1000 : start - metres / 1000;
+}
 
 PassageTable::PassageTable(const Run& run, const KmCounting& km) : km_(km), countsUp_(lenta::CountsUp(km)) {
   const auto stored = static_cast<int64_t>(run.Samples.size());
@@ -158,41 +183,53 @@ std::vector<CompareRow> CompareRuns(const PassageTable& main, const PassageTable
   if (!(stepKm > 0) || !std::isfinite(stepKm)) {
     throw Error(ErrorKind::Limit, "The step must be a positive number of kilometres");
   }
-  const std::optional<KmStretch> common = CommonStretch(main, other);
-  if (!common) throw NothingInCommon(main, other);
-  // Multiples of the step a rounding error away from the stretch still
-  // belong to it.
-  constexpr double kSlack = 1e-9;
-  const double lowest = std::ceil(common->Low / stepKm - kSlack);
-  const double highest = std::floor(common->High / stepKm + kSlack);
-  if (!(lowest <= highest)) throw NothingInCommon(main, other);
-  if (highest - lowest + 1 > static_cast<double>(kMostCompareRows)) {
+  const std::optional<RowRange> range = RowsOf(main, other, stepKm);
+  if (!range) throw NothingInCommon(main, other);
+  if (range->Highest - range->Lowest + 1 > static_cast<double>(kMostCompareRows)) {
     throw Error(ErrorKind::Limit, "A step of " + FixedText(stepKm, 3) + " km gives more than " +
                                       std::to_string(kMostCompareRows) + " rows");
   }
-  const auto count = static_cast<int64_t>(highest - lowest) + 1;
-  const bool rising = main.CountsUp();
+  const auto count = static_cast<int64_t>(range->Highest - range->Lowest) + 1;
   std::vector<CompareRow> rows;
   rows.reserve(static_cast<size_t>(count));
   Passage mainStart, otherStart;
   PassageTable::Cursor mainAt, otherAt;
   for (int64_t n = 0; n < count; ++n) {
-    const double multiple = rising ? lowest + static_cast<double>(n) : highest - static_cast<double>(n);
+    const double multiple = range->Rising ? range->Lowest + static_cast<double>(n) : range->Highest - static_cast<double>(n);
     CompareRow row;
     row.Km = multiple * stepKm;
-    const double at = std::clamp(row.Km, common->Low, common->High);
+    const double at = std::clamp(row.Km, range->Common.Low, range->Common.High);
     row.Main = *main.At(at, mainAt);
     row.Other = *other.At(at, otherAt);
     if (n == 0) {
       mainStart = row.Main;
       otherStart = row.Other;
     }
-    row.MainElapsed = std::fabs(row.Main.Seconds - mainStart.Seconds);
-    row.OtherElapsed = std::fabs(row.Other.Seconds - otherStart.Seconds);
-    row.Delta = row.OtherElapsed - row.MainElapsed;
+    FillElapsed(row, mainStart, otherStart);
     rows.push_back(row);
   }
   return rows;
+}
+
+std::optional<double> FirstRowKm(const PassageTable& main, const PassageTable& other, double stepKm) {
+  if (!(stepKm > 0) || !std::isfinite(stepKm)) return std::nullopt;
+  const std::optional<RowRange> range = RowsOf(main, other, stepKm);
+  if (!range) return std::nullopt;
+  return (range->Rising ? range->Lowest : range->Highest) * stepKm;
+}
+
+std::optional<CompareRow> RowAt(const PassageTable& main, const PassageTable& other, double k0, double km) {
+  const std::optional<Passage> mainStart = main.At(k0);
+  const std::optional<Passage> otherStart = other.At(k0);
+  const std::optional<Passage> mainHere = main.At(km);
+  const std::optional<Passage> otherHere = other.At(km);
+  if (!mainStart || !otherStart || !mainHere || !otherHere) return std::nullopt;
+  CompareRow row;
+  row.Km = km;
+  row.Main = *mainHere;
+  row.Other = *otherHere;
+  FillElapsed(row, *mainStart, *otherStart);
+  return row;
 }
 
 std::vector<CompareRow> CompareRuns(const Run& main, const Run& other, const CompareSettings& settings) {
@@ -207,7 +244,7 @@ Run AlignToMain(const Run& other, const KmCounting& otherKm, const KmCounting& m
   if (count > 1) {
     const bool same = SameCounting(otherKm, mainKm);
     auto metres = [&](float d) {
-      return same ? d : SingleDistance(mainKm.MetresOf(KmAtExtended(otherKm, d)));
+      return same ? d : SingleDistance(mainKm.MetresOf(KmOfMetres(otherKm, d)));
     };
     aligned.Samples.resize(static_cast<size_t>(count));
     const TSample* from = other.Samples.data();

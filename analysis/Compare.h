@@ -98,6 +98,18 @@ inline constexpr int64_t kMostCompareRows = 10'000'000;
 // The kilometres both stretches cover, none when they do not meet.
 std::optional<KmStretch> CommonStretch(const PassageTable& main, const PassageTable& other);
 
+// The kilometre of a recorded distance as `km` counts it, in extended
+// precision.
+Extended KmOfMetres(const KmCounting& km, Extended metres);
+
+// The first row's kilometre of CompareRuns at `stepKm` (k0); none when no
+// multiple of the step lies in both stretches.
+std::optional<double> FirstRowKm(const PassageTable& main, const PassageTable& other, double stepKm);
+
+// The row at any kilometre against k0, as CompareRuns gives its rows; none
+// where either run does not reach `km` or k0.
+std::optional<CompareRow> RowAt(const PassageTable& main, const PassageTable& other, double k0, double km);
+
 // The rows at every whole multiple of the step that both runs cover, in
 // the order the main run passes them (rising when its kilometres rise).
 // k0 is the first row's kilometre: each run's elapsed time is the seconds

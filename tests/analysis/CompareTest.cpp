@@ -74,6 +74,13 @@ TEST(CompareTest, ASlowerStretchAddsItsTimeThereOnly) {
   EXPECT_FLOAT_EQ(rows[5].Other.Speed, 64.8f);
   EXPECT_FLOAT_EQ(rows[5].Main.Speed, 72.0f);
   EXPECT_DOUBLE_EQ(rows[10].OtherElapsed, 510);
+
+  // Between the rows, as the window reads it under the crosshair.
+  const PassageTable mainTable(main, Up(0)), slowerTable(slower, Up(0));
+  EXPECT_EQ(FirstRowKm(mainTable, slowerTable, 1), 0);
+  EXPECT_EQ(RowAt(mainTable, slowerTable, 0, 5)->Delta, rows[5].Delta);
+  EXPECT_NEAR(RowAt(mainTable, slowerTable, 0, 4.9)->Delta, 900 / 18.0 - 45, 1e-9);
+  EXPECT_FALSE(RowAt(mainTable, slowerTable, 0, 10.5));
 }
 
 TEST(CompareTest, RunsCountingOppositeWaysMeetOnTheSameKilometres) {
@@ -111,6 +118,7 @@ TEST(CompareTest, OnlyTheKilometresBothCoverAreCompared) {
     EXPECT_EQ(Kms(rows), c.Kms) << c.Name;
     EXPECT_EQ(rows.front().Delta, 0) << c.Name;
     EXPECT_EQ(rows.front().OtherElapsed, 0) << c.Name;
+    EXPECT_EQ(FirstRowKm(PassageTable(run, Up(0)), PassageTable(run, c.Other), 1), c.Kms.front()) << c.Name;
   }
   // km 5 of the main run is its 250th second and the other's 0th: by km 8
   // both have run 150 s.
