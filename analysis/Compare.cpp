@@ -16,12 +16,6 @@ namespace {
 
 bool CountsUp(const KmCounting& km) { return km.TrueKm ? km.TrueKm->CountsUp() : km.CountUp; }
 
-// Whether two countings give every distance the same kilometre.
-bool SameCounting(const KmCounting& a, const KmCounting& b) {
-  if (a.TrueKm || b.TrueKm) return a.TrueKm == b.TrueKm;
-  return a.StartKm == b.StartKm && a.CountUp == b.CountUp;
-}
-
 std::string StretchText(const KmStretch& stretch) {
   return FixedText(stretch.Low, 3) + "–" + FixedText(stretch.High, 3);
 }
@@ -111,6 +105,15 @@ void FillElapsed(CompareRow& row, const Passage& mainStart, const Passage& other
 }
 
 }  // namespace
+
+bool CountsAlike(const KmCounting& a, const KmCounting& b) {
+  if (a.TrueKm || b.TrueKm) return a.TrueKm == b.TrueKm;
+  return a.StartKm == b.StartKm && a.CountUp == b.CountUp;
+}
+
+void RequireCommonKm(const PassageTable& main, const PassageTable& other) {
+  if (!CommonStretch(main, other)) throw NothingInCommon(main, other);
+}
 
 Extended KmOfMetres(const KmCounting& km, Extended metres) {
   if (km.TrueKm) return km.TrueKm->KmAt(metres);
@@ -242,7 +245,7 @@ Run AlignToMain(const Run& other, const KmCounting& otherKm, const KmCounting& m
   Run aligned;
   aligned.SampleCount = count;
   if (count > 1) {
-    const bool same = SameCounting(otherKm, mainKm);
+    const bool same = CountsAlike(otherKm, mainKm);
     auto metres = [&](float d) {
       return same ? d : SingleDistance(mainKm.MetresOf(KmOfMetres(otherKm, d)));
     };

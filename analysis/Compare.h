@@ -102,6 +102,13 @@ std::optional<KmStretch> CommonStretch(const PassageTable& main, const PassageTa
 // precision.
 Extended KmOfMetres(const KmCounting& km, Extended metres);
 
+// Whether two countings give every distance the same kilometre.
+bool CountsAlike(const KmCounting& a, const KmCounting& b);
+
+// Throws the Error of CompareRuns for runs with no kilometre in common
+// (MessageId::RunsNothingInCommon) when the two stretches do not meet.
+void RequireCommonKm(const PassageTable& main, const PassageTable& other);
+
 // The first row's kilometre of CompareRuns at `stepKm` (k0); none when no
 // multiple of the step lies in both stretches.
 std::optional<double> FirstRowKm(const PassageTable& main, const PassageTable& other, double stepKm);

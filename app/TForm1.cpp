@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "analysis/Place.h"
+#include "app/CompareRun.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
 #include "app/WindowFont.h"
@@ -116,6 +117,7 @@ void TForm1::Handle(Handler&& handler) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   WireEvents();
+  Compare = new CompareRun(*this);
   Handle([this] { FormCreate(); });
 }
 

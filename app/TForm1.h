@@ -35,6 +35,7 @@ class QShortcut;
 
 namespace lenta {
 
+class CompareRun;
 class EventsWindow;
 
 class TForm1 final : public QWidget {
@@ -89,6 +90,8 @@ class TForm1 final : public QWidget {
   QLabel* Label16;
   // The events of the loaded run, a window of its own; made on first use.
   EventsWindow* Events = nullptr;
+  // "Сравнить...": a second run drawn over the chart.
+  CompareRun* Compare = nullptr;
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
   // and what lies between the markers, captions Label18 to Label22 over
   // their values Label23 to Label27, in the order distance, time, average,
@@ -178,6 +181,8 @@ class TForm1 final : public QWidget {
   // What a print and a saved view read of the window, as it stands.
   ViewSnapshot Snapshot() const;
 
+  // How the grid labels kilometres, from the last KmInit.
+  const KmCounting& LabelsKm() const { return labelsKm_; }
   // The values that the readout shows, and showing others.
   Readout ShownReadout() const;
   void ShowReadout(const Readout& readout);
