@@ -88,7 +88,6 @@ CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form) {
   Title->hide();
   connect(Button, &QPushButton::clicked, this, [this] { Handle([this] { ButtonClick(); }); });
   connect(&form, &TForm1::ChartDrawn, this, [this](int32_t Offset) { Handle([this, Offset] { ChartDrawn(Offset); }); });
-  connect(form.Image1, &ChartImage::MouseMoved, this, [this](int32_t X, int32_t) { Handle([this, X] { CrosshairAt(X); }); });
 }
 
 CompareRun::~CompareRun() = default;
@@ -136,7 +135,7 @@ void CompareRun::Open(const QString& fileName, const std::string& startText, boo
                  .arg(QFileInfo(fileName).fileName(), Text(startText),
                       countUp ? QStringLiteral("возрастает") : QStringLiteral("убывает"));
   Button->setChecked(true);
-  form_._ReDraw();
+  form_.ReDrawAtScroll();
 }
 
 void CompareRun::Remove() {
@@ -152,7 +151,7 @@ void CompareRun::Remove() {
   measureLine_.clear();
   Title->hide();
   Button->setChecked(false);
-  form_._ReDraw();
+  form_.ReDrawAtScroll();
 }
 
 void CompareRun::Prepare() {
@@ -166,7 +165,9 @@ void CompareRun::Prepare() {
 }
 
 void CompareRun::ChartDrawn(int32_t Offset) {
-  Button->setEnabled(Active() || form_.CurrentRun->SampleCount > 1);
+  // A command on the run, enabled as События... is: once a run is loaded
+  // and while no load runs.
+  Button->setEnabled(form_.Button5->isEnabled());
   if (!Active()) return;
   Prepare();
   readoutLine_.clear();
@@ -186,13 +187,11 @@ void CompareRun::ChartDrawn(int32_t Offset) {
   form_.Image1->PictureChanged();
 }
 
-void CompareRun::CrosshairAt(int32_t X) {
+void CompareRun::CrosshairAt(std::optional<int32_t> X) {
   if (!Active() || !mainTable_) return;
   readoutLine_.clear();
-  // The crosshair's readout is empty where it reads nothing (off the chart,
-  // while dragging).
-  if (form_.ShownReadout().Km != kNoValue) {
-    const Extended metres = static_cast<Extended>(X - int64_t{form_.CurrentView.ScrollOffset}) * form_.CurrentView.Scale;
+  if (X) {
+    const Extended metres = static_cast<Extended>(*X - int64_t{form_.CurrentView.ScrollOffset}) * form_.CurrentView.Scale;
     const auto km = static_cast<double>(KmOfMetres(form_.LabelsKm(), metres));
     if (const std::optional<Passage> passage = otherTable_->At(km)) {
       readoutLine_ = QStringLiteral("%1, %2 км/ч").arg(Text(PassageTimeText(*passage)), Text(FixedText(passage->Speed, 1)));

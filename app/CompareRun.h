@@ -41,6 +41,9 @@ class CompareRun final : public QObject {
   // Removes the comparison and redraws.
   void Remove();
 
+  // After the crosshair's readout: the comparison at its column, or none.
+  void CrosshairAt(std::optional<int32_t> X);
+
   bool Active() const { return other_ != nullptr; }
   const QString& FileName() const { return fileName_; }
 
@@ -57,8 +60,6 @@ class CompareRun final : public QObject {
  private:
   // After each redraw: the other run's speed trace over the chart.
   void ChartDrawn(int32_t Offset);
-  // After the crosshair: the comparison at its column.
-  void CrosshairAt(int32_t X);
   // The tables and the alignment for the form's run and kilometres, made
   // anew when either has changed.
   void Prepare();

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -25,14 +24,12 @@
 #include "app/CompareRun.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/RunLoading.h"
 #include "app/WindowFont.h"
 #include "app/WindowMessages.h"
-#include "chart/Colors.h"
 #include "chart/ReDraw.h"
 #include "data/Arith.h"
-#include "data/Loader.h"
 #include "data/NumberReading.h"
-#include "data/Processors.h"
 #include "data/ScrollRange.h"
 #include "scale/KmInit.h"
 
@@ -72,16 +69,9 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
 
-// The readout: two columns of captions and values in the free band right of
-// the check box, on the rows of the labels left of it.
-constexpr int kReadoutLeft = 690;
-constexpr int kReadoutRight = 996;
-constexpr int kReadoutRows[] = {634, 666, 698};
-constexpr int kReadoutHeight = 13;
-constexpr int kReadoutGap = 4;         // between a caption and its value
-constexpr int kReadoutColumnGap = 10;  // between the two columns
-// Room for the longest values of the first column ("5012.345", "10:30:15").
-constexpr int kReadoutFirstValueWidth = 60;
+// The readout in the free band right of the check box, on the rows of the
+// labels left of it.
+constexpr QPoint kReadoutPlace{690, 634};
 
 // The drop actions a dropped file is taken with: the file is only read, so
 // the source never removes it.
@@ -105,18 +95,14 @@ void TForm1::Handle(Handler&& handler) {
   try {
     handler();
   } catch (...) {
-    if (settingScrollMax_) {
-      // Inside SetScrollBarMax: the command that set the maximum ends too.
-      if (!nestedError_) nestedError_ = std::current_exception();
-    } else {
-      ReportCurrentException();
-    }
+    ReportCurrentException();
   }
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   WireEvents();
+  CreateLoading();
   Compare = new CompareRun(*this);
   Handle([this] { FormCreate(); });
 }
@@ -135,9 +121,8 @@ void TForm1::CreateControls() {
   setFixedSize(kClientWidth, kClientHeight);
   move(kWindowPosition);
 
-  // Created in this order so that the scroll bar lies over the image's
-  // bottom row, as laid out.
-  Image1 = new ChartImage(this);
+  // Created after the image (the first member) so that the scroll bar lies
+  // over the image's bottom row, as laid out.
   ScrollBar1 = new ScrollBar(Qt::Horizontal, this);
   Button1 = new QPushButton(QStringLiteral("Открыть..."), this);
   Button2 = new QPushButton(QStringLiteral("Обновить"), this);
@@ -174,8 +159,9 @@ void TForm1::CreateControls() {
   Place(Button6, kButton6);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  CreateReadout();
-  CreateMeasureBand();
+  CrosshairReadout = new ReadoutPanel(this);
+  CrosshairReadout->move(kReadoutPlace);
+  CreateGoTo();
   // A file dropped anywhere on the window opens it, the edits included,
   // which would otherwise take the file's name as text.
   setAcceptDrops(true);
@@ -184,18 +170,16 @@ void TForm1::CreateControls() {
   Edit3->setAcceptDrops(false);
   for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
 
-  ScrollBar1->setRange(0, kScrollCreatedMaximum);
-  ScrollBar1->setValue(0);
   ScrollBar1->setSingleStep(1);
   ScrollBar1->setPageStep(1);
   ScrollBar1->setFocusPolicy(Qt::StrongFocus);
-  // A click gives the chart the focus for its keys; the Tab key passes it
-  // by, and the go-to edit too, so that Tab keeps the layout's order.
-  Image1->setFocusPolicy(Qt::ClickFocus);
-  Edit3->setFocusPolicy(Qt::ClickFocus);
+  Image1->SetScrollMaximum(kScrollCreatedMaximum);
+  Image1->MirrorTo(ScrollBar1);
+  Image1->setFocusPolicy(Qt::StrongFocus);
 
-  QWidget* const tabOrder[] = {Button1, Button2, Button3, Button4, Edit2, RadioButton1,
-                               RadioButton2, Edit1, CheckBox1, ScrollBar1, Button5, Button6};
+  // The controls of the layout in their order, then the later ones.
+  QWidget* const tabOrder[] = {Button1,      Button2,    Button3,   Button4, Edit2, RadioButton1, RadioButton2,
+                               Edit1,        CheckBox1,  ScrollBar1, Button5, Button6, Edit3,      Image1};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   UpdateRadioTabStops();
   Button1->setFocus();
@@ -207,34 +191,6 @@ void TForm1::EnableRunCommands(bool enabled) {
   Button5->setEnabled(enabled);
   Button6->setEnabled(enabled);
   SaveShortcut->setEnabled(enabled);
-}
-
-void TForm1::CreateReadout() {
-  Label5 = new QLabel(QStringLiteral("Километр:"), this);
-  Label6 = new QLabel(QStringLiteral("Время:"), this);
-  Label7 = new QLabel(QStringLiteral("Скорость (км/ч):"), this);
-  Label8 = new QLabel(QStringLiteral("Доп. значение:"), this);
-  Label9 = new QLabel(QStringLiteral("Показание:"), this);
-  Label10 = new QLabel(QStringLiteral("Ступень:"), this);
-  const QString none = QString::fromUtf8(kNoValue.data(), static_cast<qsizetype>(kNoValue.size()));
-  for (QLabel** value : {&Label11, &Label12, &Label13, &Label14, &Label15, &Label16}) *value = new QLabel(none, this);
-
-  const std::array<QLabel*, 3> captions[] = {{Label5, Label6, Label7}, {Label8, Label9, Label10}};
-  const std::array<QLabel*, 3> values[] = {{Label11, Label12, Label13}, {Label14, Label15, Label16}};
-  int left = kReadoutLeft;
-  for (int column = 0; column < 2; ++column) {
-    int captionWidth = 0;
-    for (QLabel* caption : captions[column]) captionWidth = std::max(captionWidth, caption->sizeHint().width());
-    const int valueLeft = left + captionWidth + kReadoutGap;
-    const int valueWidth = column == 0 ? kReadoutFirstValueWidth : kReadoutRight - valueLeft;
-    for (int row = 0; row < 3; ++row) {
-      captions[column][row]->setGeometry(left, kReadoutRows[row], captionWidth, kReadoutHeight);
-      values[column][row]->setGeometry(valueLeft, kReadoutRows[row], valueWidth, kReadoutHeight);
-      captions[column][row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      values[column][row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    left = valueLeft + valueWidth + kReadoutColumnGap;
-  }
 }
 
 void TForm1::WireEvents() {
@@ -251,26 +207,15 @@ void TForm1::WireEvents() {
   // Runs on every change of the position, also when setting the maximum
   // moves it, and then inside that call.
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { Handle([this] { ScrollBar1Change(); }); });
-  connect(Image1, &ChartImage::MouseMoved, this,
-          [this](int32_t x, int32_t y) { Handle([this, x, y] { Image1MouseDrag(x, y); }); });
-  connect(Image1, &ChartImage::MousePressed, this,
-          [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-            Handle([&] { Image1MouseDown(button, shift, x, y); });
-          });
-  connect(Image1, &ChartImage::MouseReleased, this,
-          [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-            Handle([&] { Image1MouseUp(button, shift, x, y); });
-          });
-  connect(Image1, &ChartImage::WheelTurned, this,
-          [this](QPoint angle, QPoint pixels, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-            Handle([&] { Image1MouseWheel(angle, pixels, shift, x, y); });
-          });
-  Image1->KeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-    // A key the chart takes stays taken even when its command fails.
-    bool taken = true;
-    Handle([&] { taken = Image1KeyDown(key, shift); });
-    return taken;
-  };
+  auto* goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(goTo, &QShortcut::activated, this, [this] {
+    Edit3->setFocus(Qt::ShortcutFocusReason);
+    Edit3->selectAll();
+  });
+  Image1->Redraw = [this] { ReDrawAtScroll(); };
+  Image1->ReadOut = [this](std::optional<int32_t> column) { ShowReadoutAt(column); };
+  Image1->Zoom = [this](int32_t x, int steps) { return ZoomAt(x, steps); };
+  Image1->MarkersChanged = [this] { ShowMeasurement(); };
   connect(Edit3, &QLineEdit::returnPressed, this, [this] { Handle([this] { Edit3Enter(); }); });
   connect(RadioButton1, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
   connect(RadioButton2, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
@@ -285,7 +230,7 @@ void TForm1::UpdateRadioTabStops() {
 }
 
 void TForm1::FormCreate() {
-  ScrollBar1->setMinimum(kScrollMinimum);
+  Image1->SetScrollMinimum(kScrollMinimum);
   CurrentView.Scale = kStartScale;
   CurrentView.ScrollOffset = 0;
   RadioButton1->setChecked(true);
@@ -295,11 +240,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ReDraw(int32_t Offset) {
-  if (!crosshairRedraw_) ShowReadout(EmptyReadout());
-  // Whatever the redraw paints is shown, even when it stops with an error.
-  Image1->PictureChanged();
-  ++redrawsStarted_;
-  chartComplete_ = false;
+  if (!Image1->RedrawBegins()) CrosshairReadout->Show(EmptyReadout());
   DrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
   const ViewSettings settings{view.ScaleText, view.RealTape, view.CountUp};
   // The scale is stored before anything is drawn, so that a redraw that
@@ -307,8 +248,7 @@ void TForm1::ReDraw(int32_t Offset) {
   CurrentView.Scale = ReadScale(settings);
   lenta::ReDraw(*CurrentRun, CurrentView, Image1->Canvas(), settings, Offset);
   drawnView_ = std::move(view);
-  chartComplete_ = true;
-  PaintMarkers(Offset);
+  Image1->PaintOverlay(Offset);
   // The sample under a marker depends on the scale just read.
   ShowMeasurement();
   emit ChartDrawn(Offset);
@@ -324,15 +264,7 @@ void TForm1::KmInit() {
   RefreshEvents();
 }
 
-void TForm1::_ReDraw() { ReDraw(CurrentView.ScrollOffset); }
-
-void TForm1::SetScrollBarMax(int32_t max) {
-  nestedError_ = nullptr;
-  settingScrollMax_ = true;
-  ScrollBar1->setMaximum(max);
-  settingScrollMax_ = false;
-  if (std::exception_ptr error = std::exchange(nestedError_, nullptr)) std::rethrow_exception(error);
-}
+void TForm1::ReDrawAtScroll() { ReDraw(CurrentView.ScrollOffset); }
 
 void TForm1::Button1Click() {
   OpenDialog1.Filter = QString::fromUtf8(kOpenFilter);
@@ -342,29 +274,36 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::OpenRecording(const QString& fileName) {
-  lenta::Run run;
-  try {
-    // On every processor: the window waits for the load.
-    run = LoadRecordingFile(QFile::encodeName(fileName).toStdString(), UsableProcessors());
-  } catch (const Error& error) {
-    throw FileError(error, fileName);
-  }
-  CurrentRun = InstallRun(std::move(run));
-  recordingPath_ = fileName;
-  EnableRunCommands(true);
-  RefreshEvents();
-  ++runsLoaded_;
-  markerA_.reset();
-  markerB_.reset();
-  ShowMeasurement();
-  SetScrollBarMax(ScrollRangeMax(CurrentRun->LastDistance(), CurrentView.Scale, Image1->width()));
-  ReDraw(0);
+  if (!Loading->Start(fileName)) return;
+  PauseForLoad(true);
+}
+
+void TForm1::ShowLoadedRun() {
+  Handle([this] {
+    PauseForLoad(false);
+    std::shared_ptr<const lenta::Run> run;
+    try {
+      run = Loading->TakeRun();
+    } catch (const Error& error) {
+      throw FileError(error, Loading->FileName());
+    }
+    CurrentRun = std::move(run);
+    recordingPath_ = Loading->FileName();
+    EnableRunCommands(true);
+    RefreshEvents();
+    Image1->Markers().Clear();
+    ShowMeasurement();
+    // A position beyond the new maximum moves to it, with its own redraw.
+    Image1->SetScrollMaximum(ScrollRangeMax(CurrentRun->LastDistance(), CurrentView.Scale, Image1->width()));
+    ReDraw(0);
+  });
+  emit LoadEnded();
 }
 
 void TForm1::Button2Click() {
   KmInit();
   const int32_t S = LenientInt(Edit1->text().toStdString());
-  SetScrollBarMax(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
+  Image1->SetScrollMaximum(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
   ReDraw(CurrentView.ScrollOffset);
 }
 
@@ -398,56 +337,24 @@ void TForm1::RefreshEvents() {
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
   // The markers measure the event: A at its start, B at its end.
-  markerA_ = startMetres;
-  markerB_ = endMetres;
+  Image1->Markers().Set(Marker::A, startMetres);
+  Image1->Markers().Set(Marker::B, endMetres);
   ShowMeasurement();
-  // The column of a distance is Offset + Round(d / Scale), and the offset
-  // is minus the scroll position: the middle column takes the start.
-  const int before = ScrollBar1->value();
-  if (CurrentView.Scale != 0) {
-    const int64_t column = Round(Divide(startMetres, CurrentView.Scale));
-    const int64_t position = column - Image1->width() / 2;
-    MoveScrollBarTo(position);
-  }
-  // A move of the scroll bar has drawn the markers; without one they are
-  // drawn here.
-  if (ScrollBar1->value() == before) _ReDraw();
+  // The column of a distance is Offset + Round(d / Scale): the middle
+  // column takes the start.
+  int64_t offset = CurrentView.ScrollOffset;
+  if (CurrentView.Scale != 0) offset = Image1->width() / 2 - Round(Divide(startMetres, CurrentView.Scale));
+  Image1->SetView(offset, CurrentView.Scale);
   emit EventChosen(startMetres, endMetres);
 }
 
-void TForm1::Image1MouseMove(int32_t X, int32_t Y) {
-  crosshairRedraw_ = true;
-  try {
-    _ReDraw();
-  } catch (...) {
-    // No crosshair is drawn, so there is nothing to read out.
-    crosshairRedraw_ = false;
-    ShowReadout(EmptyReadout());
-    throw;
-  }
-  crosshairRedraw_ = false;
-  PaintCrosshair(X, Y);
-}
+void TForm1::Image1MouseMove(int32_t X, int32_t Y) { Image1->ShowCrosshair(X, Y); }
 
-void TForm1::PaintCrosshair(int32_t X, int32_t Y) {
-  Canvas& canvas = Image1->Canvas();
-  canvas.SetPenWidth(1);
-  canvas.SetPenColor(clWhite);
-  canvas.MoveTo(X, 0);
-  canvas.LineTo(X, Image1->height());
-  canvas.MoveTo(0, Y);
-  canvas.LineTo(Image1->width(), Y);
-  Image1->PictureChanged();
-  ShowReadoutAt(X);
-}
-
-void TForm1::ShowReadoutAt(int32_t X) {
+void TForm1::ShowReadoutAt(std::optional<int32_t> X) {
   // Outside the image the vertical line of the crosshair leaves no mark.
-  if (X < 0 || X >= Image1->width()) {
-    ShowReadout(EmptyReadout());
-    return;
-  }
-  ShowReadout(ReadoutAt(*CurrentRun, Grid(), X));
+  if (X && (*X < 0 || *X >= Image1->width())) X.reset();
+  CrosshairReadout->Show(X ? ReadoutAt(*CurrentRun, Grid(), *X) : EmptyReadout());
+  Compare->CrosshairAt(X);
 }
 
 KmGridView TForm1::GridView() const {
@@ -456,20 +363,7 @@ KmGridView TForm1::GridView() const {
 
 KmGrid TForm1::Grid() const { return KmGrid(CurrentView, CurrentView.Scale, GridView()); }
 
-void TForm1::ShowReadout(const Readout& readout) {
-  const std::pair<QLabel*, const std::string*> fields[] = {
-      {Label11, &readout.Km},  {Label12, &readout.Time}, {Label13, &readout.Speed},
-      {Label14, &readout.Aux}, {Label15, &readout.Code}, {Label16, &readout.Step}};
-  for (const auto& [label, text] : fields) {
-    const QString value = QString::fromStdString(*text);
-    if (label->text() != value) label->setText(value);
-  }
-}
-
-Readout TForm1::ShownReadout() const {
-  auto text = [](const QLabel* label) { return label->text().toStdString(); };
-  return {text(Label11), text(Label12), text(Label13), text(Label14), text(Label15), text(Label16)};
-}
+Readout TForm1::ShownReadout() const { return CrosshairReadout->Shown(); }
 
 QString TForm1::DroppedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
@@ -485,7 +379,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 // The drag cursor shows whether a drop here would open a file.
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
   const Qt::DropAction action = OpenAction(event->possibleActions());
-  if (action == Qt::IgnoreAction || DroppedFile(event->mimeData()).isEmpty()) {
+  if (action == Qt::IgnoreAction || Loading->Running() || DroppedFile(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }
@@ -520,8 +414,7 @@ void TForm1::OpenLater(const QString& fileName) {
 }
 
 void TForm1::ScrollBar1Change() {
-  CurrentView.ScrollOffset = -ScrollBar1->value();
-  _ReDraw();
+  Image1->SetView(-int64_t{ScrollBar1->value()}, CurrentView.Scale);
 }
 
 ViewSnapshot TForm1::Snapshot() const {
@@ -530,8 +423,8 @@ ViewSnapshot TForm1::Snapshot() const {
   view.CurrentView = CurrentView;
   view.Drawn = drawnView_;
   view.LabelsCountUp = labelsCountUp_;
-  view.MarkerA = markerA_;
-  view.MarkerB = markerB_;
+  view.MarkerA = MarkerA();
+  view.MarkerB = MarkerB();
   view.Width = Image1->width();
   view.Height = Image1->height();
   view.RecordingPath = recordingPath_;

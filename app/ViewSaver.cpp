@@ -14,7 +14,7 @@
 
 #include "analysis/Place.h"
 #include "analysis/Readout.h"
-#include "app/MarkerOverlay.h"
+#include "app/MarkerPair.h"
 #include "app/WindowMessages.h"
 #include "chart/ReDraw.h"
 #include "data/Error.h"
@@ -36,15 +36,10 @@ const char* const kUnnamed = "lenta";
 // The markers over the chart drawn at `offset` and `scale`, in the columns
 // where the window draws them.
 void PaintMarkersOver(Canvas& canvas, const ViewSnapshot& view, int32_t offset, int32_t scale) {
-  const std::pair<const std::optional<Extended>&, Marker> markers[] = {{view.MarkerA, Marker::A},
-                                                                       {view.MarkerB, Marker::B}};
-  for (const auto& [place, marker] : markers) {
-    if (!place) continue;
-    const std::optional<int64_t> column = ColumnOf(*place, scale);
-    if (!column) continue;
-    const int64_t x = offset + *column;
-    if (x >= 0 && x < canvas.Width()) PaintMarker(canvas, static_cast<int32_t>(x), marker);
-  }
+  MarkerPair markers;
+  if (view.MarkerA) markers.Set(Marker::A, *view.MarkerA);
+  if (view.MarkerB) markers.Set(Marker::B, *view.MarkerB);
+  markers.Paint(canvas, offset, scale);
 }
 
 // The kilometres at the view's first and last columns that the grid reads,

@@ -14,8 +14,12 @@ struct DigestedRun {
   Sha256::Digest Digest{};
 };
 
-// As LoadRecordingFile and LoadRecordingBytes; throws the same errors.
-DigestedRun LoadDigestedRecordingFile(const std::string& path);
+class LoadProgress;
+
+// As LoadRecordingFile and LoadRecordingBytes; throws the same errors. The
+// file's bytes, those after an end-of-file mark too, are added to
+// `progress` as LoadRecordingFile adds them.
+DigestedRun LoadDigestedRecordingFile(const std::string& path, LoadProgress* progress = nullptr);
 DigestedRun LoadDigestedRecordingBytes(std::string_view bytes);
 
 }  // namespace lenta

@@ -9,6 +9,7 @@
 
 #include "data/Error.h"
 #include "data/FindLineFeed.h"
+#include "data/LoadProgress.h"
 
 namespace lenta {
 
@@ -49,6 +50,7 @@ bool LineReader::Fill() {
     std::memcpy(buffer_.data(), blocks_.data(), size);
     blocks_.remove_prefix(size);
   }
+  if (progress_ != nullptr) progress_->Read(size);
   data_ = std::string_view(buffer_.data(), size);
   blockHasCr_ = Find(data_, kCarriageReturn) != nullptr;
   if (observer_) observer_(data_);

@@ -12,6 +12,7 @@
 namespace lenta {
 
 class Error;
+class LoadProgress;
 
 class LineReader {
  public:
@@ -45,6 +46,9 @@ class LineReader {
   // copied in blocks from memory), so that the bytes can be digested in the
   // same reading; a reader stopped before the end leaves the rest unread.
   void ObserveBlocks(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+  // Adds each block's bytes to `progress` as it is read (or copied), which
+  // throws LoadStopped out of Next once the load is asked to stop.
+  void ReportTo(LoadProgress* progress) { progress_ = progress; }
 
  private:
   bool Fill();
@@ -64,6 +68,7 @@ class LineReader {
   bool eof_ = false;
   long long lineNumber_ = 0;
   std::function<void(std::string_view)> observer_;
+  LoadProgress* progress_ = nullptr;
 };
 
 }  // namespace lenta

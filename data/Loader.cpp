@@ -128,14 +128,15 @@ Run LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples)
 
 Run LoadRecordingFile(const std::string& path) { return LoadRecordingFile(path, 1); }
 
-Run LoadRecordingFile(const std::string& path, int threads) {
+Run LoadRecordingFile(const std::string& path, int threads, LoadProgress* progress) {
   const InputFile file(path);
   const int used = LoadThreadsFor(threads, file.KnownSize());
   if (used > 1) {
     return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), ParallelLoadFor(used, file.KnownSize()),
-                                   kMaxSamples);
+                                   kMaxSamples, progress);
   }
   LineReader reader(file.Fd());
+  reader.ReportTo(progress);
   return LoadRecording(reader, file.KnownSize(), kMaxSamples);
 }
 

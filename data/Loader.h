@@ -9,6 +9,7 @@
 namespace lenta {
 
 class LineReader;
+class LoadProgress;
 
 // Decodes a recording into a run of its own: its samples, SampleCount and
 // DistancesNonDecreasing; the block summary is InstallRun's. Throws Error on
@@ -26,7 +27,9 @@ Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
 // data/ParallelLoader.h), with the same run and the same first error as on
 // one thread. A stream, a small input and a count of 1 take the path above.
 // The windows and their parsed lines add a few megabytes to the table.
-Run LoadRecordingFile(const std::string& path, int threads);
+// With `progress`, the bytes are added to it as they are read, and the load
+// ends with LoadStopped at its next read once the progress is stopped.
+Run LoadRecordingFile(const std::string& path, int threads, LoadProgress* progress = nullptr);
 Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int threads);
 // Decodes the lines of `reader`, the others' common ground. `byteCount` is
 // the size of the input when it is known in advance and 0 for a stream; it

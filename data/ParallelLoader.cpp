@@ -19,6 +19,7 @@
 #include "data/Error.h"
 #include "data/FindLineFeed.h"
 #include "data/LineReader.h"
+#include "data/LoadProgress.h"
 #include "data/ParseLine.h"
 #include "data/SampleTable.h"
 #include "data/TerminatedLine.h"
@@ -274,8 +275,9 @@ std::size_t DefaultWindow(int threads, std::size_t chunkBytes) {
 class WindowedLoad {
  public:
   WindowedLoad(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load, int32_t maxSamples,
-               Run& run)
+               LoadProgress* progress, Run& run)
       : source_(source),
+        progress_(progress),
         pool_(std::max(load.Threads, 1)),
         chunkBytes_(std::max<std::size_t>(load.ChunkBytes, 1)),
         windowBytes_(load.WindowBytes > 0 ? load.WindowBytes : DefaultWindow(pool_.Threads(), chunkBytes_)),
@@ -303,6 +305,7 @@ class WindowedLoad {
   bool KeepTail(std::size_t parseEnd, std::size_t dataEnd, bool carried);
 
   const ByteSource& source_;
+  LoadProgress* const progress_;
   WorkerPool pool_;
   const std::size_t chunkBytes_;
   const std::size_t windowBytes_;
@@ -357,6 +360,7 @@ void WindowedLoad::Load() {
   for (;;) {
     const std::uint64_t windowStart = readAt_ - carry_;
     const ByteSource::Read read = WindowRead();
+    if (progress_ != nullptr) progress_->Read(read.Bytes);
     const std::size_t dataEnd = carry_ + read.Bytes;
     const bool last = read.Bytes < windowBytes_;
     char* const b = buffer_.get();
@@ -677,10 +681,10 @@ ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize) {
 }
 
 Run LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
-                                  int32_t maxSamples) {
+                                  int32_t maxSamples, LoadProgress* progress) {
   Run run;
   ReserveFor(run.Samples, knownSize, maxSamples);
-  WindowedLoad(source, knownSize, load, maxSamples, run).Load();
+  WindowedLoad(source, knownSize, load, maxSamples, progress, run).Load();
   run.SampleCount = static_cast<int32_t>(run.Samples.size());
   return run;
 }

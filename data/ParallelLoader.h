@@ -16,6 +16,8 @@
 
 namespace lenta {
 
+class LoadProgress;
+
 struct ParallelLoad {
   // The bytes of a chunk: a chunk begins at the first line start at or
   // after each multiple of this in the input (and at each window's start).
@@ -41,8 +43,10 @@ ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize);
 
 // Decodes the input of `source`, whose size was `knownSize` when it was
 // opened; it is read up to its end as it then stands. Throws Error as
-// LoadRecording does.
+// LoadRecording does. Each window's bytes are added to `progress`, when
+// given, once they are read; a stopped progress ends the load there with
+// LoadStopped.
 Run LoadRecordingInParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
-                                  int32_t maxSamples);
+                                  int32_t maxSamples, LoadProgress* progress = nullptr);
 
 }  // namespace lenta

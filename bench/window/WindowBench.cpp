@@ -4,8 +4,11 @@
 // zoom, a drag step and a click that sets a marker; the mouse movement and
 // the readout's share on runs of 10,000,000 samples, one whose distances
 // never fall and one that steps back; and on those runs Ctrl+S and
-// "Печать...", with the peak memory each takes.
+// "Печать...", with the peak memory each takes; and Open on a recording of
+// 10,000,000 lines, up to its first painted chart.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -16,9 +19,13 @@
 #include <QPrinter>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QTimer>
 #include <QWindow>
 #include <QtGlobal>
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -239,7 +246,7 @@ void BM_LongRedrawOnly(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
   for (auto _ : state) {
-    form._ReDraw();
+    form.ReDrawAtScroll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
 }
@@ -299,7 +306,7 @@ void ScrollLong(lenta::TForm1& form, int64_t at) {
   const int64_t scale = 25;
   form.CurrentView.ScrollOffset =
       -static_cast<int32_t>(static_cast<int64_t>(form.CurrentRun->LastDistance()) * at / 100 / scale);
-  form._ReDraw();
+  form.ReDrawAtScroll();
 }
 
 // Ctrl+S on the long run: the view drawn again and written as PNG (to
@@ -326,7 +333,7 @@ void BM_LongViewRedraw(benchmark::State& state) {
   lenta::TForm1 form;
   SetUpLong(form, state);
   ScrollLong(form, state.range(1));
-  for (auto _ : state) form._ReDraw();
+  for (auto _ : state) form.ReDrawAtScroll();
 }
 BENCHMARK(BM_LongViewRedraw)
     ->Args({1, 0})
@@ -437,6 +444,98 @@ BENCHMARK(BM_LongPrint)
     ->Args({1, 100})
     ->ArgNames({"ordered", "hundredths"})
     ->Unit(benchmark::kMillisecond);
+
+// Open on a recording of 10,000,000 lines, written to a temporary file on
+// first use: the time from the command to the first paint of the loaded
+// chart, and what the event loop did meanwhile. A timer ticks every 10 ms
+// and asks for a repaint of the chart, as an uncovered window would; the
+// counters give the paints of the chart and of all the window's widgets
+// between the command and the end of its load (the load's own redraw), and
+// the longest wait between two ticks.
+class LargeRecording {
+ public:
+  LargeRecording() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lenta-open-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir_ = pattern;
+    path_ = (dir_ / "run.txt").string();
+    std::ofstream(path_, std::ios::binary) << lenta::example::GenerateRunLines(10'000'000, 1);
+  }
+  ~LargeRecording() { std::filesystem::remove_all(dir_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+class PaintWatch final : public QObject {
+ public:
+  explicit PaintWatch(lenta::TForm1& form) : form_(form) { QCoreApplication::instance()->installEventFilter(this); }
+  ~PaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool LoadDrawn = false;        // the load's own redraw has run
+  bool ChartPainted = false;     // and the chart has been painted since
+  int ChartPaints = 0;           // before LoadDrawn
+  int WidgetPaints = 0;          // of any of the window's widgets, before LoadDrawn
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || (widget != &form_ && !form_.isAncestorOf(widget))) return false;
+    if (LoadDrawn) {
+      if (widget == form_.Image1) ChartPainted = true;
+    } else {
+      ++WidgetPaints;
+      if (widget == form_.Image1) ++ChartPaints;
+    }
+    return false;
+  }
+
+ private:
+  lenta::TForm1& form_;
+};
+
+void BM_OpenLargeRun(benchmark::State& state) {
+  static const LargeRecording recording;
+  using Clock = std::chrono::steady_clock;
+  double longestTick = 0;
+  double loadSeconds = 0;
+  for (auto _ : state) {
+    lenta::TForm1 form;
+    form.show();
+    while (!form.windowHandle() || !form.windowHandle()->isExposed()) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    PaintWatch watch(form);
+    Clock::time_point lastTick = Clock::now();
+    longestTick = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      longestTick = std::max(longestTick, std::chrono::duration<double>(now - lastTick).count());
+      lastTick = now;
+      form.Image1->update();
+    });
+    const Clock::time_point start = Clock::now();
+    QObject::connect(&form, &lenta::TForm1::ChartDrawn, [&](int32_t offset) {
+      if (offset != 0 || watch.LoadDrawn) return;
+      watch.LoadDrawn = true;
+      loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    ticker.start();
+    lastTick = Clock::now();
+    form.OpenRecording(QString::fromStdString(recording.Path()));
+    while (!watch.ChartPainted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.counters["chart_paints_during_load"] = watch.ChartPaints;
+    state.counters["widget_paints_during_load"] = watch.WidgetPaints;
+    state.counters["longest_tick_ms"] = longestTick * 1e3;
+    state.counters["to_load_redraw_ms"] = loadSeconds * 1e3;
+    state.counters["samples"] = static_cast<double>(form.CurrentRun->SampleCount - 1);
+  }
+}
+BENCHMARK(BM_OpenLargeRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

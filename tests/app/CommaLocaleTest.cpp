@@ -49,6 +49,7 @@ Shown Use(const QString& path) {
     return true;
   };
   form.Button1->click();
+  EXPECT_TRUE(WaitForLoad(form));
   for (const auto& [x, modifiers] : {std::pair{0, Qt::NoModifier}, std::pair{30, Qt::ShiftModifier}}) {
     Mouse(form, QEvent::MouseButtonPress, x, modifiers);
     Mouse(form, QEvent::MouseButtonRelease, x, modifiers);

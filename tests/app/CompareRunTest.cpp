@@ -61,7 +61,7 @@ TEST_F(CompareRunTest, TheCrosshairAndTheMarkersReadTheComparison) {
   Open(kExample);
   CompareRun& compare = *Form.Compare;
   compare.Open(kExample, "2", true);  // two kilometres ahead of the main run
-  emit Form.Image1->MouseMoved(400, 300);
+  Form.Image1->ShowCrosshair(400, 300);
   EXPECT_TRUE(compare.ReadoutLine().contains(QStringLiteral(" км/ч, Δt "))) << compare.ReadoutLine().toStdString();
   EXPECT_TRUE(compare.Title->text().contains(compare.ReadoutLine()));
 
@@ -69,7 +69,7 @@ TEST_F(CompareRunTest, TheCrosshairAndTheMarkersReadTheComparison) {
   // run reads: the same time between the markers, no time lost.
   compare.Remove();
   compare.Open(kExample, "0", true);
-  emit Form.Image1->MouseMoved(400, 300);
+  Form.Image1->ShowCrosshair(400, 300);
   EXPECT_TRUE(compare.ReadoutLine().endsWith(QStringLiteral(", Δt 0.0 с"))) << compare.ReadoutLine().toStdString();
   Form.SetMarker(Marker::A, 2000);
   Form.SetMarker(Marker::B, 9000);

@@ -1,11 +1,28 @@
 #include "FormFixture.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
+
+#include "app/RunLoading.h"
 
 #include "chart/Colors.h"
 
 namespace lenta::testing {
+
+bool WaitForLoad(TForm1& form, int seconds) {
+  if (!form.Loading->Running()) return true;
+  QEventLoop loop;
+  bool ended = false;
+  QObject::connect(&form, &TForm1::LoadEnded, &loop, [&] {
+    ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return ended;
+}
 
 QString FormTest::WriteFile(const QString& name, const QByteArray& bytes) {
   const QString path = Folder.filePath(name);
@@ -30,6 +47,7 @@ void FormTest::Open(const QString& path) {
     return true;
   };
   Form.Button1->click();
+  EXPECT_TRUE(WaitForLoad(Form));
 }
 
 std::vector<int> FormTest::GreyColumns(int row) const {

@@ -25,6 +25,11 @@ class ReportRecorder {
   ErrorReporter previous_;
 };
 
+// Runs the event loop until the load that the window's Open started has
+// ended and what follows it has run; at once when no load runs. False when
+// it has not ended within `seconds`.
+bool WaitForLoad(TForm1& form, int seconds = 60);
+
 class FormTest : public ::testing::Test {
  protected:
   FormTest() {
@@ -35,7 +40,8 @@ class FormTest : public ::testing::Test {
   QString WriteFile(const QString& name, const QByteArray& bytes);
   // A run of n + 1 lines at a steady speed (m/s), one second apart.
   static QByteArray SteadyRun(int n, double speed);
-  // Runs the Open command with a dialog that answers with path.
+  // Runs the Open command with a dialog that answers with path, and waits
+  // for its load.
   void Open(const QString& path);
 
   const Bitmap& Picture() const { return Form.Image1->Picture(); }

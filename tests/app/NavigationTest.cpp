@@ -71,11 +71,16 @@ class NavigationTest : public FormTest {
 
 TEST_F(NavigationTest, TheBandHoldsTheGoToEditAndTheMeasurement) {
   EXPECT_EQ(Form.Label17->text(), QStringLiteral("Перейти:"));
-  QWidget* const band[] = {Form.Label17, Form.Edit3,   Form.Label18, Form.Label19, Form.Label20, Form.Label21,
-                           Form.Label22, Form.Label23, Form.Label24, Form.Label25, Form.Label26, Form.Label27};
+  std::vector<QWidget*> band = {Form.Label17, Form.Edit3};
+  for (size_t i = 0; i < MeasurePanel::kFields; ++i) {
+    band.push_back(Form.MarkerMeasure->Caption(i));
+    band.push_back(Form.MarkerMeasure->Value(i));
+  }
+  // A widget's place in the window.
+  auto placeOf = [this](const QWidget* widget) { return QRect(widget->mapTo(&Form, QPoint(0, 0)), widget->size()); };
   for (QWidget* widget : band) {
     SCOPED_TRACE(widget->property("text").toString().toStdString());
-    const QRect place = widget->geometry();
+    const QRect place = placeOf(widget);
     EXPECT_GE(place.left(), 288);
     EXPECT_LE(place.right(), 680);
     EXPECT_GE(place.top(), 664);
@@ -85,14 +90,13 @@ TEST_F(NavigationTest, TheBandHoldsTheGoToEditAndTheMeasurement) {
     }
     for (QWidget* other : band) {
       if (other == widget) continue;
-      EXPECT_FALSE(place.intersects(other->geometry())) << other->property("text").toString().toStdString();
+      EXPECT_FALSE(place.intersects(placeOf(other))) << other->property("text").toString().toStdString();
     }
   }
   EXPECT_EQ(Form.ShownMeasurement(), EmptyMeasurementText());
-  // The chart and the go-to edit take the focus by a click only, outside
-  // the Tab order.
-  EXPECT_EQ(Form.Image1->focusPolicy(), Qt::ClickFocus);
-  EXPECT_EQ(Form.Edit3->focusPolicy(), Qt::ClickFocus);
+  // The chart and the go-to edit take the focus by a click and by Tab.
+  EXPECT_EQ(Form.Image1->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(Form.Edit3->focusPolicy(), Qt::StrongFocus);
 }
 
 TEST_F(NavigationTest, TheWheelScrollsAHundredPixelsANotchThroughTheScrollBar) {
@@ -233,14 +237,17 @@ TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
   Form.ScrollBar1->setValue(1000);
   struct Step {
     Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
     int position;
   };
-  const Step steps[] = {{Qt::Key_Right, 1001}, {Qt::Key_Left, 1000},   {Qt::Key_PageDown, 1886},
-                        {Qt::Key_PageUp, 1000}, {Qt::Key_Home, -10},   {Qt::Key_PageUp, -10},
-                        {Qt::Key_End, Form.ScrollBar1->maximum()}};
+  const Step steps[] = {{Qt::Key_Right, Qt::ControlModifier, 1001}, {Qt::Key_Left, Qt::ControlModifier, 1000},
+                        {Qt::Key_PageDown, Qt::NoModifier, 1886},    {Qt::Key_PageUp, Qt::NoModifier, 1000},
+                        {Qt::Key_Home, Qt::NoModifier, -10},         {Qt::Key_PageUp, Qt::NoModifier, -10},
+                        {Qt::Key_End, Qt::NoModifier, Form.ScrollBar1->maximum()}};
   for (const Step& step : steps) {
-    Key(step.key);
+    Key(step.key, step.modifiers);
     EXPECT_EQ(Form.ScrollBar1->value(), step.position) << QTest::toString(step.key);
+    EXPECT_EQ(Form.CurrentView.ScrollOffset, -step.position);
   }
   // + and - zoom around the middle column.
   Form.ScrollBar1->setValue(1000);
@@ -253,9 +260,34 @@ TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
   EXPECT_EQ(Form.Edit1->text(), QStringLiteral("50"));
   EXPECT_LE(std::fabs(static_cast<double>(DistanceAt(492) - middle)), 25.0);
   // Keys the chart does not use go on to the window.
-  QKeyEvent tab(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
   QCoreApplication::sendEvent(Form.Image1, &tab);
   EXPECT_FALSE(tab.isAccepted());
+}
+
+// The markers without the mouse: Ctrl+G, a kilometre for A, Tab to the
+// chart, arrows and B for marker B.
+TEST_F(NavigationTest, TheKeyboardAloneSetsBothMarkers) {
+  OpenLongRun();
+  Form.show();
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  Form.Button1->setFocus();
+  QTest::keyClick(Form.focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(Form.focusWidget(), Form.Edit3);
+  QTest::keyClicks(Form.Edit3, "50");
+  QTest::keyClick(Form.Edit3, Qt::Key_Return);
+  EXPECT_EQ(Form.MarkerA(), 50'000);
+  QTest::keyClick(Form.Edit3, Qt::Key_Tab);
+  ASSERT_EQ(Form.focusWidget(), Form.Image1);
+  // Kilometre 50 stands at the middle column, where the crosshair starts.
+  for (int i = 0; i < 40; ++i) Key(Qt::Key_Right);
+  EXPECT_EQ(Form.ShownReadout().Km, "51.000");
+  Key(Qt::Key_B);
+  EXPECT_EQ(Form.MarkerB(), 51'000);
+  EXPECT_EQ(Form.ShownMeasurement().Distance, "1.000");
+  EXPECT_EQ(Pixel(532, kPlainRow), kWhite);  // the crosshair over marker B
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 TEST_F(NavigationTest, ClicksSetTheMarkersAndTheLabelsShowWhatLiesBetween) {
@@ -370,10 +402,13 @@ TEST_F(NavigationTest, GoToPastTheGridsLastLineSaysWhereTheGridEnds) {
     const char* beyond;  // past the end of the run too
     const char* within;  // 4000 km along the run
     const char* message;
+    const char* range;  // the run's, as the grid labels it
   };
   const Case cases[] = {
-      {"100", true, "5200", "7000", "4100", "Километр 5200 лежит за концом сетки: сетка кончается на км 5100."},
-      {"0", false, "-5100,5", "-7000", "-4000", "Километр -5100,5 лежит за концом сетки: сетка кончается на км -5000."},
+      {"100", true, "5200", "7000", "4100", "Километр 5200 лежит за концом сетки: сетка кончается на км 5100.",
+       "Запись идёт от км 100.000 дальше конца сетки (км 5100), 10:00:01 – 10:41:40"},
+      {"0", false, "-5100,5", "-7000", "-4000", "Километр -5100,5 лежит за концом сетки: сетка кончается на км -5000.",
+       "Запись идёт от км 0.000 дальше конца сетки (км -5000), 10:00:01 – 10:41:40"},
   };
   for (const Case& c : cases) {
     Form.Edit2->setText(QString::fromLatin1(c.start));
@@ -382,11 +417,11 @@ TEST_F(NavigationTest, GoToPastTheGridsLastLineSaysWhereTheGridEnds) {
     Recorder.Reports.clear();
     GoTo(c.past);
     ASSERT_EQ(Recorder.Reports.size(), 1u) << c.past;
-    EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(c.message));
+    EXPECT_EQ(Recorder.Reports.back().Message.toStdString(), c.message);
     GoTo(c.beyond);
     ASSERT_EQ(Recorder.Reports.size(), 2u) << c.beyond;
-    EXPECT_EQ(Recorder.Reports.back().Message,
-              QStringLiteral("Километр ") + QString::fromLatin1(c.beyond) + QStringLiteral(" лежит вне записи."));
+    EXPECT_EQ(Recorder.Reports.back().Message.toStdString(),
+              std::string("Километр ") + c.beyond + " лежит вне записи. " + c.range + ".");
     GoTo(c.within);
     EXPECT_EQ(Recorder.Reports.size(), 2u);
     EXPECT_EQ(Form.MarkerA(), 4'000'000);
@@ -399,19 +434,23 @@ TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
   const int position = Form.ScrollBar1->value();
   const std::vector<uint32_t> picture = Picture().Pixels;
   Drawn.clear();
+  // A place the run does not reach is refused with the run's range, as the
+  // grid labels it: the run ends 129.63 km on, in column 5185.
   const std::pair<const char*, const char*> cases[] = {
-      {"500", "Километр 500 лежит вне записи."},
-      {"-1", "Километр -1 лежит вне записи."},
+      {"500", "Километр 500 лежит вне записи. Запись идёт от км 0.000 до км 129.625, 10:00:01 – 10:33:20."},
+      {"-1", "Километр -1 лежит вне записи. Запись идёт от км 0.000 до км 129.625, 10:00:01 – 10:33:20."},
       // The run starts at 10:00:01, so 9:00 is the next day's.
-      {"9:00", "Запись не доходит до времени 9:00."},
-      {"10:40", "Запись не доходит до времени 10:40."},
+      {"9:00", "Запись не доходит до времени 9:00. Запись идёт от км 0.000 до км 129.625, 10:00:01 – 10:33:20."},
+      {"10:40", "Запись не доходит до времени 10:40. Запись идёт от км 0.000 до км 129.625, 10:00:01 – 10:33:20."},
       {"1,2.5", "«1,2.5» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20."},
       {"25:00", "«25:00» — не километр и не время суток; например: 123.4, 123,4, 10:35 или 10:35:20."},
   };
   for (const auto& [text, message] : cases) {
     GoTo(text);
     ASSERT_FALSE(Recorder.Reports.empty()) << text;
-    EXPECT_EQ(Recorder.Reports.back().Message, QString::fromUtf8(message));
+    EXPECT_EQ(Recorder.Reports.back().Message.toStdString(), message);
+    // The text stays for correction.
+    EXPECT_EQ(Form.Edit3->text(), QString::fromUtf8(text));
   }
   EXPECT_EQ(Recorder.Reports.size(), std::size(cases));
   EXPECT_EQ(Form.ScrollBar1->value(), position);

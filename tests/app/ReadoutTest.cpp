@@ -45,34 +45,40 @@ class ReadoutTest : public FormTest {
  protected:
   // A mouse movement over the image, as the image reports it.
   Readout MoveTo(int x, int y = 300) {
-    emit Form.Image1->MouseMoved(x, y);
+    Form.Image1->PointerMoved(x, y);
     return Form.ShownReadout();
   }
 };
 
 TEST_F(ReadoutTest, StartsWithDashesInTheFreeBand) {
   EXPECT_EQ(Form.ShownReadout(), EmptyReadout());
-  QLabel* const captions[] = {Form.Label5, Form.Label6, Form.Label7, Form.Label8, Form.Label9, Form.Label10};
   const char* const texts[] = {"Километр:", "Время:", "Скорость (км/ч):", "Доп. значение:", "Показание:", "Ступень:"};
-  QLabel* const values[] = {Form.Label11, Form.Label12, Form.Label13, Form.Label14, Form.Label15, Form.Label16};
+  QLabel* captions[6];
+  QLabel* values[6];
+  for (size_t i = 0; i < 6; ++i) {
+    captions[i] = Form.CrosshairReadout->Caption(i);
+    values[i] = Form.CrosshairReadout->Value(i);
+  }
+  // A label's place in the window.
+  auto place = [this](const QLabel* label) { return QRect(label->mapTo(&Form, QPoint(0, 0)), label->size()); };
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(texts[i]);
     EXPECT_EQ(captions[i]->text(), QString::fromUtf8(texts[i]));
     EXPECT_EQ(captions[i]->font(), Form.font());
     EXPECT_GE(captions[i]->width(), captions[i]->fontMetrics().horizontalAdvance(captions[i]->text()));
     // Caption and value side by side on one row, the value after it.
-    EXPECT_EQ(values[i]->y(), captions[i]->y());
-    EXPECT_GT(values[i]->x(), captions[i]->geometry().right());
+    EXPECT_EQ(place(values[i]).y(), place(captions[i]).y());
+    EXPECT_GT(place(values[i]).x(), place(captions[i]).right());
     EXPECT_GE(values[i]->width(), values[i]->fontMetrics().horizontalAdvance(QStringLiteral("10:30:15")));
     for (const QLabel* label : {captions[i], values[i]}) {
-      EXPECT_GE(label->x(), 690);
-      EXPECT_LT(label->geometry().right(), 1000);
-      EXPECT_GE(label->y(), 632);
-      EXPECT_LE(label->geometry().bottom(), 720);
+      EXPECT_GE(place(label).x(), 690);
+      EXPECT_LT(place(label).right(), 1000);
+      EXPECT_GE(place(label).y(), 632);
+      EXPECT_LE(place(label).bottom(), 720);
     }
   }
   // The second column begins after the first one's values.
-  EXPECT_GT(Form.Label8->x(), Form.Label11->geometry().right());
+  EXPECT_GT(place(captions[3]).x(), place(values[0]).right());
 }
 
 struct ReadCase {
@@ -167,8 +173,8 @@ TEST_F(ReadoutTest, FailedRedrawShowsDashes) {
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("Floating point division by zero."));
 }
 
-// Sends a drag over the window and drops it; returns whether the window
-// took the drag and the drop.
+// Sends a drag over the window and drops it, and waits for the load it
+// starts; returns whether the window took the drag and the drop.
 std::pair<bool, bool> DragAndDrop(TForm1& form, const QMimeData& data,
                                   Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
   const QPoint place(500, 300);
@@ -186,6 +192,7 @@ std::pair<bool, bool> DragAndDrop(TForm1& form, const QMimeData& data,
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
   }
   QCoreApplication::processEvents();
+  EXPECT_TRUE(WaitForLoad(form));
   return {enter.isAccepted(), drop.isAccepted()};
 }
 

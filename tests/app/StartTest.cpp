@@ -83,6 +83,7 @@ TEST_F(StartTest, AFileNamedAtStartOpensOnceTheEventLoopRuns) {
   Form.OpenLater(path);
   EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForLoad(Form));
   EXPECT_EQ(Form.CurrentRun->SampleCount, 3);
   EXPECT_EQ(Drawn, std::vector<int32_t>{0});
   EXPECT_EQ(Form.OpenDialog1.FileName, path);
@@ -93,6 +94,7 @@ TEST_F(StartTest, ABadFileNamedAtStartIsReportedInTheBox) {
   const QString path = WriteFile("bad.txt", "0#10#30#14#0#0#0\n1#z#30#15#0#0#0\n");
   Form.OpenLater(path);
   QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForLoad(Form));
   EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_TRUE(Drawn.empty());
   ASSERT_EQ(Recorder.Reports.size(), 1u);

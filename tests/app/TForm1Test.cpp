@@ -18,6 +18,7 @@
 
 #include "FormFixture.h"
 #include "app/CompareRun.h"
+#include "app/RunLoading.h"
 #include "chart/Colors.h"
 
 namespace lenta::testing {
@@ -147,7 +148,7 @@ TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
                                           Form.Edit2,   selected,        Form.Edit1,   Form.CheckBox1,
                                           Form.ScrollBar1, Form.Button5, Form.Button6, Form.Compare->Button,
-                                          Form.Button1};
+                                          Form.Edit3,   Form.Image1,  Form.Button1};
   Form.show();
   Form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
@@ -194,6 +195,7 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
     return true;
   };
   Form.Button1->click();
+  ASSERT_TRUE(WaitForLoad(Form));
   EXPECT_TRUE(Recorder.Reports.empty());
   EXPECT_EQ(Form.CurrentRun->SampleCount, 4);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 1);
@@ -205,6 +207,7 @@ TEST_F(FormTest, OpenLoadsTheChosenFileAndDrawsAtZero) {
 TEST_F(FormTest, CancelledOpenChangesNothing) {
   Form.OpenDialog1.Runner = [](TOpenDialog&, QWidget*) { return false; };
   Form.Button1->click();
+  EXPECT_FALSE(Form.Loading->Running());
   EXPECT_EQ(Form.CurrentRun->SampleCount, 0);
   EXPECT_EQ(Form.ScrollBar1->maximum(), 100);
   EXPECT_TRUE(Drawn.empty());
@@ -429,7 +432,7 @@ class CrosshairTest : public FormTest, public ::testing::WithParamInterface<Cros
 TEST_P(CrosshairTest, PaintsAWhiteCrossOverTheChart) {
   const auto [x, y] = GetParam();
   Open(WriteFile("run.txt", SteadyRun(2000, 20)));
-  Form._ReDraw();
+  Form.ReDrawAtScroll();
   std::vector<uint32_t> expected = Picture().Pixels;
   const int w = Picture().Width;
   const int h = Picture().Height;
@@ -500,14 +503,14 @@ TEST_P(ZeroScaleTest, ScaleZeroIsReportedByEveryCommandThatDividesByIt) {
   EXPECT_EQ(Recorder.Reports[0].Message, QString::fromUtf8(GetParam().message));
 
   // A mouse movement stores 0 and fails, drawing no crosshair.
-  emit Form.Image1->MouseMoved(100, 200);
+  Form.Image1->PointerMoved(100, 200);
   EXPECT_EQ(Form.CurrentView.Scale, 0);
   EXPECT_NE(Pixel(100, 300), kWhite);
   // Now Refresh fails already in the kilometre table and changes nothing.
   Form.Button3->click();
   Form.Button2->click();
   EXPECT_EQ(Form.CurrentView.GridShift, 19.0f);
-  emit Form.Image1->MouseMoved(100, 200);
+  Form.Image1->PointerMoved(100, 200);
   ASSERT_EQ(Recorder.Reports.size(), 5u);
   for (size_t i = 1; i < Recorder.Reports.size(); ++i) {
     EXPECT_EQ(Recorder.Reports[i].Message, QStringLiteral("Floating point division by zero."));

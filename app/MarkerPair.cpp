@@ -1,7 +1,10 @@
-#include "app/MarkerOverlay.h"
+#include "app/MarkerPair.h"
 
 #include <array>
 #include <string_view>
+#include <utility>
+
+#include "analysis/Place.h"
 
 namespace lenta {
 
@@ -46,6 +49,35 @@ void PaintMarker(Canvas& canvas, int32_t x, Marker marker) {
       canvas.FillRect(left, y, left + 1, y + 1);
     }
   }
+}
+
+void MarkerPair::Set(Marker marker, Extended place) { (marker == Marker::A ? a_ : b_) = place; }
+
+void MarkerPair::Clear() {
+  a_.reset();
+  b_.reset();
+  measuredFor_.reset();
+}
+
+void MarkerPair::Paint(Canvas& canvas, int32_t offset, int32_t scale) const {
+  const std::pair<const std::optional<Extended>&, Marker> markers[] = {{a_, Marker::A}, {b_, Marker::B}};
+  for (const auto& [place, marker] : markers) {
+    if (!place) continue;
+    const std::optional<int64_t> column = ColumnOf(*place, scale);
+    if (!column) continue;
+    const int64_t x = offset + *column;
+    if (x >= 0 && x < canvas.Width()) PaintMarker(canvas, static_cast<int32_t>(x), marker);
+  }
+}
+
+MeasurementText MarkerPair::Measurement(const Run& run, int32_t scale) {
+  if (!a_ || !b_) return EmptyMeasurementText();
+  const MeasuredFor now{*a_, *b_, scale, &run};
+  if (measuredFor_ != now) {
+    measured_ = MeasurementTexts(MeasureBetween(run, scale, *a_, *b_));
+    measuredFor_ = now;
+  }
+  return measured_;
 }
 
 }  // namespace lenta
