@@ -13,6 +13,7 @@
 
 #include "analysis/Measure.h"
 #include "app/ErrorReporter.h"
+#include "app/LoadProgressBar.h"
 #include "app/TForm1.h"
 #include "chart/ComparisonTrace.h"
 #include "data/Error.h"
@@ -25,10 +26,10 @@ namespace lenta {
 
 namespace {
 
-// Right of ">" in the band below the chart, on its row.
-constexpr int kButtonLeft = 482;
-constexpr int kButtonTop = 632;
-constexpr int kButtonWidth = 77;
+// Below "Печать...", right of the measurement's columns.
+constexpr int kButtonLeft = 614;
+constexpr int kButtonTop = 693;
+constexpr int kButtonWidth = 66;
 constexpr int kButtonHeight = 25;
 // The title stands in the chart's top right corner, clear of the step trace.
 constexpr int kTitleMargin = 4;
@@ -80,8 +81,11 @@ CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form) {
   Button->setAutoDefault(false);
   Button->setCheckable(true);
   Button->setEnabled(false);
-  // A command on the run, after the others in the Tab order.
+  // A command on the run, after the others in the Tab order. It shares its
+  // place with the bar of a running load, which shows in front of it while
+  // the window's controls wait.
   QWidget::setTabOrder(form.Button6, Button);
+  Button->stackUnder(form.LoadBar);
   Title = new QLabel(form.Image1);
   Title->setStyleSheet(QString::fromUtf8(kTitleStyle));
   Title->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -24,6 +24,7 @@
 #include "app/CompareRun.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/ReviewSession.h"
 #include "app/RunLoading.h"
 #include "app/WindowFont.h"
 #include "app/WindowMessages.h"
@@ -185,6 +186,7 @@ void TForm1::CreateControls() {
   Button1->setFocus();
   SaveShortcut = new QShortcut(QKeySequence::Save, this);
   EnableRunCommands(false);
+  Reviewing = new ReviewSession(*this);
 }
 
 void TForm1::EnableRunCommands(bool enabled) {
@@ -249,6 +251,7 @@ void TForm1::ReDraw(int32_t Offset) {
   lenta::ReDraw(*CurrentRun, CurrentView, Image1->Canvas(), settings, Offset);
   drawnView_ = std::move(view);
   Image1->PaintOverlay(Offset);
+  if (Reviewing) Reviewing->PaintRemarks(Image1->Canvas(), Offset, CurrentView.Scale);
   // The sample under a marker depends on the scale just read.
   ShowMeasurement();
   emit ChartDrawn(Offset);

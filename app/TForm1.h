@@ -41,6 +41,7 @@ namespace lenta {
 class CompareRun;
 class EventsWindow;
 class LoadProgressBar;
+class ReviewSession;
 class RunLoading;
 
 class TForm1 final : public QWidget {
@@ -94,6 +95,8 @@ class TForm1 final : public QWidget {
   // the bytes it has read while it runs.
   RunLoading* Loading;
   LoadProgressBar* LoadBar;
+  // The review of the open recording: verdicts, remarks, its file, the report.
+  ReviewSession* Reviewing = nullptr;
 
   // The start values; runs once the controls exist, before the window shows.
   void FormCreate();

@@ -79,6 +79,13 @@ std::string WindowMessage(const Error& error) {
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки стоит на том же пройденном пути, что и другая";
     case MessageId::CalibrationOutOfOrder:
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки нарушает порядок: километры должны расти или убывать вместе с пройденным путём";
+    case MessageId::ReviewMalformed:
+      return "Файл разбора повреждён (строка " + std::to_string(error.Line()) + ": " + subject + ")";
+    case MessageId::ReviewOfAnotherRecording: {
+      const size_t split = subject.find('\n');
+      return "Разбор относится к записи " + subject.substr(0, split) + ", а не к открытой записи " +
+             (split == std::string::npos ? std::string() : subject.substr(split + 1));
+    }
     case MessageId::RunsNothingInCommon:
       return "У основной и сравниваемой поездки нет общего километра (км " + subject + ")";
   }

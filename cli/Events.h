@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "analysis/Review.h"
 #include "cli/ManyRuns.h"
 
 namespace lenta::cli {
@@ -10,6 +12,10 @@ using EventsRequest = ManyRunsRequest;
 
 // Reads the command line of `lenta-cli events`; throws UsageError.
 EventsRequest ParseEventsOptions(const std::vector<std::string_view>& args);
+
+// Loads the review of --review and takes its settings into `request`
+// (TakeReviewSettings); none, with the error reported, when it cannot.
+std::optional<Review> LoadReviewOrReport(ManyRunsRequest& request);
 
 // `lenta-cli events RECORDING... [options]`; returns the exit status.
 int EventsCommand(const std::vector<std::string_view>& args);

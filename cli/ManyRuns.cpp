@@ -114,7 +114,8 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
                                         {"--aux-fall", "", true},
                                         {"--margin", "", true},
                                         {"--overspeed-min", "", true},
-                                        {"--gap-min", "", true}});
+                                        {"--gap-min", "", true},
+                                        {"--review", "", true}});
   ManyRunsRequest request;
   if (options.Help) {
     request.Help = true;
@@ -149,6 +150,12 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
   }
   request.Jobs = JobsOption(options);
   ReadThresholds(options, request.Thresholds);
+  if (const std::string* review = options.Value("--review")) {
+    if (review->empty()) throw UsageError("--review needs a file name");
+    if (request.Recordings.size() != 1) throw UsageError("--review belongs to exactly one recording");
+    request.Review = *review;
+  }
+  request.Given = std::move(options);
   return request;
 }
 
@@ -160,6 +167,7 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
   std::vector<ReadFile> read;
   for (const std::string& path : request.Recordings) read.push_back({path, "the recording"});
   if (!request.Limits.empty()) read.push_back({request.Limits, "the limits file"});
+  if (!request.Review.empty()) read.push_back({request.Review, "the review"});
   std::optional<OutputFile> file;
   try {
     RefuseToReplace(request.Output, read);

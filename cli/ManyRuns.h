@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "cli/Options.h"
 #include "export/EventTable.h"
 
 namespace lenta::cli {
@@ -22,11 +23,13 @@ struct ManyRunsRequest {
   EventThresholds Thresholds;
   int Jobs = 1;
   bool Help = false;
+  std::string Review;  // empty without --review
+  Options Given;       // the command line as read
 };
 
 // Reads the command line of `lenta-cli COMMAND RECORDING... [options]`
-// with --limits, --start-km, --down, --format, --jobs, --output and the
-// thresholds; throws UsageError naming `command`.
+// with --limits, --start-km, --down, --format, --jobs, --output, --review
+// and the thresholds; throws UsageError naming `command`.
 ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args);
 
 // Appends the rows of one recording to `out`, reading it on up to

@@ -29,6 +29,11 @@ constexpr std::string_view kManyRunsOptions =
     "      --format F      csv or jsonl, one JSON object a line (default: the\n"
     "                      extension of FILE, csv for standard output)\n"
     "      --jobs N        recordings read at once (default: the processors)\n"
+    "      --review FILE   the review of the one recording (lenta-cli report): events\n"
+    "                      gain its verdict and comment columns, summary its counts\n"
+    "                      of confirmed, dismissed, unjudged and stale verdicts; its\n"
+    "                      start km, direction, thresholds, limits and calibration\n"
+    "                      serve where the command line gives none\n"
     "      --stop-speed KMH  slower is standing (default 1)\n"
     "      --stop-min S      shortest stop, seconds (default 10)\n"
     "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
@@ -118,6 +123,27 @@ constexpr CommandUsage kCommands[] = {
      "      --compare OTHER, --other-start-km X, --other-down  as for render\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
+     true},
+    {"report",
+     "  lenta-cli report RECORDING -o REPORT.pdf [--review FILE] [--limits FILE]\n"
+     "                  [--mm-per-km N] [--paper A4|A3|LETTER] [--start-km X] [--down]\n"
+     "                  [--real-tape] [--format pdf] [--jobs N] [thresholds]\n"
+     "      The protocol of the run as a PDF, in Russian: the recording (name,\n"
+     "      SHA-256, first and last time, length), the thresholds, limits and\n"
+     "      calibration used, the statistics and the table of events with their\n"
+     "      verdicts and comments; then the tape at a true scale as print lays it\n"
+     "      out, each event's stretch marked above the chart with its row number,\n"
+     "      and the remarks.\n"
+     "      --review FILE   the review (default: RECORDING.lenta.json when it exists);\n"
+     "                      its start km, direction, real tape, thresholds, limits\n"
+     "                      and calibration serve where the command line gives none;\n"
+     "                      a review of another recording is refused\n"
+     "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
+     "      --paper P       A4 (default), A3 or LETTER, on its side\n"
+     "      thresholds      --stop-speed, --stop-min, --aux-fall, --margin,\n"
+     "                      --overspeed-min and --gap-min as for events\n"
+     "      --jobs N        accepted as for the other commands; the recording is\n"
+     "                      read on one thread, which takes its SHA-256\n",
      true},
     {"compare",
      "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"

@@ -16,6 +16,7 @@
 #include "cli/Options.h"
 #include "cli/Print.h"
 #include "cli/Render.h"
+#include "cli/Report.h"
 #include "cli/Summary.h"
 #include "export/OutputFile.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (command == "render") return RenderCommand(args);
     if (command == "print") return PrintCommand(args);
     if (command == "measure") return MeasureCommand(args);
+    if (command == "report") return ReportCommand(args);
     if (command == "compare") return CompareCommand(args);
     throw UsageError("unknown command '" + std::string(command) + "'");
   } catch (const UsageError& e) {

@@ -57,6 +57,10 @@ enum class MessageId {
   CalibrationEmpty,
   CalibrationPointTwice,  // subject: the point's number, empty for a point of a file (its line)
   CalibrationOutOfOrder,  // subject: as for CalibrationPointTwice
+  ReviewMalformed,          // subject: what is wrong, in English; the line is set
+  // subject: the recording the review is of and the one it was offered for,
+  // each as "NAME (SHA-256 HEX)", on two lines
+  ReviewOfAnotherRecording,
   RunsNothingInCommon,    // subject: the kilometres each run covers, "100.000–120.000, 130.000–140.000"
 };
 

@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::string_view kCsvHeader =
     "file,kind,start_time,end_time,duration_s,start_km,end_km,start_m,end_m,max_speed_kmh,limit_kmh,detail\n";
+constexpr std::string_view kReviewedCsvHeader =
+    "file,kind,start_time,end_time,duration_s,start_km,end_km,start_m,end_m,max_speed_kmh,limit_kmh,detail,verdict,"
+    "comment\n";
 
 void AppendCsvRow(std::string& out, std::string_view file, const Event& e) {
   AppendCsvText(out, file);
@@ -78,7 +81,49 @@ void AppendJsonRow(std::string& out, std::string_view file, const Event& e) {
   out += "}\n";
 }
 
+// Puts the verdict and the comment of `entry` (none: no verdict, no
+// comment) in place of the row's line end, or of its closing brace.
+void AppendVerdict(std::string& out, EventFormat format, const EventReview* entry) {
+  const Verdict verdict = entry ? entry->Verdict : Verdict::None;
+  const std::string_view comment = entry ? std::string_view(entry->Comment) : std::string_view();
+  out.pop_back();
+  if (format == EventFormat::Csv) {
+    out += ',';
+    out.append(VerdictName(verdict));
+    out += ',';
+    AppendCsvText(out, comment);
+    out += '\n';
+    return;
+  }
+  out.pop_back();
+  out += ",\"verdict\":";
+  if (verdict == Verdict::None) {
+    out += "null";
+  } else {
+    AppendJsonText(out, VerdictName(verdict));
+  }
+  out += ",\"comment\":";
+  AppendJsonText(out, comment);
+  out += "}\n";
+}
+
 }  // namespace
+
+std::string_view ReviewedEventTableHeader(EventFormat format) {
+  return format == EventFormat::Csv ? kReviewedCsvHeader : "";
+}
+
+void AppendReviewedEventRows(std::string& out, EventFormat format, std::string_view file,
+                             const std::vector<Event>& events, const Review& review) {
+  for (const Event& e : events) {
+    if (format == EventFormat::Csv) {
+      AppendCsvRow(out, file, e);
+    } else {
+      AppendJsonRow(out, file, e);
+    }
+    AppendVerdict(out, format, review.Find(KeyOf(e)));
+  }
+}
 
 std::string_view EventTableHeader(EventFormat format) { return format == EventFormat::Csv ? kCsvHeader : ""; }
 

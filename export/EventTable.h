@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "analysis/Review.h"
 
 namespace lenta {
 
@@ -19,5 +20,11 @@ std::string_view EventTableHeader(EventFormat format);
 // speeds are the shortest decimals that read back to the same single; a
 // value that an event lacks is an empty CSV field or a JSON null.
 void AppendEventRows(std::string& out, EventFormat format, std::string_view file, const std::vector<Event>& events);
+
+// The table with the review's two further columns, verdict ("confirmed",
+// "dismissed" or empty, null in JSON) and comment, after the others.
+std::string_view ReviewedEventTableHeader(EventFormat format);
+void AppendReviewedEventRows(std::string& out, EventFormat format, std::string_view file,
+                             const std::vector<Event>& events, const Review& review);
 
 }  // namespace lenta

@@ -11,6 +11,10 @@ constexpr std::string_view kCsvHeader =
     "recording,sha256,first_time,last_time,samples,length_km,running_s,stopped_s,average_moving_kmh,"
     "highest_speed_kmh,no_colour_km,white_km,red_km,yellow_km,green_km,stop_events,red_events,"
     "indication_events,aux_fall_events,overspeed_events,gap_events\n";
+constexpr std::string_view kReviewedCsvHeader =
+    "recording,sha256,first_time,last_time,samples,length_km,running_s,stopped_s,average_moving_kmh,"
+    "highest_speed_kmh,no_colour_km,white_km,red_km,yellow_km,green_km,stop_events,red_events,"
+    "indication_events,aux_fall_events,overspeed_events,gap_events,confirmed,dismissed,unjudged,stale\n";
 
 // The name of a colour in its column's key: no_colour_km, white_km, ...
 std::string ColourKey(IndicationColour colour) {
@@ -74,11 +78,8 @@ std::optional<std::string> Time(const RunSummary& s, uint16_t minutes, uint16_t 
   return text;
 }
 
-}  // namespace
-
-std::string_view SummaryTableHeader(EventFormat format) { return format == EventFormat::Csv ? kCsvHeader : ""; }
-
-void AppendSummaryRow(std::string& out, EventFormat format, std::string_view recording, const RunSummary& summary) {
+void AppendRow(std::string& out, EventFormat format, std::string_view recording, const RunSummary& summary,
+               const VerdictCounts* verdicts) {
   const RunStatistics& stats = summary.Statistics;
   RowWriter row(out, format);
   row.Text("recording", recording);
@@ -99,7 +100,30 @@ void AppendSummaryRow(std::string& out, EventFormat format, std::string_view rec
   for (int k = 0; k < kEventKindCount; ++k) {
     row.Number<int32_t>(std::string(EventKindName(static_cast<EventKind>(k))) + "_events", summary.EventCounts[k]);
   }
+  if (verdicts) {
+    row.Number<int32_t>("confirmed", verdicts->Confirmed);
+    row.Number<int32_t>("dismissed", verdicts->Dismissed);
+    row.Number<int32_t>("unjudged", verdicts->Unjudged);
+    row.Number<int32_t>("stale", verdicts->Stale);
+  }
   row.End();
+}
+
+}  // namespace
+
+std::string_view SummaryTableHeader(EventFormat format) { return format == EventFormat::Csv ? kCsvHeader : ""; }
+
+std::string_view ReviewedSummaryTableHeader(EventFormat format) {
+  return format == EventFormat::Csv ? kReviewedCsvHeader : "";
+}
+
+void AppendSummaryRow(std::string& out, EventFormat format, std::string_view recording, const RunSummary& summary) {
+  AppendRow(out, format, recording, summary, nullptr);
+}
+
+void AppendReviewedSummaryRow(std::string& out, EventFormat format, std::string_view recording,
+                              const RunSummary& summary, const VerdictCounts& verdicts) {
+  AppendRow(out, format, recording, summary, &verdicts);
 }
 
 }  // namespace lenta

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/Review.h"
 #include "analysis/RunSummary.h"
 #include "export/EventTable.h"
 
@@ -21,5 +22,11 @@ std::string_view SummaryTableHeader(EventFormat format);
 // decimals, speeds are the shortest decimals that read back to the same
 // value; a value that is missing is an empty CSV field or a JSON null.
 void AppendSummaryRow(std::string& out, EventFormat format, std::string_view recording, const RunSummary& summary);
+
+// The table with the counts of a review after the others: events
+// confirmed, dismissed and with no verdict, and verdicts gone stale.
+std::string_view ReviewedSummaryTableHeader(EventFormat format);
+void AppendReviewedSummaryRow(std::string& out, EventFormat format, std::string_view recording,
+                              const RunSummary& summary, const VerdictCounts& verdicts);
 
 }  // namespace lenta

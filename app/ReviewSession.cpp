@@ -1,0 +1,386 @@
+#include "app/ReviewSession.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolTip>
+#include <cerrno>
+#include <fstream>
+
+#include "analysis/Limits.h"
+#include "analysis/Place.h"
+#include "app/ErrorReporter.h"
+#include "app/TForm1.h"
+#include "app/WindowMessages.h"
+#include "chart/RenderSettings.h"
+#include "data/Error.h"
+#include "data/FixedText.h"
+#include "data/NumberReading.h"
+#include "data/Sha256.h"
+#include "export/OutputFile.h"
+#include "export/ReviewFile.h"
+#include "print/Report.h"
+
+namespace lenta {
+namespace {
+
+// In the band right of "<" and ">", above "События...".
+constexpr QRect kButtonPlace{478, 632, 85, 25};
+// A remark's flag: a pole from the top of the chart and a cell with its
+// number right of it, in the band above the kilometre labels as the
+// markers' letters; the pointer finds it within kFlagReach columns.
+constexpr int32_t kFlagHeight = 12;
+constexpr int32_t kFlagReach = 4;
+constexpr int32_t kNumberLeft = 2;
+constexpr int32_t kNumberTop = 0;
+constexpr size_t kDigestChunk = size_t{1} << 20;
+constexpr const char* kReviewFilter = "Разбор (*.lenta.json);;Все файлы (*)";
+constexpr const char* kReportFilter = "PDF (*.pdf)";
+
+std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window), chart_(window.Image1) {
+  Button = new QPushButton(QStringLiteral("Разбор"), &window);
+  Button->setGeometry(kButtonPlace);
+  Button->setAutoDefault(false);
+  // Outside the window's tab order, which its layout fixes; its commands
+  // have their keys, and the chart's context menu holds them too.
+  Button->setFocusPolicy(Qt::ClickFocus);
+  auto* menu = new QMenu(Button);
+  menu->addAction(QStringLiteral("Открыть разбор..."), this, [this] { OpenClick(); });
+  // The keys are the shortcuts below, shown beside their items.
+  menu->addAction(QStringLiteral("Сохранить разбор\tCtrl+Shift+S"), this, [this] { SaveClick(); });
+  menu->addAction(QStringLiteral("Замечание у перекрестия\tIns"), this, [this] { RemarkAtCrosshair(); });
+  menu->addAction(QStringLiteral("Отчёт..."), this, [this] { ReportClick(); });
+  Button->setMenu(menu);
+  Button->setEnabled(false);
+
+  auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &window);
+  connect(save, &QShortcut::activated, this, [this] {
+    if (Button->isEnabled()) SaveClick();
+  });
+  // The remark key works over the chart, where the crosshair is.
+  auto* remark = new QShortcut(QKeySequence(Qt::Key_Insert), window.Image1, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remark, &QShortcut::activated, this, [this] {
+    if (Button->isEnabled()) RemarkAtCrosshair();
+  });
+  connect(&window, &TForm1::LoadEnded, this, [this] { StartForLoadedRun(); });
+  window.Image1->installEventFilter(this);
+  window.installEventFilter(this);
+}
+
+void ReviewSession::MarkChanged() {
+  unsaved_ = true;
+  emit Changed();
+}
+
+void ReviewSession::SetVerdict(const EventKey& key, Verdict verdict) {
+  if (review_.SetVerdict(key, verdict)) MarkChanged();
+}
+
+void ReviewSession::SetComment(const EventKey& key, const QString& comment) {
+  if (review_.SetComment(key, comment.toStdString())) MarkChanged();
+}
+
+size_t ReviewSession::AddRemark(Extended metres, const QString& text) {
+  const size_t index = review_.AddRemark({metres, text.toStdString()});
+  MarkChanged();
+  window_.ReDrawAtScroll();
+  return index;
+}
+
+void ReviewSession::RemoveRemark(size_t index) {
+  if (index >= review_.Remarks.size()) return;
+  review_.Remarks.erase(review_.Remarks.begin() + static_cast<std::ptrdiff_t>(index));
+  MarkChanged();
+  window_.ReDrawAtScroll();
+}
+
+std::string ReviewSession::RecordingDigest() const {
+  const QString path = window_.Snapshot().RecordingPath;
+  std::ifstream in(Encoded(path), std::ios::binary);
+  if (!in) throw FeatureError(Error::FromErrno(ENOENT));
+  Sha256 hash;
+  std::string chunk(kDigestChunk, '\0');
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    hash.Add(std::string_view(chunk.data(), static_cast<size_t>(in.gcount())));
+  }
+  if (in.bad()) throw FeatureError(Error::FromErrno(EIO));
+  return Sha256::Hex(hash.Finish());
+}
+
+void ReviewSession::StartForLoadedRun() {
+  // A failed load leaves the former run, and its review with it.
+  if (window_.CurrentRun.get() == reviewedRun_) return;
+  reviewedRun_ = window_.CurrentRun.get();
+  const QString path = window_.Snapshot().RecordingPath;
+  Button->setEnabled(window_.CurrentRun->SampleCount > 0 && !path.isEmpty());
+  review_ = Review();
+  review_.RecordingName = QFileInfo(path).fileName().toStdString();
+  unsaved_ = false;
+  emit Changed();
+  const QString beside = SuggestedReviewPath();
+  if (Button->isEnabled() && QFileInfo::exists(beside)) Report([&] { OpenFrom(beside); });
+}
+
+QString ReviewSession::SuggestedReviewPath() const {
+  return QString::fromStdString(ReviewPathOf(window_.Snapshot().RecordingPath.toStdString()));
+}
+
+QString ReviewSession::SuggestedReportPath() const { return window_.Snapshot().RecordingPath + ".pdf"; }
+
+void ReviewSession::SaveTo(const QString& path) {
+  const ViewSnapshot view = window_.Snapshot();
+  Review saved = review_;
+  try {
+    saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
+    saved.RecordingSha256 = RecordingDigest();
+    saved.View.Scale = LenientInt(window_.Edit1->text().toStdString());
+    saved.View.StartKm = view.StartKmText;
+    saved.View.CountUp = view.CountUp;
+    saved.View.RealTape = view.RealTape;
+    saved.MarkerA = view.MarkerA;
+    saved.MarkerB = view.MarkerB;
+    SaveReviewFile(saved, Encoded(path), Encoded(view.RecordingPath));
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+  review_ = std::move(saved);
+  unsaved_ = false;
+  emit Changed();
+}
+
+void ReviewSession::OpenFrom(const QString& path) {
+  Review opened;
+  try {
+    opened = LoadReviewFile(Encoded(path));
+    CheckReviewIsOf(opened, QFileInfo(window_.Snapshot().RecordingPath).fileName().toStdString(),
+                    RecordingDigest());
+  } catch (const Error& error) {
+    if (error.Id() == MessageId::ReviewMalformed) throw FileError(FeatureError(error), path);
+    throw FeatureError(error);
+  }
+  review_ = std::move(opened);
+  unsaved_ = false;
+  // The view the review was made in, then the markers over it.
+  window_.Edit1->setText(QString::number(review_.View.Scale));
+  window_.Edit2->setText(QString::fromStdString(review_.View.StartKm));
+  (review_.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
+  window_.CheckBox1->setChecked(review_.View.RealTape);
+  window_.Image1->Markers().Clear();
+  if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
+  if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
+  emit Changed();
+  window_.Button2Click();
+}
+
+void ReviewSession::WriteReport(const QString& path) const {
+  const ViewSnapshot view = window_.Snapshot();
+  try {
+    OutputFile out(Encoded(path), Encoded(view.RecordingPath));
+    ReportContent content;
+    content.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
+    content.Sha256Hex = RecordingDigest();
+    content.Review = review_;
+    content.Review.MarkerA = view.MarkerA;
+    content.Review.MarkerB = view.MarkerB;
+    content.RealTape = view.RealTape;
+    content.LimitsFile = review_.LimitsFile;
+    std::optional<SpeedLimits> limits;
+    if (!review_.LimitsFile.empty()) limits = ReadLimitsFile(review_.LimitsFile);
+    KmCounting km = KmCountingOf(view.StartKmText, view.CountUp);
+    if (!review_.Calibration.empty()) km.TrueKm = std::make_shared<const Calibration>(review_.Calibration, km.CountUp);
+    content.Settings = EventSettings{review_.Thresholds, km, limits ? &*limits : nullptr};
+    const Run& run = *view.CurrentRun;
+    content.Events = FindEvents(run.Samples, content.Settings);
+    const PrintSheet sheet = SheetOf(kPapers[0], false);
+    RenderSettings settings;
+    settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
+    settings.StartKm = view.StartKmText;
+    settings.CountDown = !view.CountUp;
+    const View printView = ViewState(settings);
+    const PrintLayout layout = LayoutReportTape(run, printView, sheet, kDefaultHundredthsPerKm, view.CountUp);
+    WriteReportPdf(run, printView, layout, content, out);
+  } catch (const Error& error) {
+    throw FeatureError(error);
+  }
+}
+
+QString ReviewSession::ChooseFile(const QString& caption, const QString& suggested, const QString& filter,
+                                  bool save) {
+  QFileDialog dialog(&window_, caption, suggested, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.selectFile(suggested);
+  if (DialogRunner) return DialogRunner(dialog);
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) return dialog.selectedFiles().front();
+  return {};
+}
+
+template <class Command>
+void ReviewSession::Report(Command&& command) {
+  try {
+    command();
+  } catch (...) {
+    ReportCurrentException();
+  }
+}
+
+void ReviewSession::SaveClick() {
+  Report([this] {
+    const QString path = ChooseFile(QStringLiteral("Сохранить разбор"), SuggestedReviewPath(),
+                                    QString::fromUtf8(kReviewFilter), true);
+    if (!path.isEmpty()) SaveTo(path);
+  });
+}
+
+void ReviewSession::OpenClick() {
+  Report([this] {
+    const QString path = ChooseFile(QStringLiteral("Открыть разбор"), SuggestedReviewPath(),
+                                    QString::fromUtf8(kReviewFilter), false);
+    if (!path.isEmpty()) OpenFrom(path);
+  });
+}
+
+void ReviewSession::ReportClick() {
+  Report([this] {
+    const QString path =
+        ChooseFile(QStringLiteral("Отчёт"), SuggestedReportPath(), QString::fromUtf8(kReportFilter), true);
+    if (!path.isEmpty()) WriteReport(path);
+  });
+}
+
+void ReviewSession::RemarkAtCrosshair() {
+  const ChartView& chart = *window_.Image1;
+  QPoint at = chart.mapFromGlobal(QCursor::pos());
+  if (!chart.rect().contains(at)) at = chart.rect().center();
+  AskAndAddRemark(at.x());
+}
+
+void ReviewSession::AskAndAddRemark(int32_t x) {
+  const View& view = window_.CurrentView;
+  const Extended metres = DistanceAtColumn(x, view.ScrollOffset, view.Scale);
+  const QString where = QStringLiteral("Замечание у %1 м пройденного пути:").arg(QString::fromStdString(FixedText(static_cast<double>(metres), 0)));
+  std::optional<QString> text;
+  if (AskRemarkText) {
+    text = AskRemarkText(where);
+  } else {
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(&window_, QStringLiteral("Замечание"), where, QLineEdit::Normal, {}, &ok);
+    if (ok) text = typed;
+  }
+  if (text && !text->trimmed().isEmpty()) AddRemark(metres, *text);
+}
+
+bool ReviewSession::MayClose() {
+  if (!unsaved_) return true;
+  int answer = 0;
+  if (AskToSave) {
+    answer = AskToSave();
+  } else {
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(),
+                    QStringLiteral("Разбор изменён. Сохранить его перед закрытием?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    const int pressed = box.exec();
+    answer = pressed == QMessageBox::Save ? 1 : pressed == QMessageBox::Discard ? 0 : -1;
+  }
+  if (answer < 0) return false;
+  if (answer > 0) SaveClick();
+  return answer == 0 || !unsaved_;
+}
+
+void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
+  for (size_t i = 0; i < review_.Remarks.size(); ++i) {
+    const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, scale);
+    if (!column) continue;
+    const int64_t x = offset + *column;
+    if (x < 0 || x >= canvas.Width()) continue;
+    const auto left = static_cast<int32_t>(x);
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(kRemarkColor);
+    canvas.MoveTo(left, 0);
+    canvas.LineTo(left, kFlagHeight);
+    canvas.SetBrushStyle(BrushMode::bsSolid);
+    canvas.SetBrushColor(clSilver);
+    canvas.SetFontColor(kRemarkColor);
+    canvas.TextOut(left + kNumberLeft, kNumberTop, std::to_string(i + 1));
+  }
+}
+
+std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
+  const View& view = window_.CurrentView;
+  std::optional<size_t> nearest;
+  int64_t best = kFlagReach + 1;
+  for (size_t i = 0; i < review_.Remarks.size(); ++i) {
+    const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, view.Scale);
+    if (!column) continue;
+    const int64_t away = std::llabs(view.ScrollOffset + *column - x);
+    if (away < best) {
+      best = away;
+      nearest = i;
+    }
+  }
+  return nearest;
+}
+
+void ReviewSession::ContextMenuAt(int32_t x, const QPoint& global) {
+  if (!Button->isEnabled()) return;
+  QMenu menu(&window_);
+  menu.addAction(QStringLiteral("Замечание здесь..."), [this, x] { AskAndAddRemark(x); });
+  if (const std::optional<size_t> near = RemarkAtColumn(x)) {
+    menu.addAction(QStringLiteral("Удалить замечание %1").arg(*near + 1), [this, index = *near] { RemoveRemark(index); });
+  }
+  menu.addSeparator();
+  menu.addActions(Button->menu()->actions());
+  menu.exec(global);
+}
+
+bool ReviewSession::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Close) {
+    if (!MayClose()) {
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+  // The window's members are read only for the events handled here: the
+  // filter sees the chart's events while the window is destroyed too.
+  const bool onChart = watched == chart_;
+  if (onChart && event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::optional<size_t> remark = help->pos().y() <= kFlagHeight ? RemarkAtColumn(help->pos().x()) : std::nullopt;
+    if (remark) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(review_.Remarks[*remark].Text), window_.Image1);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  if (onChart && event->type() == QEvent::ContextMenu) {
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    ContextMenuAt(menu->pos().x(), menu->globalPos());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lenta

@@ -1,0 +1,188 @@
+#include "cli/Report.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "analysis/Limits.h"
+#include "chart/RenderSettings.h"
+#include "cli/ErrorReport.h"
+#include "cli/OutputFormat.h"
+#include "cli/ReviewOption.h"
+#include "cli/Thresholds.h"
+#include "data/DigestedLoad.h"
+#include "data/Error.h"
+#include "export/OutputFile.h"
+#include "export/ReviewFile.h"
+#include "print/Report.h"
+
+namespace lenta::cli {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
+  Options options = ParseOptions(args, {{"--output", "-o", true},
+                                        {"--review", "", true},
+                                        {"--limits", "", true},
+                                        {"--mm-per-km", "", true},
+                                        {"--paper", "", true},
+                                        {"--start-km", "", true},
+                                        {"--down", "", false},
+                                        {"--real-tape", "", false},
+                                        {"--format", "", true},
+                                        {"--jobs", "-j", true},
+                                        {"--stop-speed", "", true},
+                                        {"--stop-min", "", true},
+                                        {"--aux-fall", "", true},
+                                        {"--margin", "", true},
+                                        {"--overspeed-min", "", true},
+                                        {"--gap-min", "", true}});
+  ReportRequest request;
+  if (options.Help) {
+    request.Help = true;
+    return request;
+  }
+  if (options.Positionals.size() != 1) throw UsageError("report needs exactly one recording");
+  const std::string* output = options.Value("--output");
+  if (!output || output->empty()) throw UsageError("report needs -o REPORT.pdf");
+  request.Recording = options.Positionals[0];
+  request.Output = *output;
+  if (const std::string* format = options.Value("--format")) {
+    if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
+  } else {
+    FormatOfOutputName("report", request.Output, {"pdf"});
+  }
+  if (const std::string* review = options.Value("--review")) {
+    if (review->empty()) throw UsageError("--review needs a file name");
+    request.Review = *review;
+  } else if (const std::string beside = ReviewPathOf(request.Recording); Exists(beside)) {
+    request.Review = beside;
+  }
+  if (const std::string* limits = options.Value("--limits"); limits && limits->empty()) {
+    throw UsageError("--limits needs a file name");
+  }
+  request.Jobs = JobsOption(options);
+  if (const std::string* mm = options.Value("--mm-per-km")) {
+    const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
+    if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
+      throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
+                       MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
+    }
+    request.HundredthsPerKm = *hundredths;
+  }
+  if (const std::string* paper = options.Value("--paper")) {
+    const std::optional<PaperSize> named = PaperOfName(*paper);
+    if (!named) throw UsageError("--paper needs A4, A3 or LETTER, not '" + *paper + "'");
+    request.Paper = *named;
+  }
+  request.RealTape = options.Has("--real-tape");
+  // The start kilometre and the thresholds are checked here, before any file is read.
+  StartKmOption(options);
+  EventThresholds thresholds;
+  ReadThresholds(options, thresholds);
+  request.Given = std::move(options);
+  return request;
+}
+
+int ReportCommand(const std::vector<std::string_view>& args) {
+  const ReportRequest request = ParseReportOptions(args);
+  if (request.Help) return PrintUsage("report");
+  const std::string& path = request.Recording;
+  const std::string shown = OutputName(request.Output);
+  const Options& given = request.Given;
+
+  EventOptions events;
+  events.StartKm = StartKmOption(given);
+  if (const std::string* limits = given.Value("--limits")) events.Limits = *limits;
+  ReadThresholds(given, events.Thresholds);
+  try {
+    events.Km = KmCountingOf(events.StartKm, !given.Has("--down"));
+  } catch (const Error& e) {
+    throw UsageError("--start-km " + events.StartKm + ": " + e.Message());
+  }
+
+  ReportContent content;
+  content.RealTape = request.RealTape;
+  if (!request.Review.empty()) {
+    try {
+      content.Review = LoadReviewFile(request.Review);
+      TakeReviewSettings(content.Review, given, events);
+    } catch (const Error& e) {
+      return ReportError(request.Review, e);
+    } catch (const std::bad_alloc&) {
+      return ReportError(request.Review, "Out of memory");
+    }
+    content.RealTape = content.RealTape || content.Review.View.RealTape;
+  }
+
+  // The output is checked before the recording is read, so that a refused
+  // one costs no load; it may replace none of the files read.
+  std::optional<OutputFile> file;
+  try {
+    std::vector<ReadFile> read{{path, "the recording"}};
+    if (!events.Limits.empty()) read.push_back({events.Limits, "the limits file"});
+    if (!request.Review.empty()) read.push_back({request.Review, "the review"});
+    RefuseToReplace(request.Output, read);
+    file.emplace(request.Output, path);
+  } catch (const Error& e) {
+    return ReportError(shown, e);
+  }
+
+  std::optional<SpeedLimits> limits;
+  if (!events.Limits.empty()) {
+    try {
+      limits = ReadLimitsFile(events.Limits);
+    } catch (const Error& e) {
+      return ReportError(events.Limits, e);
+    } catch (const std::bad_alloc&) {
+      return ReportError(events.Limits, "Out of memory");
+    }
+  }
+
+  content.RecordingName = std::string(RecordingNameOf(path));
+  content.LimitsFile = events.Limits;
+  content.Settings = EventSettings{events.Thresholds, events.Km, limits ? &*limits : nullptr};
+  const PrintSheet sheet = SheetOf(request.Paper, false);
+  std::shared_ptr<const Run> run;
+  std::optional<View> view;
+  PrintLayout layout;
+  try {
+    DigestedRun digested = LoadDigestedRecordingFile(path);
+    content.Sha256Hex = Sha256::Hex(digested.Digest);
+    if (!request.Review.empty()) CheckReviewIsOf(content.Review, content.RecordingName, content.Sha256Hex);
+    content.Events = FindEvents(digested.Run.Samples, content.Settings);
+    RenderSettings settings;
+    settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
+    settings.StartKm = events.StartKm;
+    settings.CountDown = !events.Km.CountUp;
+    run = InstallRun(std::move(digested.Run));
+    view.emplace(ViewState(settings));
+    layout = LayoutReportTape(*run, *view, sheet, request.HundredthsPerKm, events.Km.CountUp);
+  } catch (const Error& e) {
+    return ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  if (layout.PageCount > kMaxPrintPages) {
+    return ReportError(path, "the tape would take " + std::to_string(layout.PageCount) + " pages, more than " +
+                                 std::to_string(kMaxPrintPages) + "; choose fewer --mm-per-km");
+  }
+  try {
+    WriteReportPdf(*run, *view, layout, content, *file);
+  } catch (const Error& e) {
+    return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(path, "Out of memory");
+  }
+  return 0;
+}
+
+}  // namespace lenta::cli

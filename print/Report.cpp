@@ -1,0 +1,466 @@
+#include "print/Report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/RunStatistics.h"
+#include "analysis/RunSummary.h"
+#include "chart/ChartMapping.h"
+#include "data/FixedText.h"
+#include "data/TimeText.h"
+#include "data/Utf8.h"
+#include "export/OutputFile.h"
+#include "export/TableFields.h"
+#include "export/VectorFile.h"
+
+namespace lenta {
+namespace {
+
+constexpr double kTitleSizePt = 14;
+constexpr double kHeadingSizePt = 10;
+constexpr double kTextSizePt = 8;
+constexpr double kLineMm = 4.2;        // from baseline to baseline at kTextSizePt
+constexpr double kHeadingGapMm = 2.5;  // before a heading
+// Characters of the comment column's lines; DejaVu Sans at 8 pt sets about
+// 0.6 mm less than this column's width per 1.5 mm of its average letter.
+constexpr size_t kCommentChars = 44;
+constexpr size_t kTextChars = 150;  // of a full-width line of text
+// The mark band's lanes, from the chart upward: a bar and the number above it.
+constexpr int kMarkLanes = 3;
+constexpr double kLaneMm = kReportMarkBandMm / kMarkLanes;
+constexpr double kMarkBarMm = 0.9;
+constexpr double kMarkLabelSizePt = 5.5;
+constexpr double kMarkLabelMm = 2.2;  // the room a label takes along the run, per character
+constexpr RgbColor kRuleColor = Rgb(128, 128, 128);
+
+double Pt(double mm) { return mm * kPointsPerMm; }
+
+std::string_view ColourCaption(IndicationColour colour) {
+  constexpr std::string_view kNames[kColourCount] = {"нет", "белый", "красный", "жёлтый", "зелёный"};
+  return kNames[static_cast<int>(colour)];
+}
+
+std::string Hms(int64_t seconds) {
+  return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::string Shortest(double value) {
+  std::string text;
+  AppendShortest(text, value);
+  return text;
+}
+
+std::string Km(double km) {
+  std::string text;
+  AppendKm(text, km);
+  return text;
+}
+
+// Cuts a text into lines of at most `width` characters, at blanks where it
+// can and inside a word where it must; line ends of the text end lines too.
+std::vector<std::string> Wrapped(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t chars = 0;
+  size_t lastBlank = std::string::npos;  // in line
+  size_t charsAtBlank = 0;
+  auto flush = [&] {
+    lines.push_back(line);
+    line.clear();
+    chars = 0;
+    lastBlank = std::string::npos;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = std::max<size_t>(1, Utf8SequenceLength(text.substr(i)));
+    const std::string_view c = text.substr(i, length);
+    i += length;
+    if (c == "\n") {
+      flush();
+      continue;
+    }
+    if (c == "\r" || c == "\t") {
+      line += ' ';
+    } else {
+      line.append(c);
+    }
+    ++chars;
+    if (c == " " || c == "\t") {
+      lastBlank = line.size() - 1;
+      charsAtBlank = chars;
+    }
+    if (chars > width) {
+      if (lastBlank != std::string::npos && lastBlank > 0) {
+        std::string rest = line.substr(lastBlank + 1);
+        line.erase(lastBlank);
+        const size_t restChars = chars - charsAtBlank;
+        flush();
+        line = std::move(rest);
+        chars = restChars;
+      } else {
+        std::string last(c);
+        line.erase(line.size() - c.size());
+        flush();
+        line = std::move(last);
+        chars = 1;
+      }
+    }
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The cells of an event's row, in the order of kReportColumns.
+std::vector<std::string> RowCells(size_t row, const Event& e) {
+  std::vector<std::string> cells;
+  cells.push_back(std::to_string(row));
+  cells.emplace_back(EventKindCaption(e.Kind));
+  std::string start, end;
+  AppendTime(start, e.StartMinutes, e.StartSeconds);
+  AppendTime(end, e.EndMinutes, e.EndSeconds);
+  cells.push_back(start);
+  cells.push_back(end);
+  cells.push_back(std::to_string(e.DurationSeconds));
+  cells.push_back(Km(e.StartKm));
+  cells.push_back(Km(e.EndKm));
+  std::string speed;
+  AppendShortest(speed, e.MaxSpeed);
+  cells.push_back(speed);
+  cells.push_back(e.Limit ? Shortest(*e.Limit) : std::string());
+  cells.push_back(ReportDetail(e));
+  return cells;
+}
+
+// The table pages: lines of text from the top of each page down, a new
+// page when one is full.
+class TextPages {
+ public:
+  TextPages(VectorDocument& document, const PrintSheet& sheet) : document_(document), sheet_(sheet) {}
+
+  // Room for `lines` lines of text on this page, or the next one.
+  void Need(int lines) {
+    if (y_ + lines * kLineMm > sheet_.HeightMm - kPrintMarginMm) NewPage();
+  }
+  void Title(std::string_view text) {
+    y_ += 5;
+    Sink().PageText(Pt(kPrintMarginMm), Pt(y_), kTitleSizePt, text, clBlack);
+    y_ += 4;
+  }
+  void Heading(std::string_view text) {
+    Need(3);
+    y_ += kHeadingGapMm + kLineMm;
+    Sink().PageText(Pt(kPrintMarginMm), Pt(y_), kHeadingSizePt, text, clBlack);
+    y_ += 1;
+  }
+  // A line of text, wrapped.
+  void Text(std::string_view text) {
+    for (const std::string& line : Wrapped(text, kTextChars)) {
+      Need(1);
+      y_ += kLineMm;
+      Sink().PageText(Pt(kPrintMarginMm), Pt(y_), kTextSizePt, line, clBlack);
+    }
+  }
+  // A row of cells at the columns' places; the last cell wraps in its
+  // column. `onNewPage` runs where the row starts a page.
+  template <class OnNewPage>
+  void Row(const std::vector<std::string>& cells, OnNewPage onNewPage) {
+    const std::vector<std::string> last = Wrapped(cells.back(), kCommentChars);
+    if (y_ + static_cast<double>(last.size()) * kLineMm > sheet_.HeightMm - kPrintMarginMm) {
+      NewPage();
+      onNewPage();
+    }
+    y_ += kLineMm;
+    for (size_t c = 0; c + 1 < cells.size(); ++c) Cell(c, y_, cells[c]);
+    for (size_t l = 0; l < last.size(); ++l) {
+      if (l > 0) y_ += kLineMm;
+      Cell(cells.size() - 1, y_, last[l]);
+    }
+  }
+  void Rule() {
+    y_ += 1.2;
+    const double left = Pt(kPrintMarginMm);
+    const double right = Pt(sheet_.WidthMm - kPrintMarginMm);
+    Sink().FillBoxes({VectorBox{left, Pt(y_), right, Pt(y_ + 0.2)}}, kRuleColor);
+  }
+
+ private:
+  VectorSink& Sink() { return document_.Page(); }
+  void Cell(size_t column, double y, std::string_view text) {
+    if (text.empty()) return;
+    Sink().PageText(Pt(kPrintMarginMm + kReportColumns[column].LeftMm), Pt(y), kTextSizePt, text, clBlack);
+  }
+  void NewPage() {
+    document_.NextPage(Pt(sheet_.WidthMm), Pt(sheet_.HeightMm));
+    y_ = kPrintMarginMm;
+  }
+
+  VectorDocument& document_;
+  PrintSheet sheet_;
+  double y_ = kPrintMarginMm;
+};
+
+std::vector<std::string> HeaderCells() {
+  std::vector<std::string> cells;
+  for (const ReportColumn& c : kReportColumns) cells.emplace_back(c.Caption);
+  return cells;
+}
+
+std::string ThresholdsText(const EventThresholds& t) {
+  return fmt::format(
+      "Пороги: остановка — скорость ниже {} км/ч не короче {} с; падение дополнительного значения от {} делений "
+      "шкалы; допуск над ограничением {} км/ч, превышение не короче {} с; разрыв записи — больше {} с.",
+      Shortest(t.StopSpeed), t.StopMinSeconds, Shortest(t.AuxFall), Shortest(t.Margin), t.OverspeedMinSeconds,
+      t.GapMinSeconds);
+}
+
+std::string CalibrationText(const Review& review) {
+  if (review.Calibration.empty()) return "Привязка: нет.";
+  std::string text = fmt::format("Привязка: {} точ.:", review.Calibration.size());
+  for (const CalibrationPoint& p : review.Calibration) {
+    text += fmt::format(" {} м — км {};", FixedText(static_cast<double>(p.Metres), 1),
+                        Km(static_cast<double>(p.Km)));
+  }
+  text.back() = '.';
+  return text;
+}
+
+std::string CountingText(const ReportContent& content) {
+  const KmCounting& km = content.Settings.Km;
+  if (km.TrueKm) return "Километры — по привязке.";
+  return fmt::format("Километры: от {} {}.", Km(km.StartKm), km.CountUp ? "по возрастанию" : "по убыванию");
+}
+
+void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Run& run,
+                     const ReportContent& content) {
+  const std::vector<TSample>& samples = run.Samples;
+  const RunSummary summary = SummaryOf(samples, content.Events);
+  const RunStatistics& stats = summary.Statistics;
+  const Review& review = content.Review;
+  TextPages pages(document, sheet);
+  pages.Title("Протокол расшифровки");
+  pages.Text("Запись: " + content.RecordingName);
+  pages.Text("SHA-256: " + content.Sha256Hex);
+  if (summary.Samples > 0) {
+    std::string first, last;
+    AppendTime(first, summary.FirstMinutes, summary.FirstSeconds);
+    AppendTime(last, summary.LastMinutes, summary.LastSeconds);
+    pages.Text(fmt::format("Время: {} – {}; отсчётов: {}; длина: {} км.", first, last, summary.Samples,
+                           Km(summary.LengthMetres / 1000.0)));
+  } else {
+    pages.Text("Отсчётов нет.");
+  }
+  pages.Text(ThresholdsText(content.Settings.Thresholds));
+  pages.Text(content.LimitsFile.empty() ? std::string("Ограничения скорости: нет.")
+                                        : "Ограничения скорости: " + content.LimitsFile + ".");
+  pages.Text(CalibrationText(review));
+  pages.Text(CountingText(content));
+
+  pages.Heading("Статистика");
+  pages.Text(fmt::format("В движении: {}; на стоянках: {}; стоянок: {}.", Hms(stats.RunningSeconds),
+                         Hms(stats.StoppedSeconds), stats.Stops));
+  pages.Text(fmt::format("Средняя скорость в движении: {} км/ч; наибольшая скорость: {} км/ч.",
+                         stats.AverageMovingSpeed ? FixedText(*stats.AverageMovingSpeed, 1) : std::string("—"),
+                         FixedText(stats.HighestSpeed, 1)));
+  std::string colours = "Пройдено по цветам:";
+  for (int c = 1; c < kColourCount; ++c) {
+    colours += fmt::format(" {} {} км;", ColourCaption(static_cast<IndicationColour>(c)),
+                           Km(stats.MetresByColour[static_cast<size_t>(c)] / 1000.0));
+  }
+  colours += fmt::format(" без цвета {} км.", Km(stats.MetresByColour[0] / 1000.0));
+  pages.Text(colours);
+  const VerdictCounts counts = CountVerdicts(review, content.Events);
+  pages.Text(fmt::format("Событий: {}; подтверждено: {}; отклонено: {}; без оценки: {}; устаревших оценок: {}.",
+                         content.Events.size(), counts.Confirmed, counts.Dismissed, counts.Unjudged, counts.Stale));
+
+  pages.Heading("События");
+  const std::vector<std::string> header = HeaderCells();
+  auto tableHeader = [&] {
+    pages.Row(header, [] {});
+    pages.Rule();
+  };
+  tableHeader();
+  for (size_t i = 0; i < content.Events.size(); ++i) {
+    const Event& e = content.Events[i];
+    std::vector<std::string> cells = RowCells(i + 1, e);
+    const EventReview* entry = review.Find(KeyOf(e));
+    cells.emplace_back(VerdictCaption(entry ? entry->Verdict : Verdict::None));
+    cells.push_back(entry ? entry->Comment : std::string());
+    pages.Row(cells, tableHeader);
+  }
+
+  const ReviewMatch match = MatchReview(review, content.Events);
+  if (!match.StaleEntries.empty()) {
+    pages.Heading("Устаревшие оценки (событие больше не находится)");
+    for (int32_t index : match.StaleEntries) {
+      const EventReview& entry = review.Events[static_cast<size_t>(index)];
+      std::string text = fmt::format("{}, отсчёты {}–{}: {}", EventKindCaption(entry.Event.Kind),
+                                     entry.Event.FirstSample, entry.Event.LastSample, VerdictCaption(entry.Verdict));
+      if (!entry.Comment.empty()) text += (entry.Verdict == Verdict::None ? "" : "; ") + entry.Comment;
+      pages.Text(text);
+    }
+  }
+  if (!review.Remarks.empty()) {
+    pages.Heading("Замечания");
+    for (size_t i = 0; i < review.Remarks.size(); ++i) {
+      const Remark& r = review.Remarks[i];
+      pages.Text(fmt::format("З{} — км {}: {}", i + 1, Km(content.Settings.Km.KmOf(static_cast<float>(r.Metres))),
+                             r.Text));
+    }
+  }
+}
+
+// Lowers the chart of a print page by the mark band; its header stays.
+class LoweredChart final : public VectorSink {
+ public:
+  explicit LoweredChart(VectorSink& sink) : sink_(sink) {}
+  void BeginChart(const ChartPlacement& placement, int32_t width, int32_t height) override {
+    ChartPlacement lowered = placement;
+    lowered.Top += Pt(kReportMarkBandMm);
+    sink_.BeginChart(lowered, width, height);
+  }
+  void EndChart() override { sink_.EndChart(); }
+  void FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) override { sink_.FillBoxes(boxes, color); }
+  void StrokePath(const VectorPath& path, double width, StrokeEnds ends, RgbColor color) override {
+    sink_.StrokePath(path, width, ends, color);
+  }
+  void PageText(double x, double baseline, double size, std::string_view utf8, RgbColor color) override {
+    sink_.PageText(x, baseline, size, utf8, color);
+  }
+
+ private:
+  VectorSink& sink_;
+};
+
+// A mark along the run: its columns at offset 0, its label and its lane.
+struct Mark {
+  int64_t First = 0;
+  int64_t Last = 0;
+  std::string Label;
+  RgbColor Color = kEventMarkColor;
+  int Lane = 0;
+};
+
+// The marks of the events and the remarks, each in the lowest lane free
+// where it lies; where none is, in the lane that frees first.
+std::vector<Mark> MarksOf(const ReportContent& content, const PrintLayout& layout) {
+  const ChartMapping map(0, layout.Scale);
+  std::vector<Mark> marks;
+  for (size_t i = 0; i < content.Events.size(); ++i) {
+    const Event& e = content.Events[i];
+    const int64_t a = map.X(e.StartMetres);
+    const int64_t b = map.X(e.EndMetres);
+    marks.push_back({std::min(a, b), std::max(a, b), std::to_string(i + 1), kEventMarkColor, 0});
+  }
+  for (size_t i = 0; i < content.Review.Remarks.size(); ++i) {
+    const int64_t x = map.X(static_cast<float>(content.Review.Remarks[i].Metres));
+    marks.push_back({x, x, "З" + std::to_string(i + 1), kRemarkMarkColor, 0});
+  }
+  std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.First < b.First; });
+  // Where each lane is taken up to, in millimetres along the run.
+  double laneEnd[kMarkLanes];
+  std::fill(std::begin(laneEnd), std::end(laneEnd), -1e300);
+  for (Mark& m : marks) {
+    const double left = static_cast<double>(m.First) * layout.PixelWidthMm;
+    const double right = std::max(static_cast<double>(m.Last + 1) * layout.PixelWidthMm,
+                                  left + kMarkLabelMm * static_cast<double>(m.Label.size()));
+    int lane = 0;
+    while (lane < kMarkLanes && laneEnd[lane] > left) ++lane;
+    if (lane == kMarkLanes) lane = static_cast<int>(std::min_element(laneEnd, laneEnd + kMarkLanes) - laneEnd);
+    m.Lane = lane;
+    laneEnd[lane] = right;
+  }
+  return marks;
+}
+
+void DrawMarks(VectorSink& sink, const PrintLayout& layout, int64_t k, const std::vector<Mark>& marks) {
+  const int64_t from = layout.PageStart(k);
+  const int64_t to = from + layout.PageColumns;  // exclusive
+  const double chartTopMm = kPrintMarginMm + kHeaderHeightMm + kReportMarkBandMm;
+  const double pageLeftMm = kPrintMarginMm;
+  const double pageRightMm = kPrintMarginMm + static_cast<double>(layout.PageColumns) * layout.PixelWidthMm;
+  for (const Mark& m : marks) {
+    if (m.Last < from || m.First >= to) continue;
+    const double left = pageLeftMm + static_cast<double>(std::max(m.First, from) - from) * layout.PixelWidthMm;
+    const double right =
+        pageLeftMm + static_cast<double>(std::min(m.Last + 1, to) - from) * layout.PixelWidthMm;
+    const double bottom = chartTopMm - m.Lane * kLaneMm - 0.3;
+    sink.FillBoxes({VectorBox{Pt(left), Pt(bottom - kMarkBarMm), Pt(std::max(right, left + 0.3)), Pt(bottom)}},
+                   m.Color);
+    // The label where the mark begins, on the page that shows its start.
+    if (m.First >= from && left < pageRightMm) {
+      sink.PageText(Pt(left), Pt(bottom - kMarkBarMm - 0.4), kMarkLabelSizePt, m.Label, m.Color);
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view EventKindCaption(EventKind kind) {
+  switch (kind) {
+    case EventKind::Stop:
+      return "Остановка";
+    case EventKind::Red:
+      return "На красный";
+    case EventKind::Indication:
+      return "Смена показания";
+    case EventKind::AuxFall:
+      return "Падение доп.";
+    case EventKind::Overspeed:
+      return "Превышение";
+    case EventKind::Gap:
+      return "Разрыв записи";
+  }
+  return {};
+}
+
+std::string_view VerdictCaption(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Confirmed:
+      return "подтверждено";
+    case Verdict::Dismissed:
+      return "отклонено";
+    case Verdict::None:
+      break;
+  }
+  return {};
+}
+
+std::string ReportDetail(const Event& event) {
+  if (event.Kind != EventKind::Indication) return EventDetail(event);
+  return std::string(ColourCaption(event.FromColour)) + ">" + std::string(ColourCaption(event.ToColour));
+}
+
+PrintLayout LayoutReportTape(const Run& run, const View& view, const PrintSheet& sheet, int32_t hundredthsPerKm,
+                             bool countUp) {
+  const PrintSheet lessBand{sheet.WidthMm, sheet.HeightMm - kReportMarkBandMm};
+  PrintLayout layout = LayoutPrint(run, view, lessBand, hundredthsPerKm, PrintRange{}, countUp);
+  layout.Sheet = sheet;
+  return layout;
+}
+
+void DrawReportTapePage(VectorSink& sink, const Run& run, const View& view, const PrintLayout& layout, int64_t k,
+                        const ReportContent& content) {
+  LoweredChart lowered(sink);
+  DrawPrintPage(lowered, run, view, layout, k, content.RealTape, content.RecordingName);
+  DrawMarks(sink, layout, k, MarksOf(content, layout));
+}
+
+void WriteReportPdf(const Run& run, const View& view, const PrintLayout& layout, const ReportContent& content,
+                    OutputFile& out) {
+  const PrintSheet tableSheet{std::max(layout.Sheet.WidthMm, layout.Sheet.HeightMm),
+                              std::min(layout.Sheet.WidthMm, layout.Sheet.HeightMm)};
+  VectorDocument document(PictureFormat::Pdf, out, Pt(tableSheet.WidthMm), Pt(tableSheet.HeightMm));
+  WriteTablePages(document, tableSheet, run, content);
+  const std::vector<Mark> marks = MarksOf(content, layout);
+  for (int64_t k = 0; k < layout.PageCount; ++k) {
+    document.NextPage(Pt(layout.Sheet.WidthMm), Pt(layout.Sheet.HeightMm));
+    LoweredChart lowered(document.Page());
+    DrawPrintPage(lowered, run, view, layout, k, content.RealTape, content.RecordingName);
+    DrawMarks(document.Page(), layout, k, marks);
+  }
+  document.Finish();
+  out.Commit();
+}
+
+}  // namespace lenta

@@ -1,0 +1,148 @@
+// The window's review: remarks painted over the chart, the review saved and
+// opened again with its view and markers, a review of another recording
+// refused, the one beside a recording opened with it, closing with changes
+// not saved, and the report.
+#include "app/ReviewSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "FormFixture.h"
+#include "data/Error.h"
+#include "export/ReviewFile.h"
+
+namespace lenta::testing {
+namespace {
+
+constexpr uint32_t kOrange = 0xFF000000u | kRemarkColor;
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+TEST_F(FormTest, AReviewIsSavedAndOpenedAgainWithItsViewMarkersAndRemarks) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20));
+  Open(run);
+  ReviewSession& review = *Form.Reviewing;
+  EXPECT_TRUE(review.Button->isEnabled());
+  EXPECT_FALSE(review.Unsaved());
+  // A remark at 1000 m lies in column 40 at 25 m per pixel.
+  review.AddRemark(1000, QStringLiteral("переезд"));
+  EXPECT_TRUE(review.Unsaved());
+  EXPECT_EQ(Pixel(40, 3), kOrange);
+  EXPECT_EQ(review.RemarkAtColumn(42), std::optional<size_t>(0));
+  EXPECT_EQ(review.RemarkAtColumn(60), std::nullopt);
+  int changes = 0;
+  QObject::connect(&review, &ReviewSession::Changed, [&changes] { ++changes; });
+  review.SetVerdict({EventKind::Stop, 3, 9}, Verdict::Confirmed);
+  review.SetComment({EventKind::Stop, 3, 9}, QStringLiteral("по расписанию"));
+  EXPECT_EQ(changes, 2);
+  Form.SetMarker(Marker::A, 250);
+  Form.Edit2->setText(QStringLiteral("12.5"));
+  Form.RadioButton2->setChecked(true);
+  Form.Button2Click();
+
+  const QString saved = review.SuggestedReviewPath();
+  EXPECT_EQ(saved, run + QStringLiteral(".lenta.json"));
+  review.SaveTo(saved);
+  EXPECT_FALSE(review.Unsaved());
+  const Review file = LoadReviewFile(QFile::encodeName(saved).toStdString());
+  EXPECT_EQ(file.RecordingName, "run.txt");
+  EXPECT_EQ(file.View.StartKm, "12.5");
+  EXPECT_FALSE(file.View.CountUp);
+  EXPECT_EQ(file.MarkerA, Extended{250});
+  EXPECT_EQ(file.VerdictOf({EventKind::Stop, 3, 9}), Verdict::Confirmed);
+
+  // The window moves on; opening the review brings its view back.
+  Form.Edit2->setText(QStringLiteral("0"));
+  Form.RadioButton1->setChecked(true);
+  Form.Image1->ClearMarkers();
+  review.RemoveRemark(0);
+  review.OpenFrom(saved);
+  EXPECT_EQ(Form.Edit2->text(), QStringLiteral("12.5"));
+  EXPECT_TRUE(Form.RadioButton2->isChecked());
+  EXPECT_EQ(Form.MarkerA(), Extended{250});
+  ASSERT_EQ(review.Current().Remarks.size(), 1u);
+  EXPECT_EQ(Pixel(40, 3), kOrange);
+  EXPECT_FALSE(review.Unsaved());
+  // Saved again unchanged, it has the same bytes.
+  const QByteArray bytes = ReadAll(saved);
+  review.SaveTo(saved);
+  EXPECT_EQ(ReadAll(saved), bytes);
+
+  // The review beside the recording comes with it when it is opened.
+  Form.Edit2->setText(QStringLiteral("3"));
+  Open(run);
+  EXPECT_EQ(Form.Edit2->text(), QStringLiteral("12.5"));
+  EXPECT_EQ(review.Current().Remarks.size(), 1u);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+TEST_F(FormTest, AReviewOfAnotherRecordingIsRefusedAndChangesNothing) {
+  const QString first = WriteFile(QStringLiteral("first.txt"), SteadyRun(300, 20));
+  const QString second = WriteFile(QStringLiteral("second.txt"), SteadyRun(301, 20));
+  Open(first);
+  Form.Reviewing->AddRemark(100, QStringLiteral("a"));
+  const QString path = Folder.filePath(QStringLiteral("first.review.json"));
+  Form.Reviewing->SaveTo(path);
+  Open(second);
+  EXPECT_TRUE(Form.Reviewing->Current().Remarks.empty());
+  try {
+    Form.Reviewing->OpenFrom(path);
+    FAIL() << "opened for another recording";
+  } catch (const Error& e) {
+    EXPECT_NE(e.Message().find("Разбор относится к записи first.txt (SHA-256 "), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("second.txt (SHA-256 "), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(Form.Reviewing->Current().Remarks.empty());
+  EXPECT_EQ(Form.Reviewing->Current().RecordingName, "second.txt");
+}
+
+TEST_F(FormTest, ClosingWithUnsavedChangesAsks) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(300, 20)));
+  Form.show();
+  int asked = 0;
+  int answer = -1;
+  Form.Reviewing->AskToSave = [&] {
+    ++asked;
+    return answer;
+  };
+  EXPECT_TRUE(Form.close());  // nothing changed: no question
+  EXPECT_EQ(asked, 0);
+  Form.show();
+  Form.Reviewing->AddRemark(100, QStringLiteral("a"));
+  EXPECT_FALSE(Form.close());  // called off
+  EXPECT_TRUE(Form.isVisible());
+  // Saving, its dialog cancelled, keeps the window too.
+  answer = 1;
+  Form.Reviewing->DialogRunner = [](QFileDialog&) { return QString(); };
+  EXPECT_FALSE(Form.close());
+  answer = 0;
+  EXPECT_TRUE(Form.close());
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(FormTest, TheReportIsWrittenFromTheWindow) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(900, 25)));
+  Form.Reviewing->AddRemark(5000, QStringLiteral("замечание"));
+  const QString pdf = Folder.filePath(QStringLiteral("report.pdf"));
+  Form.Reviewing->DialogRunner = [&](QFileDialog&) { return pdf; };
+  Form.Reviewing->ReportClick();
+  EXPECT_TRUE(Recorder.Reports.empty());
+  EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
+  // The recording itself is never the report.
+  Form.Reviewing->DialogRunner = [&](QFileDialog&) { return Form.Snapshot().RecordingPath; };
+  Form.Reviewing->ReportClick();
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("Сохранение заменило бы открытую запись."));
+}
+
+}  // namespace
+}  // namespace lenta::testing

@@ -1,0 +1,283 @@
+// lenta-cli report and the --review of events and summary, run as a user
+// runs them; the report read back through pdftotext and pdfinfo.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/Limits.h"
+#include "analysis/Review.h"
+#include "data/Loader.h"
+#include "data/Sha256.h"
+#include "export/ReviewFile.h"
+#include "print/Report.h"
+#include "tests/cli/RunCli.h"
+#include "tests/data/TempDir.h"
+#include "tests/export/PopplerTools.h"
+
+namespace lenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExampleRun = std::string(LENTA_SOURCE_DIR) + "/examples/run.txt";
+const std::string kExampleLimits = std::string(LENTA_SOURCE_DIR) + "/examples/limits.csv";
+
+using testing::ReadText;
+
+// RFC 4180 rows.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+    } else if (c == '\n') {
+      row.push_back(field);
+      field.clear();
+      rows.push_back(row);
+      row.clear();
+    } else {
+      field += c;
+    }
+  }
+  return rows;
+}
+
+struct Word {
+  int Page;
+  double Left, Top;
+  std::string Text;
+};
+
+// The words of a PDF with where they lie, by pdftotext -tsv.
+std::vector<Word> WordsOf(const std::string& pdf, const fs::path& dir) {
+  const std::string tsv = (dir / "words.tsv").string();
+  EXPECT_EQ(test::RunTool({"pdftotext", "-tsv", pdf, tsv}), 0);
+  std::vector<Word> words;
+  std::istringstream in(ReadText(tsv));
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+    if (f.size() < 12 || f[0] != "5") continue;  // words only
+    words.push_back({std::stoi(f[1]), std::stod(f[6]), std::stod(f[7]), f[11]});
+  }
+  return words;
+}
+
+// The events table as the report shows it: a row for each line whose first
+// column holds a number and whose third a time, its cells by the columns' places, and the lines
+// below it that hold only the comment added to its comment.
+std::vector<std::vector<std::string>> ReportTable(const std::vector<Word>& words) {
+  constexpr double kMarginPt = 10 * kPointsPerMm;
+  constexpr size_t kColumns = std::size(kReportColumns);
+  std::map<std::pair<int, long>, std::vector<const Word*>> lines;
+  for (const Word& w : words) lines[{w.Page, std::lround(w.Top * 4)}].push_back(&w);
+  std::vector<std::vector<std::string>> rows;
+  bool inRow = false;
+  for (auto& [at, line] : lines) {
+    std::sort(line.begin(), line.end(), [](const Word* a, const Word* b) { return a->Left < b->Left; });
+    std::vector<std::string> cells(kColumns);
+    size_t firstColumn = kColumns;
+    for (const Word* w : line) {
+      size_t c = 0;
+      while (c + 1 < kColumns && kMarginPt + kReportColumns[c + 1].LeftMm * kPointsPerMm <= w->Left + 0.5) ++c;
+      firstColumn = std::min(firstColumn, c);
+      std::string& cell = cells[c];
+      cell += (cell.empty() ? "" : " ") + w->Text;
+    }
+    // A number alone is a mark's label on a tape page; a row has its times.
+    const bool numbered = !cells[0].empty() && cells[0].find_first_not_of("0123456789") == std::string::npos &&
+                          !cells[2].empty();
+    if (numbered) {
+      rows.push_back(cells);
+      inRow = true;
+    } else if (inRow && firstColumn == kColumns - 1) {
+      rows.back().back() += " " + cells.back();
+    } else {
+      inRow = false;
+    }
+  }
+  return rows;
+}
+
+std::string Russian(std::string_view english) {
+  static const std::map<std::string, std::string, std::less<>> kWords = {
+      {"white", "белый"}, {"red", "красный"}, {"yellow", "жёлтый"}, {"green", "зелёный"}, {"", "нет"}};
+  const size_t arrow = english.find('>');
+  if (arrow == std::string_view::npos) return std::string(english);
+  const auto from = kWords.find(english.substr(0, arrow));
+  const auto to = kWords.find(english.substr(arrow + 1));
+  if (from == kWords.end() || to == kWords.end()) return std::string(english);
+  return from->second + ">" + to->second;
+}
+
+EventKind KindOf(std::string_view name) {
+  for (int k = 0; k < kEventKindCount; ++k) {
+    if (EventKindName(static_cast<EventKind>(k)) == name) return static_cast<EventKind>(k);
+  }
+  ADD_FAILURE() << name;
+  return EventKind::Stop;
+}
+
+class ReportCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_ = (dir_.Path() / "RUN.txt").string();
+    fs::copy_file(kExampleRun, run_);
+  }
+  testing::CliResult Run(const std::vector<std::string>& args) const { return testing::RunCli(dir_.Path(), args); }
+  std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
+
+  // A review of the example run from kilometre 100 with the example limits:
+  // verdicts on every third event found, comments on every fifth (one long
+  // enough to wrap, one with a comma and quotes), a verdict of an event that
+  // is not found and two remarks.
+  Review ExampleReview() const {
+    Review review;
+    review.RecordingName = "RUN.txt";
+    review.RecordingSha256 = Sha256Hex(ReadText(run_));
+    review.LimitsFile = kExampleLimits;
+    review.View.StartKm = "100";
+    const SpeedLimits limits = ReadLimitsFile(kExampleLimits);
+    EventSettings settings{review.Thresholds, KmCountingOf("100", true), &limits};
+    const std::vector<Event> events = FindEvents(LoadRecordingFile(run_).Samples, settings);
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (i % 3 == 0) review.SetVerdict(KeyOf(events[i]), i % 2 == 0 ? Verdict::Confirmed : Verdict::Dismissed);
+    }
+    review.SetComment(KeyOf(events[1]), "машинист доложил, \"по приказу\"");
+    review.SetComment(KeyOf(events[5]),
+                      "длинный комментарий: скорость снижена заранее, сигнал виден издалека, нарушения нет");
+    review.SetComment(KeyOf(events[10]), "ok");
+    review.SetVerdict({EventKind::Stop, 2, 3}, Verdict::Confirmed);
+    review.AddRemark({150'000, "стрелка, проверить"});
+    review.AddRemark({20'000, "переезд"});
+    return review;
+  }
+
+  testing::TempDir dir_;
+  std::string run_;
+};
+
+// The 200 km example run with its limits: the report's table gives back,
+// row for row, what events --review lists; the tape follows on its pages.
+TEST_F(ReportCli, TheTableOfA200KmRunEqualsEventsWithTheReviewRowForRow) {
+  const std::string reviewPath = ReviewPathOf(run_);
+  SaveReviewFile(ExampleReview(), reviewPath);
+  const testing::CliResult listed = Run({"events", run_, "--review", reviewPath});
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  std::vector<std::vector<std::string>> expected = CsvRows(listed.Out);
+  ASSERT_EQ(expected.at(0).back(), "comment");
+  expected.erase(expected.begin());
+  ASSERT_GT(expected.size(), 60u);
+
+  // The review beside the recording is the report's by default.
+  const std::string pdf = Path("report.pdf");
+  const testing::CliResult made = Run({"report", run_, "-o", pdf});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::vector<std::vector<std::string>> table = ReportTable(WordsOf(pdf, dir_.Path()));
+  ASSERT_EQ(table.size(), expected.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const std::vector<std::string>& e = expected[i];  // file,kind,start_time,...,detail,verdict,comment
+    const std::vector<std::string> want = {std::to_string(i + 1),
+                                           std::string(EventKindCaption(KindOf(e[1]))),
+                                           e[2], e[3], e[4], e[5], e[6], e[9], e[10], Russian(e[11]),
+                                           std::string(VerdictCaption(VerdictOfName(e[12]).value())),
+                                           e[13]};
+    EXPECT_EQ(table[i], want) << "row " << i + 1;
+  }
+
+  const std::string text = Path("report.txt");
+  ASSERT_EQ(test::RunTool({"pdftotext", pdf, text}), 0);
+  const std::string words = ReadText(text);
+  for (const std::string& part : std::vector<std::string>{"Протокол расшифровки", "SHA-256: " + Sha256Hex(ReadText(run_)), "09:47:13 – 11:47:12",
+                                 "длина: 202.313 км", "Ограничения скорости: " + kExampleLimits,
+                                 "Устаревшие оценки", "Остановка, отсчёты 2–3: подтверждено", "З1 — км 120.000: переезд",
+                                 "З2 — км 250.000: стрелка, проверить", "мм/км"}) {
+    EXPECT_NE(words.find(part), std::string::npos) << part;
+  }
+  // 202 km at 10 mm per km, 272 mm further a page: 8 pages of tape.
+  const std::string info = Path("info.txt");
+  ASSERT_EQ(test::RunTool({"pdfinfo", pdf}, info), 0);
+  const std::string pages = ReadText(info);
+  const size_t at = pages.find("Pages:");
+  ASSERT_NE(at, std::string::npos);
+  const int count = std::stoi(pages.substr(at + 6));
+  EXPECT_GE(count, 10);
+  EXPECT_NE(words.find("8/8"), std::string::npos);
+}
+
+TEST_F(ReportCli, AReviewOfAnotherRecordingIsRefusedNamingBoth) {
+  Review review = ExampleReview();
+  const std::string other = Path("OTHER.txt");
+  fs::copy_file(run_, other);
+  {
+    std::ofstream out(other, std::ios::app);
+    out << "10#11#47#13#1#0#0\n";
+  }
+  const std::string reviewPath = Path("r.json");
+  SaveReviewFile(review, reviewPath);
+  const std::string otherSha = Sha256Hex(ReadText(other));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"report", other, "--review", reviewPath, "-o", Path("x.pdf")},
+        std::vector<std::string>{"events", other, "--review", reviewPath},
+        std::vector<std::string>{"summary", other, "--review", reviewPath}}) {
+    const testing::CliResult r = Run(args);
+    EXPECT_EQ(r.Status, 1) << args[0];
+    EXPECT_NE(r.Err.find("RUN.txt (SHA-256 " + review.RecordingSha256 + ")"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("OTHER.txt (SHA-256 " + otherSha + ")"), std::string::npos) << r.Err;
+  }
+  EXPECT_FALSE(fs::exists(Path("x.pdf")));
+}
+
+TEST_F(ReportCli, SummaryCountsTheVerdictsAndTheStaleOnes) {
+  const std::string reviewPath = Path("r.json");
+  SaveReviewFile(ExampleReview(), reviewPath);
+  const testing::CliResult r = Run({"summary", run_, "--review", reviewPath});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const auto rows = CsvRows(r.Out);
+  ASSERT_EQ(rows.size(), 2u);
+  std::map<std::string, std::string> row;
+  for (size_t i = 0; i < rows[0].size(); ++i) row[rows[0][i]] = rows[1].at(i);
+  const int events = std::stoi(row["stop_events"]) + std::stoi(row["red_events"]) +
+                     std::stoi(row["indication_events"]) + std::stoi(row["aux_fall_events"]) +
+                     std::stoi(row["overspeed_events"]) + std::stoi(row["gap_events"]);
+  const int judged = (events + 2) / 3;
+  EXPECT_EQ(std::stoi(row["confirmed"]) + std::stoi(row["dismissed"]), judged);
+  EXPECT_EQ(std::stoi(row["confirmed"]), (events + 5) / 6);
+  EXPECT_EQ(std::stoi(row["unjudged"]), events - judged);
+  EXPECT_EQ(row["stale"], "1");
+  // Thresholds of the command line go before the review's: with stops of a
+  // minute at least, the verdicts of the shorter ones go stale.
+  const testing::CliResult longer = Run({"summary", run_, "--review", reviewPath, "--stop-min", "60"});
+  ASSERT_EQ(longer.Status, 0) << longer.Err;
+  const auto longerRows = CsvRows(longer.Out);
+  EXPECT_GT(std::stoi(longerRows.at(1).back()), 1);
+}
+
+}  // namespace
+}  // namespace lenta

@@ -1,0 +1,136 @@
+#include "print/Report.h"
+
+#include <gtest/gtest.h>
+
+#include "chart/RenderSettings.h"
+#include "data/Loader.h"
+#include "tests/analysis/EventFixture.h"
+
+namespace lenta {
+namespace {
+
+// What a page is drawn with, in millimetres of the page.
+class PageRecorder final : public VectorSink {
+ public:
+  struct Box {
+    double Left, Top, Right, Bottom;
+    RgbColor Color;
+    bool InChart;
+  };
+  struct Text {
+    double X, Baseline;
+    std::string Utf8;
+    RgbColor Color;
+  };
+  void BeginChart(const ChartPlacement& placement, int32_t, int32_t) override {
+    placement_ = placement;
+    inChart_ = true;
+  }
+  void EndChart() override { inChart_ = false; }
+  void FillBoxes(const std::vector<VectorBox>& boxes, RgbColor color) override {
+    for (const VectorBox& b : boxes) {
+      const ChartPlacement p = inChart_ ? placement_ : ChartPlacement{};
+      Boxes.push_back({Mm(p.Left + b.Left * p.PixelWidth), Mm(p.Top + b.Top * p.PixelHeight),
+                       Mm(p.Left + b.Right * p.PixelWidth), Mm(p.Top + b.Bottom * p.PixelHeight), color, inChart_});
+    }
+    if (inChart_) ChartTopMm = std::min(ChartTopMm, Mm(placement_.Top));
+  }
+  void StrokePath(const VectorPath&, double, StrokeEnds, RgbColor) override {}
+  void PageText(double x, double baseline, double, std::string_view utf8, RgbColor color) override {
+    Texts.push_back({Mm(x), Mm(baseline), std::string(utf8), color});
+  }
+
+  std::vector<Box> Boxes;
+  std::vector<Text> Texts;
+  double ChartTopMm = 1e9;
+
+ private:
+  static double Mm(double pt) { return pt / kPointsPerMm; }
+  ChartPlacement placement_;
+  bool inChart_ = false;
+};
+
+Event EventAt(EventKind kind, double fromKm, double toKm) {
+  Event e;
+  e.Kind = kind;
+  e.StartMetres = static_cast<float>(fromKm * 1000);
+  e.EndMetres = static_cast<float>(toKm * 1000);
+  return e;
+}
+
+// A 60 km run at 120 km/h, printed at 10 mm per km on A4 on its side: 277
+// mm of chart a page, the next page 5 mm back, so page k begins at km
+// 27.2 k. An event's mark lies at 10 + 10 km - 272 k millimetres.
+TEST(ReportTest, EventMarksLieAtTheirKilometresOnTheirPages) {
+  testing::RunBuilder builder;
+  builder.Steady(0, 1801, 120);
+  lenta::Run loaded;
+  loaded.Samples = builder.Samples();
+  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
+  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const PrintSheet sheet = SheetOf(kPapers[0], false);
+  RenderSettings settings;
+  settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
+  ASSERT_EQ(settings.Scale, 25);
+  const View view = ViewState(settings);
+  const PrintLayout layout = LayoutReportTape(*run, view, sheet, kDefaultHundredthsPerKm, true);
+  ASSERT_EQ(layout.PageCount, 3);
+
+  ReportContent content;
+  content.RecordingName = "RUN.txt";
+  content.Events = {EventAt(EventKind::Stop, 2.0, 3.5), EventAt(EventKind::Red, 26.0, 30.0),
+                    EventAt(EventKind::Gap, 45.25, 45.25)};
+  content.Review.AddRemark({12'345, "стрелка"});
+
+  struct Expected {
+    int64_t Page;
+    std::string Label;
+    double LeftMm, RightMm;  // the stretch on that page
+  };
+  const double step = 272;
+  const Expected expected[] = {
+      {0, "1", 10 + 20, 10 + 35},
+      {0, "2", 10 + 260, 10 + 277},          // runs over the page's right edge
+      {1, "", 10, 10 + 300 - step},           // and goes on, unlabelled, on the next
+      {1, "3", 10 + 452.5 - step, 10 + 452.5 - step},
+      {0, "З1", 10 + 123.45, 10 + 123.45},
+  };
+  // A mark covers the chart pixels of its first to its last column, so
+  // either edge lies within a pixel of its kilometre.
+  const double pixel = layout.PixelWidthMm * (1 + 1e-9);
+  for (const Expected& e : expected) {
+    PageRecorder page;
+    DrawReportTapePage(page, *run, view, layout, e.Page, content);
+    const RgbColor color = e.Label.starts_with("З") ? kRemarkMarkColor : kEventMarkColor;
+    const PageRecorder::Box* found = nullptr;
+    for (const PageRecorder::Box& b : page.Boxes) {
+      if (!b.InChart && b.Color == color && std::abs(b.Left - e.LeftMm) <= pixel) found = &b;
+    }
+    ASSERT_NE(found, nullptr) << "page " << e.Page << " mark " << e.Label << " at " << e.LeftMm << " mm";
+    EXPECT_NEAR(found->Right, std::max(e.RightMm, e.LeftMm + 0.3), pixel) << e.Label;
+    // In the band above the lowered chart, below the header.
+    EXPECT_LE(found->Bottom, page.ChartTopMm + 1e-9);
+    EXPECT_GE(found->Top, kPrintMarginMm + kHeaderHeightMm);
+    EXPECT_NEAR(page.ChartTopMm, kPrintMarginMm + kHeaderHeightMm + kReportMarkBandMm, 1e-9);
+    bool labelled = false;
+    for (const PageRecorder::Text& t : page.Texts) {
+      labelled = labelled || (t.Utf8 == e.Label && std::abs(t.X - found->Left) < 1e-6 && t.Baseline < found->Top);
+    }
+    EXPECT_EQ(labelled, !e.Label.empty()) << e.Label;
+  }
+}
+
+TEST(ReportTest, ColoursOfAnIndicationChangeInRussian) {
+  Event e;
+  e.Kind = EventKind::Indication;
+  e.FromColour = IndicationColour::Yellow;
+  e.ToColour = IndicationColour::Red;
+  EXPECT_EQ(ReportDetail(e), "жёлтый>красный");
+  e.Kind = EventKind::AuxFall;
+  e.AuxFrom = 41.5f;
+  e.AuxTo = 3;
+  EXPECT_EQ(ReportDetail(e), EventDetail(e));
+}
+
+}  // namespace
+}  // namespace lenta
