@@ -17,7 +17,7 @@ namespace {
 bool CountsUp(const KmCounting& km) { return km.TrueKm ? km.TrueKm->CountsUp() : km.CountUp; }
 
 std::string StretchText(const KmStretch& stretch) {
-  return FixedText(stretch.Low, 3) + "–" + FixedText(stretch.High, 3);
+  return UnsignedZeroFixedText(stretch.Low, 3) + "–" + UnsignedZeroFixedText(stretch.High, 3);
 }
 
 Error NothingInCommon(const PassageTable& main, const PassageTable& other) {
