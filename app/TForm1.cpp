@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "analysis/Place.h"
+#include "app/CompareRun.h"
 #include "app/ErrorReporter.h"
 #include "app/CalibrationWindow.h"
 #include "app/EventsWindow.h"
@@ -106,6 +107,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   WireEvents();
   CreateLoading();
+  Compare = new CompareRun(*this);
   Handle([this] { FormCreate(); });
 }
 
@@ -399,11 +401,9 @@ void TForm1::Image1MouseMove(int32_t X, int32_t Y) { Image1->ShowCrosshair(X, Y)
 
 void TForm1::ShowReadoutAt(std::optional<int32_t> X) {
   // Outside the image the vertical line of the crosshair leaves no mark.
-  if (!X || *X < 0 || *X >= Image1->width()) {
-    CrosshairReadout->Show(EmptyReadout());
-    return;
-  }
-  CrosshairReadout->Show(ReadoutAt(*CurrentRun, Grid(), *X));
+  if (X && (*X < 0 || *X >= Image1->width())) X.reset();
+  CrosshairReadout->Show(X ? ReadoutAt(*CurrentRun, Grid(), *X) : EmptyReadout());
+  Compare->CrosshairAt(X);
 }
 
 KmGridView TForm1::GridView() const {

@@ -39,6 +39,7 @@ class QShortcut;
 namespace lenta {
 
 class CalibrationWindow;
+class CompareRun;
 class EventsWindow;
 class LoadProgressBar;
 class ReviewSession;
@@ -93,6 +94,8 @@ class TForm1 final : public QWidget {
   void SetCalibrationPoints(const std::vector<CalibrationPoint>& points);
   // Gives the view its true kilometre (none to clear it) and redraws.
   void SetCalibration(std::shared_ptr<const Calibration> trueKm);
+  // "Сравнить...": a second run drawn over the chart.
+  CompareRun* Compare = nullptr;
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
   // and what lies between the markers.
   QLabel* Label17;
@@ -153,6 +156,8 @@ class TForm1 final : public QWidget {
   void SetMarker(Marker marker, Extended place) { Image1->SetMarker(marker, place); }
   std::optional<Extended> MarkerA() const { return Image1->Markers().A(); }
   std::optional<Extended> MarkerB() const { return Image1->Markers().B(); }
+  // How the grid labels kilometres, from the last KmInit.
+  const KmCounting& LabelsKm() const { return labelsKm_; }
   // What the readout and the measurement show.
   Readout ShownReadout() const;
   MeasurementText ShownMeasurement() const;

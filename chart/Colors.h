@@ -15,6 +15,8 @@ inline constexpr RgbColor clGray = Rgb(128, 128, 128);
 inline constexpr RgbColor clRed = Rgb(255, 0, 0);
 inline constexpr RgbColor clYellow = Rgb(255, 255, 0);
 inline constexpr RgbColor clGreen = Rgb(0, 128, 0);
+// The comparison run's speed trace: a colour the chart uses nowhere else.
+inline constexpr RgbColor kComparisonColor = Rgb(0, 0, 139);
 // The default font colour of a window's text.
 inline constexpr RgbColor clWindowText = clBlack;
 

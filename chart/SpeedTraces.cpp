@@ -1,5 +1,6 @@
 // The speed trace and the auxiliary trace.
 #include "chart/ChartStages.h"
+#include "chart/ComparisonTrace.h"
 #include "chart/TraceWalk.h"
 
 namespace lenta {
@@ -47,5 +48,14 @@ void DrawSpeedTrace(const ChartContext& ctx) {
 }
 
 void DrawAuxTrace(const ChartContext& ctx) { DrawJoinedTrace(ctx, ctx.AuxShift, AuxRow{}); }
+
+void DrawComparisonTrace(const Run& aligned, Canvas& canvas, int32_t scale, int32_t Offset) {
+  // A chart of scale 0 has failed before anything is laid over it.
+  if (scale == 0) return;
+  const ChartContext ctx{aligned, canvas, ChartMapping(Offset, scale)};
+  canvas.SetPenWidth(kSpeedPenWidth);
+  canvas.SetPenColor(kComparisonColor);
+  DrawJoinedTrace(ctx, 0, SpeedRow{});
+}
 
 }  // namespace lenta

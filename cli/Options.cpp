@@ -85,6 +85,7 @@ constexpr CommandUsage kCommands[] = {
      "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
      "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
      "                  [--calibration FILE] [--format png|pdf|svg] [--jobs N]\n"
+     "                  [--compare OTHER [--other-...]]\n"
      "      Draws the chart as the window shows it after loading the recording.\n"
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
      "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n"
@@ -100,6 +101,11 @@ constexpr CommandUsage kCommands[] = {
      "      --size WxH      image size (default 985x601)\n"
      "      --whole         the whole run in one image, 10 pixels of margin on each\n"
      "                      side; only the height of --size is used\n"
+     "      --compare OTHER the speed trace of the recording OTHER over the chart, in\n"
+     "                      dark blue, each sample at the chart's column of its kilometre\n"
+     "      --other-start-km X  kilometre at the start of OTHER (default: --start-km)\n"
+     "      --other-down    OTHER's kilometres count down along the run\n"
+     "      --other-calibration FILE  OTHER's true kilometre, as --calibration\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      true},
@@ -121,12 +127,16 @@ constexpr CommandUsage kCommands[] = {
      "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
      "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
      "                 [--from KM] [--to KM] [--calibration FILE] [--format pdf] [--jobs N]\n"
+     "                 [--compare OTHER [--other-start-km X] [--other-down]\n"
+     "                 [--other-calibration FILE]]\n"
      "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
      "      by 5 mm, each with a header line.\n"
      "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
      "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
      "      --from, --to    the kilometres, as the grid labels them, to print\n"
      "      --calibration FILE  true kilometres for the grid, the range and the headers\n"
+     "      --compare OTHER, --other-start-km X, --other-down, --other-calibration FILE\n"
+     "                      as for render\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
      true},
@@ -153,6 +163,28 @@ constexpr CommandUsage kCommands[] = {
      "                      --overspeed-min and --gap-min as for events\n"
      "      --jobs N        accepted as for the other commands; the recording is\n"
      "                      read on one thread, which takes its SHA-256\n",
+     true},
+    {"compare",
+     "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
+     "                   [--other-down] [--step KM] [--format csv|jsonl] [--jobs N]\n"
+     "                   [--output FILE] [--calibration FILE] [--other-calibration FILE]\n"
+     "      Compares two runs over the kilometres both cover: a row at every whole\n"
+     "      multiple of the step, in the order MAIN passes them, with km, each run's\n"
+     "      time of day and speed at its first passage (linear between its samples),\n"
+     "      its seconds since the first row (k0) and delta_s, the seconds OTHER lost\n"
+     "      (positive: slower up to the row).\n"
+     "      --start-km X    kilometre at the start of MAIN (default 0)\n"
+     "      --down          MAIN's kilometres count down along the run\n"
+     "      --other-start-km X  kilometre at the start of OTHER (default: MAIN's)\n"
+     "      --other-down    OTHER's kilometres count down along the run\n"
+     "      --calibration FILE, --other-calibration FILE  each run's true kilometre\n"
+     "                      (see CALIBRATION under the manual page); both runs are\n"
+     "                      then compared on their true kilometres\n"
+     "      --step KM       kilometres from row to row (default 1)\n"
+     "      --format F      csv or jsonl, one JSON object a line (default: the\n"
+     "                      extension of FILE, csv for standard output)\n"
+     "      --jobs N        the threads that read each recording\n"
+     "                      (default: the processors)\n",
      true},
 };
 

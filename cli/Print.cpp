@@ -6,6 +6,7 @@
 
 #include "chart/RenderSettings.h"
 #include "cli/CalibrationOption.h"
+#include "cli/Compare.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -56,7 +57,11 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
                                         {"--to", "", true},
                                         {"--format", "", true},
                                         {"--jobs", "-j", true},
-                                        kCalibrationSpec});
+                                        kCalibrationSpec,
+                                        {"--compare", "", true},
+                                        {"--other-start-km", "", true},
+                                        {"--other-down", "", false},
+                                        {"--other-calibration", "", true}});
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -90,6 +95,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   request.Portrait = options.Has("--portrait");
   request.CountDown = options.Has("--down");
   request.RealTape = options.Has("--real-tape");
+  request.Compare = CompareOption(options);
   request.Range.FromKm = KmOption(options, "--from");
   request.Range.ToKm = KmOption(options, "--to");
   request.Calibration = CalibrationPathOption(options);
@@ -108,6 +114,13 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
+    std::vector<ReadFile> read;
+    if (request.Compare) read.push_back({request.Compare->Recording, "the recording"});
+    for (const std::string* calibration :
+         {&request.Calibration, request.Compare ? &request.Compare->Calibration : &request.Calibration}) {
+      if (!calibration->empty()) read.push_back({*calibration, std::string(kCalibrationFileName)});
+    }
+    RefuseToReplace(request.Output, read);
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
@@ -132,6 +145,11 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   }
   if (!calibration.ResolveOrReport(*run, !request.CountDown, settings.TrueKm)) return 1;
   if (settings.TrueKm) CheckRangeOrder(request.Range, settings.TrueKm->CountsUp());
+  std::optional<Run> aligned;
+  if (request.Compare) {
+    aligned = LoadAlignedToView(*request.Compare, settings, path, request.Jobs);
+    if (!aligned) return 1;
+  }
   std::optional<View> view;
   PrintLayout layout;
   try {
@@ -148,7 +166,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
                                  "fewer --mm-per-km");
   }
   try {
-    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file);
+    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file, aligned ? &*aligned : nullptr);
   } catch (const Error& e) {
     // Only writing fails with an input/output error; the rest is the chart's.
     return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);

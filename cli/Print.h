@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/Compare.h"
 #include "print/PrintLayout.h"
 
 namespace lenta::cli {
@@ -22,6 +24,8 @@ struct PrintRequest {
   PrintRange Range;
   int Jobs = 1;  // threads of the load
   std::string Calibration;  // the file of --calibration, empty without it
+  // The run whose speed trace --compare lays over every page.
+  std::optional<OtherRun> Compare;
 };
 // Reads and checks the options of a print; throws UsageError.
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args);

@@ -4,6 +4,8 @@
 #include <new>
 #include <optional>
 
+#include "chart/ComparisonTrace.h"
+#include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "cli/CalibrationOption.h"
 #include "cli/ErrorReport.h"
@@ -30,7 +32,11 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
                                         {"--whole", "", false},
                                         {"--format", "", true},
                                         {"--jobs", "-j", true},
-                                        kCalibrationSpec});
+                                        kCalibrationSpec,
+                                        {"--compare", "", true},
+                                        {"--other-start-km", "", true},
+                                        {"--other-down", "", false},
+                                        {"--other-calibration", "", true}});
   RenderRequest request;
   if (options.Help) {
     request.Help = true;
@@ -64,6 +70,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   }
   settings.CountDown = options.Has("--down");
   settings.RealTape = options.Has("--real-tape");
+  request.Compare = CompareOption(options);
   request.Whole = options.Has("--whole");
   if (request.Whole && options.Has("--offset")) throw UsageError("--whole sets the offset itself");
   if (request.Whole && int64_t{kMaxWholeWidth} * settings.Height > kMaxPixels) {
@@ -88,7 +95,7 @@ constexpr std::string_view kScaleOption = "--scale";
 
 // The view as PDF or SVG. The document is written as it is drawn, so the
 // chart's errors are those of the recording and the rest the output's.
-int WriteVectorView(RenderRequest& request, std::shared_ptr<const Run> run, OutputFile& file) {
+int WriteVectorView(RenderRequest& request, std::shared_ptr<const Run> run, const Run* aligned, OutputFile& file) {
   const std::string& path = request.Recording;
   RenderSettings& settings = request.Settings;
   std::optional<View> view;
@@ -108,6 +115,7 @@ int WriteVectorView(RenderRequest& request, std::shared_ptr<const Run> run, Outp
                  drawing = true;
                  ReDraw(*run, *view, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown},
                         settings.Offset);
+                 if (aligned) DrawComparisonTrace(*aligned, canvas, settings.Scale, settings.Offset);
                  drawing = false;
                },
                file);
@@ -145,6 +153,13 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
+    std::vector<ReadFile> read;
+    if (request.Compare) read.push_back({request.Compare->Recording, "the recording"});
+    for (const std::string* calibration :
+         {&request.Calibration, request.Compare ? &request.Compare->Calibration : &request.Calibration}) {
+      if (!calibration->empty()) read.push_back({*calibration, std::string(kCalibrationFileName)});
+    }
+    RefuseToReplace(request.Output, read);
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
@@ -162,7 +177,14 @@ int RenderCommand(const std::vector<std::string_view>& args) {
     return ReportError(path, "Out of memory");
   }
   if (!calibration.ResolveOrReport(*run, !request.Settings.CountDown, request.Settings.TrueKm)) return 1;
-  if (request.Format != PictureFormat::Png) return WriteVectorView(request, run, *file);
+  std::optional<Run> aligned;
+  if (request.Compare) {
+    aligned = LoadAlignedToView(*request.Compare, request.Settings, path, request.Jobs);
+    if (!aligned) return 1;
+  }
+  if (request.Format != PictureFormat::Png) {
+    return WriteVectorView(request, run, aligned ? &*aligned : nullptr, *file);
+  }
   Bitmap bitmap;
   try {
     // The view is set up as the window sets it, so that its errors come in
@@ -170,6 +192,10 @@ int RenderCommand(const std::vector<std::string_view>& args) {
     const View view = ViewState(request.Settings);
     if (request.Whole) FitWholeRun(run->Samples, request.Settings, kScaleOption);
     bitmap = DrawView(*run, view, request.Settings);
+    if (aligned) {
+      RasterCanvas canvas(bitmap);
+      DrawComparisonTrace(*aligned, canvas, request.Settings.Scale, request.Settings.Offset);
+    }
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {

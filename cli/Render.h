@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/RenderSettings.h"
 #include "chart/WholeView.h"
+#include "cli/Compare.h"
 #include "export/VectorFile.h"
 
 namespace lenta::cli {
@@ -24,6 +26,8 @@ struct RenderRequest {
   PictureFormat Format = PictureFormat::Png;
   int Jobs = 1;  // threads of the load
   std::string Calibration;  // the file of --calibration, empty without it
+  // The run whose speed trace --compare lays over the chart.
+  std::optional<OtherRun> Compare;
 };
 // Reads and checks the options of a render; throws UsageError.
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Compare.h"
 #include "cli/ErrorReport.h"
 #include "cli/Events.h"
 #include "cli/Export.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     if (command == "print") return PrintCommand(args);
     if (command == "measure") return MeasureCommand(args);
     if (command == "report") return ReportCommand(args);
+    if (command == "compare") return CompareCommand(args);
     throw UsageError("unknown command '" + std::string(command) + "'");
   } catch (const UsageError& e) {
     // A command's own usage, or the list of commands.

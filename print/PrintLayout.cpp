@@ -9,6 +9,7 @@
 #include "analysis/Place.h"
 #include "analysis/Readout.h"
 #include "chart/ChartMapping.h"
+#include "chart/ComparisonTrace.h"
 #include "chart/ReDraw.h"
 #include "chart/VectorCanvas.h"
 #include "data/Error.h"
@@ -348,26 +349,27 @@ std::string PageHeader(const Run& run, const View& view, const PrintLayout& layo
 }
 
 void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const PrintLayout& layout, int64_t k,
-                   bool realTape, std::string_view fileName) {
+                   bool realTape, std::string_view fileName, const Run* comparison) {
   sink.PageText(kPrintMarginMm * kPointsPerMm, (kPrintMarginMm + kHeaderBaselineMm) * kPointsPerMm, kHeaderSizePt,
                 PageHeader(run, view, layout, k, fileName), clBlack);
   sink.BeginChart(layout.Placement(), layout.PageColumns, kChartRows);
   VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
   const std::string scaleText = std::to_string(layout.Scale);
-  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp},
-         static_cast<int32_t>(-layout.PageStart(k)));
+  const auto offset = static_cast<int32_t>(-layout.PageStart(k));
+  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp}, offset);
+  if (comparison) DrawComparisonTrace(*comparison, canvas, layout.Scale, offset);
   canvas.Finish();
   sink.EndChart();
 }
 
 void WritePrintPdf(const Run& run, const View& view, const PrintLayout& layout, bool realTape,
-                   std::string_view fileName, OutputFile& out) {
+                   std::string_view fileName, OutputFile& out, const Run* comparison) {
   const double width = layout.Sheet.WidthMm * kPointsPerMm;
   const double height = layout.Sheet.HeightMm * kPointsPerMm;
   VectorDocument document(PictureFormat::Pdf, out, width, height);
   for (int64_t k = 0; k < layout.PageCount; ++k) {
     if (k > 0) document.NextPage(width, height);
-    DrawPrintPage(document.Page(), run, view, layout, k, realTape, fileName);
+    DrawPrintPage(document.Page(), run, view, layout, k, realTape, fileName, comparison);
   }
   document.Finish();
   out.Commit();

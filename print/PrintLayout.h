@@ -106,13 +106,14 @@ std::string PageHeader(const Run& run, const View& view, const PrintLayout& layo
                        std::string_view fileName);
 
 // Page k on the sink: the header and the chart of its stretch, redrawn at
-// the layout's scale and counting direction, in real-tape mode or not.
-// Throws Error from the chart.
+// the layout's scale and counting direction, in real-tape mode or not, and
+// with a comparison run (on the run's distances, analysis/Compare.h) its
+// speed trace over the chart. Throws Error from the chart.
 void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const PrintLayout& layout, int64_t k,
-                   bool realTape, std::string_view fileName);
+                   bool realTape, std::string_view fileName, const Run* comparison = nullptr);
 
 // Every page as a PDF to `out`, which is committed.
 void WritePrintPdf(const Run& run, const View& view, const PrintLayout& layout, bool realTape,
-                   std::string_view fileName, OutputFile& out);
+                   std::string_view fileName, OutputFile& out, const Run* comparison = nullptr);
 
 }  // namespace lenta

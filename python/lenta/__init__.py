@@ -7,12 +7,14 @@
     >>> run.events(calibration="examples/calibration.csv")  # true kilometres
     >>> table, errors = lenta.events_many(paths, jobs=0)
     >>> lenta.to_pandas(table)
+    >>> lenta.compare(run, lenta.load("other.txt"), step=0.5)   # time lost by km
 
 The columns and rows are those of ``lenta-cli export``, ``events`` and
-``info``; ``run.render()`` draws the chart of ``lenta-cli render``. Where
-lenta-cli takes ``--calibration FILE``, the module takes ``calibration=``: a
-path, or (place, km) pairs whose place is a sample number (int), a time of
-day "HH:MM:SS" (str) or a recorded distance in metres (float).
+``info``, ``lenta.compare`` the table of ``lenta-cli compare``; ``run.render()``
+draws the chart of ``lenta-cli render``. Where lenta-cli takes
+``--calibration FILE``, the module takes ``calibration=``: a path, or
+(place, km) pairs whose place is a sample number (int), a time of day
+"HH:MM:SS" (str) or a recorded distance in metres (float).
 """
 
 from ._lenta import (
@@ -21,6 +23,7 @@ from ._lenta import (
     LoadError,
     Run,
     __version__,
+    compare,
     events_many,
     events_table,
     summary_many,
@@ -36,6 +39,7 @@ __all__ = [
     "LoadError",
     "Run",
     "__version__",
+    "compare",
     "events_many",
     "events_table",
     "summary_many",

@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "analysis/CalibrationFile.h"
+#include "analysis/Compare.h"
 #include "analysis/GoTo.h"
 #include "analysis/Limits.h"
 #include "data/Error.h"
 #include "data/InputFile.h"
 #include "data/NumberReading.h"
+#include "export/CompareTable.h"
 #include "export/EventTable.h"
 #include "export/SummaryTable.h"
 #include "python/src/Batch.h"
@@ -556,6 +558,48 @@ py::tuple SummaryTable(const py::iterable& paths, const std::string& format, boo
   });
 }
 
+// --- Two runs on one kilometre axis ------------------------------------
+
+// The table of lenta-cli compare as a dict of columns: the times of day as
+// HH:MM:SS, the numbers unrounded.
+py::dict Compare(const PyRun& main, const PyRun& other, const py::object& startKm, bool down,
+                 const py::object& otherStartKm, bool otherDown, double step) {
+  if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step needs a positive number of kilometres");
+  CompareSettings settings;
+  settings.Main = KmOf(startKm, down);
+  settings.Other = KmOf(otherStartKm.is_none() ? startKm : otherStartKm, otherDown);
+  settings.StepKm = step;
+  std::vector<CompareRow> rows;
+  {
+    py::gil_scoped_release unlocked;
+    rows = CompareRuns(*main.Run, *other.Run, settings);
+  }
+  const std::size_t n = rows.size();
+  py::array_t<double> km(n), speed(n), otherSpeed(n), elapsed(n), otherElapsed(n), delta(n);
+  py::list time(n), otherTime(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const CompareRow& r = rows[i];
+    km.mutable_at(i) = r.Km;
+    speed.mutable_at(i) = r.Main.Speed;
+    otherSpeed.mutable_at(i) = r.Other.Speed;
+    elapsed.mutable_at(i) = r.MainElapsed;
+    otherElapsed.mutable_at(i) = r.OtherElapsed;
+    delta.mutable_at(i) = r.Delta;
+    time[i] = PassageTimeText(r.Main);
+    otherTime[i] = PassageTimeText(r.Other);
+  }
+  py::dict table;
+  table["km"] = km;
+  table["time"] = time;
+  table["other_time"] = otherTime;
+  table["speed_kmh"] = speed;
+  table["other_speed_kmh"] = otherSpeed;
+  table["elapsed_s"] = elapsed;
+  table["other_elapsed_s"] = otherElapsed;
+  table["delta_s"] = delta;
+  return table;
+}
+
 }  // namespace
 }  // namespace lenta::python
 
@@ -627,6 +671,11 @@ PYBIND11_MODULE(_lenta, m) {
         py::arg("path"), py::arg("jobs") = 1);
   m.def("loads", &Loads, "Loads a recording from its bytes, as load; raises LoadError.", py::arg("data"),
         py::arg("name") = py::none(), py::arg("jobs") = 1);
+  m.def("compare", &Compare,
+        "The table of lenta-cli compare of two runs, as a dict of columns; raises Error when they have no kilometre "
+        "in common.",
+        py::arg("run"), py::arg("other"), py::arg("start_km") = 0, py::arg("down") = false,
+        py::arg("other_start_km") = py::none(), py::arg("other_down") = false, py::arg("step") = 1.0);
   m.def("read_limits", &ReadLimits, "Reads a limits file; raises LoadError.", py::arg("path"));
   m.def("events_many", &EventsMany,
         "The events of many recordings, read on threads: (events, errors), two dicts of columns.", py::arg("paths"),

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "FormFixture.h"
+#include "app/CompareRun.h"
 #include "app/RunLoading.h"
 #include "chart/Colors.h"
 
@@ -140,15 +141,15 @@ class TabOrderTest : public FormTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   const bool countDown = GetParam();
-  // События... and Печать... take the focus once a run is loaded.
+  // События..., Печать... and Сравнить... take the focus once a run is loaded.
   Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
   if (countDown) Form.RadioButton2->setChecked(true);
   QRadioButton* selected = countDown ? Form.RadioButton2 : Form.RadioButton1;
   const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
                                           Form.Edit2,   selected,        Form.Edit1,   Form.CheckBox1,
                                           Form.ScrollBar1, Form.Button5, Form.Button6,
-                                          Form.CalibrationButton, Form.Edit3, Form.Image1,
-                                          Form.Button1};
+                                          Form.CalibrationButton, Form.Compare->Button, Form.Edit3,
+                                          Form.Image1,  Form.Button1};
   Form.show();
   Form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));

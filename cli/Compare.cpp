@@ -1,0 +1,181 @@
+#include "cli/Compare.h"
+
+#include <new>
+
+#include "analysis/Compare.h"
+#include "cli/CalibrationOption.h"
+#include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
+#include "cli/OutputFormat.h"
+#include "data/Error.h"
+#include "data/NumberReading.h"
+#include "export/CompareTable.h"
+#include "export/OutputFile.h"
+
+namespace lenta::cli {
+
+namespace {
+
+KmCounting CountingOf(const std::string& start, bool countUp, std::string_view option) {
+  try {
+    return KmCountingOf(start, countUp);
+  } catch (const Error& e) {
+    throw UsageError(std::string(option) + " " + start + ": " + e.Message());
+  }
+}
+
+std::string StartOption(const Options& options, const std::string& name, const std::string& fallback) {
+  const std::string* start = options.Value(name);
+  if (!start) return fallback;
+  if (!IsRealNumber(*start)) throw UsageError(name + " needs a number, not '" + *start + "'");
+  return *start;
+}
+
+// The file of --other-calibration, empty without it.
+std::string OtherCalibrationOption(const Options& options) {
+  const std::string* path = options.Value("--other-calibration");
+  if (!path) return {};
+  if (path->empty()) throw UsageError("--other-calibration needs a file name");
+  return *path;
+}
+
+}  // namespace
+
+KmCounting KmCountingOption(const Options& options, std::string_view prefix) {
+  const std::string startName = std::string(prefix) + "start-km";
+  const std::string fallback = prefix == "--" ? "0" : StartKmOption(options);
+  return CountingOf(StartOption(options, startName, fallback), !options.Has(std::string(prefix) + "down"),
+                    startName);
+}
+
+std::optional<OtherRun> CompareOption(const Options& options) {
+  const std::string* other = options.Value("--compare");
+  if (!other) {
+    for (std::string_view name : {"--other-start-km", "--other-down", "--other-calibration"}) {
+      if (options.Has(name)) throw UsageError(std::string(name) + " needs --compare OTHER");
+    }
+    return std::nullopt;
+  }
+  if (other->empty()) throw UsageError("--compare needs a recording");
+  return OtherRun{*other, KmCountingOption(options, "--other-"), OtherCalibrationOption(options)};
+}
+
+std::optional<Run> LoadAlignedOrReport(const OtherRun& other, const KmCounting& mainKm, int jobs) {
+  CalibrationOption calibration(other.Calibration);
+  if (!calibration.ReadOrReport()) return std::nullopt;
+  std::optional<Run> loaded = LoadOrReport(other.Recording, jobs);
+  if (!loaded) return std::nullopt;
+  KmCounting otherKm = other.Km;
+  if (!calibration.ResolveOrReport(*loaded, otherKm.CountUp, otherKm.TrueKm)) return std::nullopt;
+  try {
+    return AlignToMain(*loaded, otherKm, mainKm);
+  } catch (const Error& e) {
+    ReportError(other.Recording, e);
+  } catch (const std::bad_alloc&) {
+    ReportError(other.Recording, "Out of memory");
+  }
+  return std::nullopt;
+}
+
+std::optional<Run> LoadAlignedToView(const OtherRun& other, const RenderSettings& view,
+                                     const std::string& mainRecording, int jobs) {
+  KmCounting mainKm;
+  try {
+    mainKm = KmCountingOf(view.StartKm, !view.CountDown);
+    mainKm.TrueKm = view.TrueKm;
+  } catch (const Error& e) {
+    ReportError(mainRecording, e);
+    return std::nullopt;
+  }
+  return LoadAlignedOrReport(other, mainKm, jobs);
+}
+
+CompareRequest ParseCompareOptions(const std::vector<std::string_view>& args) {
+  const Options options = ParseOptions(args, {{"--start-km", "", true},
+                                              {"--down", "", false},
+                                              {"--other-start-km", "", true},
+                                              {"--other-down", "", false},
+                                              {"--step", "", true},
+                                              {"--format", "", true},
+                                              {"--output", "-o", true},
+                                              {"--jobs", "-j", true},
+                                              kCalibrationSpec,
+                                              {"--other-calibration", "", true}});
+  CompareRequest request;
+  if (options.Help) {
+    request.Help = true;
+    return request;
+  }
+  if (options.Positionals.size() != 2) throw UsageError("compare needs two recordings, MAIN and OTHER");
+  request.Main = options.Positionals[0];
+  request.Other = {options.Positionals[1], KmCountingOption(options, "--other-"), OtherCalibrationOption(options)};
+  request.MainCalibration = CalibrationPathOption(options);
+  request.MainKm = KmCountingOption(options);
+  if (const std::string* step = options.Value("--step")) {
+    const bool number = IsRealNumber(*step);
+    request.StepKm = number ? static_cast<double>(LenientReal(*step)) : 0;
+    if (!(request.StepKm > 0)) throw UsageError("--step needs a positive number of kilometres, not '" + *step + "'");
+  }
+  if (const std::string* output = options.Value("--output")) {
+    if (output->empty()) throw UsageError("--output needs a file name");
+    request.Output = *output;
+  }
+  if (const std::string* format = options.Value("--format")) {
+    if (*format == "csv") {
+      request.Format = EventFormat::Csv;
+    } else if (*format == "jsonl") {
+      request.Format = EventFormat::JsonLines;
+    } else {
+      throw UsageError("--format is csv or jsonl, not '" + *format + "'");
+    }
+  } else if (FormatOfOutputName("compare", request.Output, {"csv", "jsonl"}) == "jsonl") {
+    request.Format = EventFormat::JsonLines;
+  }
+  request.Jobs = JobsOption(options);
+  return request;
+}
+
+int CompareCommand(const std::vector<std::string_view>& args) {
+  const CompareRequest request = ParseCompareOptions(args);
+  if (request.Help) return PrintUsage("compare");
+  const std::string shown = OutputName(request.Output);
+  std::optional<OutputFile> file;
+  try {
+    std::vector<ReadFile> read{{request.Main, "the recording"}, {request.Other.Recording, "the recording"}};
+    for (const std::string* calibration : {&request.MainCalibration, &request.Other.Calibration}) {
+      if (!calibration->empty()) read.push_back({*calibration, std::string(kCalibrationFileName)});
+    }
+    RefuseToReplace(request.Output, read);
+    file.emplace(request.Output);
+  } catch (const Error& e) {
+    return ReportError(shown, e);
+  }
+  CalibrationOption mainCalibration(request.MainCalibration);
+  CalibrationOption otherCalibration(request.Other.Calibration);
+  if (!mainCalibration.ReadOrReport() || !otherCalibration.ReadOrReport()) return 1;
+  const std::optional<Run> main = LoadOrReport(request.Main, request.Jobs);
+  if (!main) return 1;
+  const std::optional<Run> other = LoadOrReport(request.Other.Recording, request.Jobs);
+  if (!other) return 1;
+  KmCounting mainKm = request.MainKm;
+  KmCounting otherKm = request.Other.Km;
+  if (!mainCalibration.ResolveOrReport(*main, mainKm.CountUp, mainKm.TrueKm)) return 1;
+  if (!otherCalibration.ResolveOrReport(*other, otherKm.CountUp, otherKm.TrueKm)) return 1;
+  std::string table(CompareTableHeader(request.Format));
+  try {
+    AppendCompareRows(table, request.Format, CompareRuns(*main, *other, {mainKm, otherKm, request.StepKm}));
+  } catch (const Error& e) {
+    return ReportError(request.Other.Recording, e);
+  } catch (const std::bad_alloc&) {
+    return ReportError(request.Other.Recording, "Out of memory");
+  }
+  try {
+    file->Write(table);
+    file->Commit();
+  } catch (const Error& e) {
+    return ReportError(shown, e);
+  }
+  return 0;
+}
+
+}  // namespace lenta::cli
