@@ -8,6 +8,7 @@
     >>> table, errors = lenta.events_many(paths, jobs=0)
     >>> lenta.to_pandas(table)
     >>> lenta.compare(run, lenta.load("other.txt"), step=0.5)   # time lost by km
+    >>> lenta.compare(run, other, calibration="main.csv", other_calibration="other.csv")
 
 The columns and rows are those of ``lenta-cli export``, ``events`` and
 ``info``, ``lenta.compare`` the table of ``lenta-cli compare``; ``run.render()``

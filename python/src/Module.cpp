@@ -563,11 +563,14 @@ py::tuple SummaryTable(const py::iterable& paths, const std::string& format, boo
 // The table of lenta-cli compare as a dict of columns: the times of day as
 // HH:MM:SS, the numbers unrounded.
 py::dict Compare(const PyRun& main, const PyRun& other, const py::object& startKm, bool down,
-                 const py::object& otherStartKm, bool otherDown, double step) {
+                 const py::object& otherStartKm, bool otherDown, double step, const py::object& calibration,
+                 const py::object& otherCalibration) {
   if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step needs a positive number of kilometres");
   CompareSettings settings;
   settings.Main = KmOf(startKm, down);
   settings.Other = KmOf(otherStartKm.is_none() ? startKm : otherStartKm, otherDown);
+  settings.Main.TrueKm = TrueKmOf(CalibrationArg(calibration), *main.Run, settings.Main.CountUp);
+  settings.Other.TrueKm = TrueKmOf(CalibrationArg(otherCalibration), *other.Run, settings.Other.CountUp);
   settings.StepKm = step;
   std::vector<CompareRow> rows;
   {
@@ -675,7 +678,8 @@ PYBIND11_MODULE(_lenta, m) {
         "The table of lenta-cli compare of two runs, as a dict of columns; raises Error when they have no kilometre "
         "in common.",
         py::arg("run"), py::arg("other"), py::arg("start_km") = 0, py::arg("down") = false,
-        py::arg("other_start_km") = py::none(), py::arg("other_down") = false, py::arg("step") = 1.0);
+        py::arg("other_start_km") = py::none(), py::arg("other_down") = false, py::arg("step") = 1.0,
+        py::arg("calibration") = py::none(), py::arg("other_calibration") = py::none());
   m.def("read_limits", &ReadLimits, "Reads a limits file; raises LoadError.", py::arg("path"));
   m.def("events_many", &EventsMany,
         "The events of many recordings, read on threads: (events, errors), two dicts of columns.", py::arg("paths"),

@@ -1,6 +1,7 @@
 // lenta-cli compare, and the comparison run of render and print, run as a
 // user runs them.
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +74,32 @@ TEST_F(CompareCli, TheOtherRunCountsItsOwnKilometres) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_TRUE(rows[1].starts_with("200.000,09:4")) << rows[1];
   EXPECT_TRUE(rows[3].starts_with("0.000,")) << rows[3];
+}
+
+// Each run maps through its own calibration: a one-point calibration at the
+// start is the start kilometre by another name, and a run compared with
+// itself through the same calibration loses no time at any true kilometre.
+TEST_F(CompareCli, EachRunTakesItsOwnCalibration) {
+  const std::string shift = Path("shift.csv");
+  std::ofstream(shift) << "distance_m,km\n0,3\n";
+  const Result byStart = Run({"compare", kExampleRun, kExampleRun, "--other-start-km", "3"});
+  const Result byCalibration = Run({"compare", kExampleRun, kExampleRun, "--other-calibration", shift});
+  ASSERT_EQ(byStart.Status, 0) << byStart.Err;
+  ASSERT_EQ(byCalibration.Status, 0) << byCalibration.Err;
+  EXPECT_EQ(byCalibration.Out, byStart.Out);
+
+  const std::string calibration = std::string(LENTA_SOURCE_DIR) + "/examples/calibration.csv";
+  const Result both =
+      Run({"compare", kExampleRun, kExampleRun, "--calibration", calibration, "--other-calibration", calibration});
+  ASSERT_EQ(both.Status, 0) << both.Err;
+  const auto lines = Lines(both.Out);
+  ASSERT_GT(lines.size(), 100u);
+  EXPECT_TRUE(lines[1].starts_with("113.000,")) << lines[1];  // the first whole true kilometre after 112.4
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with(",0.0")) << lines[i];
+
+  const Result refused = Run({"compare", kExampleRun, kExampleRun, "--other-calibration", Path("none.csv")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("none.csv"), std::string::npos) << refused.Err;
 }
 
 TEST_F(CompareCli, RunsWithNothingInCommonAndBadOptionsAreRefused) {

@@ -1,10 +1,14 @@
 """lenta.compare against lenta-cli compare: the same rows, and the same refusal."""
 
+import os
+
 import numpy
 import pytest
 
 import lenta
 from conftest import EXAMPLE, cli, csv_rows
+
+CALIBRATION = os.path.join(os.path.dirname(EXAMPLE), "calibration.csv")
 
 
 def cli_form(table):
@@ -26,8 +30,13 @@ def cli_form(table):
     ({"other_start_km": 3, "step": 0.5}, ["--other-start-km", "3", "--step", "0.5"]),
     ({"start_km": "202.313", "down": True, "other_start_km": 0}, ["--start-km", "202.313", "--down",
                                                                   "--other-start-km", "0"]),
+    ({"calibration": CALIBRATION, "other_calibration": [(0.0, 3.0)]},
+     ["--calibration", CALIBRATION, "--other-calibration", "ONE_POINT"]),
 ])
-def test_the_table_is_that_of_the_cli(options, args):
+def test_the_table_is_that_of_the_cli(options, args, tmp_path):
+    one_point = tmp_path / "one.csv"
+    one_point.write_text("distance_m,km\n0,3\n")
+    args = [str(one_point) if a == "ONE_POINT" else a for a in args]
     run = lenta.load(EXAMPLE)
     table = lenta.compare(run, run, **options)
     assert list(table) == ["km", "time", "other_time", "speed_kmh", "other_speed_kmh", "elapsed_s",
