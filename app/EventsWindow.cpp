@@ -411,6 +411,7 @@ void EventsWindow::ChooseLimits() {
 
 void EventsWindow::ReadLimits(const QString& fileName) {
   limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString());
+  limitsFile_ = fileName;
   LimitsLabel->setText(QStringLiteral("Ограничения: ") + QFileInfo(fileName).fileName());
   LimitsLabel->setToolTip(fileName);
   ClearLimitsButton->setEnabled(true);
@@ -428,6 +429,7 @@ void EventsWindow::LoadLimits(const QString& fileName) {
 
 void EventsWindow::ClearLimits() {
   limits_.reset();
+  limitsFile_.clear();
   QSettings().remove(QString::fromLatin1(kLimitsSetting));
   LimitsLabel->setText(kNoLimits);
   LimitsLabel->setToolTip({});

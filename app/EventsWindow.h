@@ -108,6 +108,8 @@ class EventsWindow final : public QWidget {
   void LoadLimits(const QString& fileName);
   // "Сбросить ограничения": no limits, and none remembered.
   void ClearLimits();
+  // The file of the limits the events are found with; empty without.
+  const QString& LimitsFile() const { return limitsFile_; }
 
   // Moves the window beside `main` where its screen has room, narrowed or
   // lowered to the room there.
@@ -141,6 +143,7 @@ class EventsWindow final : public QWidget {
   KmCounting km_;
   QString recording_;
   std::optional<SpeedLimits> limits_;
+  QString limitsFile_;
   std::optional<Review> review_;
 };
 

@@ -667,6 +667,14 @@ TEST_F(EventsWindowTest, VerdictsOfEventsNoLongerFoundAreCountedAsStaleAndListed
   window.LoadLimits(kExampleLimits);
   EXPECT_TRUE(window.StaleLabel->isHidden());
   EXPECT_EQ(VerdictShown(window, confirmed), QStringLiteral("подтверждено"));
+
+  // The review names the limits the overspeeds were found with, so that
+  // lenta-cli finds them again.
+  const QString saved = Folder.filePath(QStringLiteral("run.review.json"));
+  Form.Reviewing->SaveTo(saved);
+  const Review file = LoadReviewFile(QFile::encodeName(saved).toStdString());
+  EXPECT_EQ(file.LimitsFile, QFile::encodeName(kExampleLimits).toStdString());
+  EXPECT_EQ(CountVerdicts(file, window.Events()).Stale, 0);
 }
 
 TEST_F(EventsWindowTest, CopyAndSaveCarryTheVerdictAndCommentWithAReview) {
