@@ -26,9 +26,9 @@
 #include "app/EventsTableModel.h"
 #include "app/WindowMessages.h"
 #include "data/Error.h"
-#include "export/TableFields.h"
 #include "export/EventTable.h"
 #include "export/OutputFile.h"
+#include "export/TableFields.h"
 
 namespace lenta {
 namespace {
@@ -40,6 +40,8 @@ constexpr QSize kSmallestPlacedSize{560, 240};
 const char* const kLimitsFilter = "CSV Файлы|*.CSV|Все файлы (*.*)|*.*";
 const char* const kSaveFilter = "CSV файлы (*.csv);;Все файлы (*)";
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
+// The stale verdicts the tooltip lists; the rest it counts.
+constexpr size_t kStaleListed = 20;
 
 // The rows of one kind, or all rows.
 class KindFilter final : public QSortFilterProxyModel {
@@ -323,8 +325,12 @@ void EventsWindow::ShowStale() {
                       QString::number(static_cast<qsizetype>(match.StaleEntries.size())));
   QStringList lines{QStringLiteral("Вердикты событий, которых нет среди найденных "
                                    "(иные ограничения или пороги, чем при разборе):")};
-  for (const int32_t entry : match.StaleEntries) {
-    lines << StaleLine(review_->Events[static_cast<size_t>(entry)], run_.get());
+  const size_t listed = std::min(match.StaleEntries.size(), kStaleListed);
+  for (size_t i = 0; i < listed; ++i) {
+    lines << StaleLine(review_->Events[static_cast<size_t>(match.StaleEntries[i])], run_.get());
+  }
+  if (listed < match.StaleEntries.size()) {
+    lines << QStringLiteral("… и ещё %1").arg(static_cast<qsizetype>(match.StaleEntries.size() - listed));
   }
   StaleLabel->setToolTip(match.StaleEntries.empty() ? QString() : lines.join(QLatin1Char('\n')));
 }
