@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "data/FixedText.h"
@@ -87,12 +88,28 @@ QVariant SortKey(const Event& e, int column) {
   }
 }
 
+bool IsReviewColumn(int column) { return column == EventsTableModel::Verdict || column == EventsTableModel::Comment; }
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 void EventsTableModel::SetEvents(std::vector<Event> events) {
   beginResetModel();
   events_ = std::move(events);
   endResetModel();
+}
+
+void EventsTableModel::SetReview(const lenta::Review* review) {
+  review_ = review;
+  ReviewChanged();
+}
+
+void EventsTableModel::ReviewChanged() {
+  if (events_.empty()) return;
+  emit dataChanged(index(0, Verdict), index(rowCount() - 1, Comment));
 }
 
 int EventsTableModel::rowCount(const QModelIndex& parent) const {
@@ -104,6 +121,26 @@ int EventsTableModel::columnCount(const QModelIndex& parent) const { return pare
 QVariant EventsTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount) return {};
   const Event& e = events_[static_cast<size_t>(index.row())];
+  if (IsReviewColumn(index.column())) {
+    if (review_ == nullptr) return {};
+    const EventReview* entry = review_->Find(KeyOf(e));
+    const lenta::Verdict verdict = entry ? entry->Verdict : lenta::Verdict::None;
+    const QString comment = entry ? Utf8(entry->Comment) : QString();
+    const bool isVerdict = index.column() == Verdict;
+    switch (role) {
+      case Qt::DisplayRole:
+        return isVerdict ? VerdictText(verdict) : comment;
+      case Qt::EditRole:
+      case SortRole:
+        if (isVerdict) return static_cast<int>(verdict);
+        return comment;
+      case Qt::ToolTipRole:
+        if (!isVerdict && !comment.isEmpty()) return comment;
+        return {};
+      default:
+        return {};
+    }
+  }
   switch (role) {
     case Qt::DisplayRole:
       return CellText(e, index.column());
@@ -118,8 +155,39 @@ QVariant EventsTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant EventsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return HeaderText(section);
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::DisplayRole) return HeaderText(section);
+  if (role != Qt::ToolTipRole) return {};
+  if (section == Verdict) {
+    return QStringLiteral("+ подтвердить, − отклонить, Delete снять вердикт выбранных событий; "
+                          "F2 или двойной щелчок — выбрать из списка");
+  }
+  if (section == Comment) return QStringLiteral("F2 или двойной щелчок — изменить комментарий");
+  return {};
+}
+
+Qt::ItemFlags EventsTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (review_ != nullptr && index.isValid() && IsReviewColumn(index.column())) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool EventsTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || review_ == nullptr || !index.isValid() || index.row() >= rowCount() ||
+      !IsReviewColumn(index.column())) {
+    return false;
+  }
+  const EventKey key = KeyOf(events_[static_cast<size_t>(index.row())]);
+  if (index.column() == Verdict) {
+    const int verdict = value.toInt();
+    if (verdict < static_cast<int>(lenta::Verdict::None) || verdict > static_cast<int>(lenta::Verdict::Dismissed)) {
+      return false;
+    }
+    if (VerdictEdited) VerdictEdited(key, static_cast<lenta::Verdict>(verdict));
+  } else if (CommentEdited) {
+    CommentEdited(key, value.toString());
+  }
+  return true;
 }
 
 QString EventsTableModel::KindText(EventKind kind) {
@@ -160,6 +228,10 @@ QString EventsTableModel::HeaderText(int column) {
       return QStringLiteral("Ограничение, км/ч");
     case Detail:
       return QStringLiteral("Подробности");
+    case Verdict:
+      return QStringLiteral("Вердикт");
+    case Comment:
+      return QStringLiteral("Комментарий");
     default:
       return {};
   }
@@ -188,6 +260,18 @@ QString EventsTableModel::CellText(const Event& e, int column) {
     default:
       return {};
   }
+}
+
+QString EventsTableModel::VerdictText(lenta::Verdict verdict) {
+  switch (verdict) {
+    case lenta::Verdict::Confirmed:
+      return QStringLiteral("подтверждено");
+    case lenta::Verdict::Dismissed:
+      return QStringLiteral("отклонено");
+    case lenta::Verdict::None:
+      break;
+  }
+  return {};
 }
 
 }  // namespace lenta

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "data/Error.h"
 #include "export/EventTable.h"
 #include "export/OutputFile.h"
+#include "export/TableFields.h"
 
 namespace lenta {
 namespace {
@@ -38,6 +40,8 @@ constexpr QSize kSmallestPlacedSize{560, 240};
 const char* const kLimitsFilter = "CSV Файлы|*.CSV|Все файлы (*.*)|*.*";
 const char* const kSaveFilter = "CSV файлы (*.csv);;Все файлы (*)";
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
+// The stale verdicts the tooltip lists; the rest it counts.
+constexpr size_t kStaleListed = 20;
 
 // The rows of one kind, or all rows.
 class KindFilter final : public QSortFilterProxyModel {
@@ -59,6 +63,79 @@ class KindFilter final : public QSortFilterProxyModel {
  private:
   std::optional<EventKind> kind_;
 };
+
+// The verdict of a cell chosen from a list; the choice ends the edit.
+class VerdictDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* box = new QComboBox(parent);
+    for (const Verdict verdict : {Verdict::None, Verdict::Confirmed, Verdict::Dismissed}) {
+      const QString text = EventsTableModel::VerdictText(verdict);
+      box->addItem(text.isEmpty() ? QStringLiteral("без вердикта") : text, static_cast<int>(verdict));
+    }
+    connect(box, &QComboBox::activated, this, &VerdictDelegate::CommitAndClose);
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* box = static_cast<QComboBox*>(editor);
+    box->setCurrentIndex(std::max(0, box->findData(index.data(Qt::EditRole).toInt())));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole);
+  }
+
+ private:
+  void CommitAndClose() {
+    auto* box = static_cast<QWidget*>(sender());
+    emit commitData(box);
+    emit closeEditor(box);
+  }
+};
+
+// The key on the table that sets the verdict of the selected events: "+"
+// confirms, "−" dismisses, Delete or Backspace takes the verdict away.
+std::optional<Verdict> VerdictOfKey(const QKeyEvent& key) {
+  if ((key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier) return std::nullopt;
+  switch (key.key()) {
+    case Qt::Key_Plus:
+      return Verdict::Confirmed;
+    case Qt::Key_Minus:
+      return Verdict::Dismissed;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+      return Verdict::None;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A cell of the copied table stays on its line and in its column.
+QString OneCell(QString text) {
+  for (QChar& c : text) {
+    if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
+  }
+  return text;
+}
+
+// One line of the stale verdicts' tooltip: the event as far as its key and
+// the run tell it, then the verdict and the comment.
+QString StaleLine(const EventReview& entry, const Run* run) {
+  QString line = EventsTableModel::KindText(entry.Event.Kind);
+  if (run != nullptr && entry.Event.FirstSample >= 0 && entry.Event.FirstSample < run->SampleCount) {
+    const TSample& first = run->Samples[static_cast<size_t>(entry.Event.FirstSample)];
+    std::string time;
+    AppendTime(time, first.Minutes, first.Seconds);
+    line += QStringLiteral(" с ") + QString::fromLatin1(time.c_str());
+  }
+  line += QStringLiteral(" (отсчёты %1–%2)").arg(entry.Event.FirstSample).arg(entry.Event.LastSample);
+  const QString verdict = EventsTableModel::VerdictText(entry.Verdict);
+  if (!verdict.isEmpty()) line += QStringLiteral(": ") + verdict;
+  if (!entry.Comment.empty()) line += (verdict.isEmpty() ? QStringLiteral(": «") : QStringLiteral(", «")) +
+                                      QString::fromStdString(entry.Comment) + QStringLiteral("»");
+  return line;
+}
 
 // Runs a handler of the window's own controls: an error that ends it is
 // reported.
@@ -90,12 +167,20 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   }
   kindCaption->setBuddy(KindBox);
   CountLabel = new QLabel(this);
+  StaleLabel = new QLabel(this);
+  StaleLabel->hide();
 
   Table = new QTableView(this);
   Table->setModel(shown_);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Only the verdict and the comment are editable, and only with a review.
+  Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  Table->setItemDelegateForColumn(EventsTableModel::Verdict, new VerdictDelegate(Table));
+  Table->setColumnHidden(EventsTableModel::Verdict, true);
+  Table->setColumnHidden(EventsTableModel::Comment, true);
+  model_->VerdictEdited = [this](const EventKey& key, Verdict verdict) { SetVerdict(key, verdict); };
+  model_->CommentEdited = [this](const EventKey& key, const QString& comment) { SetComment(key, comment); };
   Table->setWordWrap(false);
   Table->verticalHeader()->setVisible(false);
   Table->horizontalHeader()->setStretchLastSection(true);
@@ -116,6 +201,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   top->addWidget(KindBox);
   top->addStretch(1);
   top->addWidget(CountLabel);
+  top->addWidget(StaleLabel);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(LimitsButton);
   bottom->addWidget(ClearLimitsButton);
@@ -189,6 +275,66 @@ void EventsWindow::ShowCount() {
                       QString::number(static_cast<qsizetype>(Events().size())));
 }
 
+void EventsWindow::ShowReview(const Review& review) {
+  const bool first = !review_;
+  review_ = review;
+  if (first) {
+    model_->SetReview(&*review_);
+    Table->setColumnHidden(EventsTableModel::Verdict, false);
+    Table->setColumnHidden(EventsTableModel::Comment, false);
+    Table->resizeColumnToContents(EventsTableModel::Verdict);
+  } else {
+    model_->ReviewChanged();
+  }
+  ShowStale();
+}
+
+void EventsWindow::SetVerdict(const EventKey& key, Verdict verdict) {
+  if (!review_ || !review_->SetVerdict(key, verdict)) return;
+  model_->ReviewChanged();
+  ShowStale();
+  emit VerdictEdited(key, verdict);
+}
+
+void EventsWindow::SetComment(const EventKey& key, const QString& comment) {
+  if (!review_ || !review_->SetComment(key, comment.toStdString())) return;
+  model_->ReviewChanged();
+  ShowStale();
+  emit CommentEdited(key, comment);
+}
+
+void EventsWindow::SetSelectedVerdict(Verdict verdict) {
+  if (!review_) return;
+  QModelIndexList rows = Table->selectionModel()->selectedRows();
+  if (rows.isEmpty() && Table->currentIndex().isValid()) rows << Table->currentIndex();
+  // The keys first: a verdict set may sort the rows anew.
+  std::vector<EventKey> keys;
+  for (const QModelIndex& index : rows) keys.push_back(KeyOf(ShownEvent(index.row())));
+  for (const EventKey& key : keys) SetVerdict(key, verdict);
+}
+
+bool EventsWindow::HasReview() const {
+  return review_ && (!review_->RecordingSha256.empty() || !review_->Events.empty());
+}
+
+void EventsWindow::ShowStale() {
+  if (!review_) return;
+  const ReviewMatch match = MatchReview(*review_, Events());
+  StaleLabel->setVisible(!match.StaleEntries.empty());
+  StaleLabel->setText(QStringLiteral("Устаревших вердиктов: ") +
+                      QString::number(static_cast<qsizetype>(match.StaleEntries.size())));
+  QStringList lines{QStringLiteral("Вердикты событий, которых нет среди найденных "
+                                   "(иные ограничения или пороги, чем при разборе):")};
+  const size_t listed = std::min(match.StaleEntries.size(), kStaleListed);
+  for (size_t i = 0; i < listed; ++i) {
+    lines << StaleLine(review_->Events[static_cast<size_t>(match.StaleEntries[i])], run_.get());
+  }
+  if (listed < match.StaleEntries.size()) {
+    lines << QStringLiteral("… и ещё %1").arg(static_cast<qsizetype>(match.StaleEntries.size() - listed));
+  }
+  StaleLabel->setToolTip(match.StaleEntries.empty() ? QString() : lines.join(QLatin1Char('\n')));
+}
+
 void EventsWindow::ChooseRow(int row) {
   if (row < 0 || row >= ShownCount()) return;
   const Event& e = ShownEvent(row);
@@ -199,13 +345,14 @@ QString EventsWindow::SelectionText() const {
   QModelIndexList rows = Table->selectionModel()->selectedRows();
   if (rows.isEmpty()) return {};
   std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  const int columns = HasReview() ? EventsTableModel::ColumnCount : EventsTableModel::Verdict;
   QStringList lines;
   QStringList cells;
-  for (int column = 0; column < EventsTableModel::ColumnCount; ++column) cells << EventsTableModel::HeaderText(column);
+  for (int column = 0; column < columns; ++column) cells << EventsTableModel::HeaderText(column);
   lines << cells.join(QLatin1Char('\t'));
   for (const QModelIndex& index : rows) {
     cells.clear();
-    for (int column = 0; column < EventsTableModel::ColumnCount; ++column) cells << ShownText(index.row(), column);
+    for (int column = 0; column < columns; ++column) cells << OneCell(ShownText(index.row(), column));
     lines << cells.join(QLatin1Char('\t'));
   }
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -241,8 +388,14 @@ std::string EventsWindow::TableCsv() const {
   std::vector<Event> shown;
   shown.reserve(static_cast<size_t>(ShownCount()));
   for (int row = 0; row < ShownCount(); ++row) shown.push_back(ShownEvent(row));
-  std::string csv(EventTableHeader(EventFormat::Csv));
-  AppendEventRows(csv, EventFormat::Csv, QFile::encodeName(recording_).toStdString(), shown);
+  const std::string file = QFile::encodeName(recording_).toStdString();
+  if (!HasReview()) {
+    std::string csv(EventTableHeader(EventFormat::Csv));
+    AppendEventRows(csv, EventFormat::Csv, file, shown);
+    return csv;
+  }
+  std::string csv(ReviewedEventTableHeader(EventFormat::Csv));
+  AppendReviewedEventRows(csv, EventFormat::Csv, file, shown, *review_);
   return csv;
 }
 
@@ -264,6 +417,7 @@ void EventsWindow::ChooseLimits() {
 
 void EventsWindow::ReadLimits(const QString& fileName) {
   limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString());
+  limitsFile_ = fileName;
   LimitsLabel->setText(QStringLiteral("Ограничения: ") + QFileInfo(fileName).fileName());
   LimitsLabel->setToolTip(fileName);
   ClearLimitsButton->setEnabled(true);
@@ -281,6 +435,7 @@ void EventsWindow::LoadLimits(const QString& fileName) {
 
 void EventsWindow::ClearLimits() {
   limits_.reset();
+  limitsFile_.clear();
   QSettings().remove(QString::fromLatin1(kLimitsSetting));
   LimitsLabel->setText(kNoLimits);
   LimitsLabel->setToolTip({});
@@ -299,6 +454,7 @@ void EventsWindow::Refresh() {
   model_->SetEvents(std::move(events));
   Table->resizeColumnsToContents();
   ShowCount();
+  ShowStale();
 }
 
 void EventsWindow::PlaceBeside(const QWidget& main) {
@@ -326,6 +482,17 @@ bool EventsWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy)) {
       CopySelection();
+      return true;
+    }
+    if (const std::optional<Verdict> verdict = VerdictOfKey(*key); verdict && review_) {
+      SetSelectedVerdict(*verdict);
+      return true;
+    }
+    // F2 edits the comment of the current row unless its verdict is current.
+    const QModelIndex current = Table->currentIndex();
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && review_ && current.isValid() &&
+        current.column() != EventsTableModel::Verdict) {
+      Table->edit(current.siblingAtColumn(EventsTableModel::Comment));
       return true;
     }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

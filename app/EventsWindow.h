@@ -2,7 +2,10 @@
 // The events of the loaded run in a table of their own window, beside the
 // chart: kind, times, kilometres, duration, highest speed, limit and
 // detail. The table can be filtered by kind, sorted by any column, copied
-// and saved as CSV; the limits file it was last given is remembered.
+// and saved as CSV; the limits file it was last given is remembered. Given
+// a review, two further columns show each event's verdict and comment,
+// edited in place or by keys on the table; the review's entries whose event
+// is not among those found are counted as stale.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -13,6 +16,7 @@
 
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
+#include "analysis/Review.h"
 #include "app/TOpenDialog.h"
 #include "data/Run.h"
 
@@ -39,6 +43,8 @@ class EventsWindow final : public QWidget {
 
   QComboBox* KindBox;  // "Все события", or one kind
   QLabel* CountLabel;  // "Событий: 12 из 40"
+  // "Устаревших вердиктов: 2", its tooltip listing them; hidden without any.
+  QLabel* StaleLabel;
   QTableView* Table;
   QPushButton* LimitsButton;
   QPushButton* ClearLimitsButton;
@@ -64,16 +70,32 @@ class EventsWindow final : public QWidget {
   // Shows only the events of one kind, or all of them.
   void ShowKind(std::optional<EventKind> kind);
 
+  // The verdicts and comments of `review` in their columns, which are
+  // shown from now on and follow each event through filter and sort. The
+  // window keeps a copy, into which its edits go before VerdictEdited and
+  // CommentEdited hand them on.
+  void ShowReview(const Review& review);
+  // The review shown, or none.
+  const Review* ShownReview() const { return review_ ? &*review_ : nullptr; }
+  // Sets the verdict or the comment of an event; nothing without a review.
+  void SetVerdict(const EventKey& key, Verdict verdict);
+  void SetComment(const EventKey& key, const QString& comment);
+  // The keys on the table: the verdict of the selected rows (or the
+  // current one when none is selected).
+  void SetSelectedVerdict(Verdict verdict);
+
   // Scrolls the chart to the event of a shown row, as a double click does.
   void ChooseRow(int row);
 
   // The selected rows, tab-separated under the header, as Ctrl+C copies
-  // them; empty without a selection.
+  // them, with the verdict and the comment when the recording has a review;
+  // empty without a selection.
   QString SelectionText() const;
   void CopySelection();
 
   // "Сохранить CSV...": the shown rows, in the order shown, as
-  // lenta-cli events --format csv writes them.
+  // lenta-cli events --format csv writes them, and as with --review when
+  // the recording has a review.
   void SaveTableClick();
   void SaveTable(const QString& fileName);
   std::string TableCsv() const;
@@ -86,6 +108,8 @@ class EventsWindow final : public QWidget {
   void LoadLimits(const QString& fileName);
   // "Сбросить ограничения": no limits, and none remembered.
   void ClearLimits();
+  // The file of the limits the events are found with; empty without.
+  const QString& LimitsFile() const { return limitsFile_; }
 
   // Moves the window beside `main` where its screen has room, narrowed or
   // lowered to the room there.
@@ -95,6 +119,9 @@ class EventsWindow final : public QWidget {
   // An event was chosen in the table (double click, Enter): the distances
   // of its first and last samples, metres.
   void EventChosen(float startMetres, float endMetres);
+  // A verdict or a comment was set in the window.
+  void VerdictEdited(const EventKey& key, Verdict verdict);
+  void CommentEdited(const EventKey& key, const QString& comment);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -104,7 +131,11 @@ class EventsWindow final : public QWidget {
   void Refresh();
   void ReadLimits(const QString& fileName);
   void ShowCount();
+  void ShowStale();
   int SourceRow(int row) const;
+  // A review was opened or saved, or holds a verdict or a comment: the
+  // copy and the CSV carry its two columns.
+  bool HasReview() const;
 
   EventsTableModel* model_;
   QSortFilterProxyModel* shown_;
@@ -112,6 +143,8 @@ class EventsWindow final : public QWidget {
   KmCounting km_;
   QString recording_;
   std::optional<SpeedLimits> limits_;
+  QString limitsFile_;
+  std::optional<Review> review_;
 };
 
 }  // namespace lenta

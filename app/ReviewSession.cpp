@@ -21,6 +21,7 @@
 #include "analysis/Limits.h"
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
+#include "app/EventsWindow.h"
 #include "app/TForm1.h"
 #include "app/WindowMessages.h"
 #include "chart/RenderSettings.h"
@@ -157,6 +158,8 @@ void ReviewSession::SaveTo(const QString& path) {
     saved.MarkerB = view.MarkerB;
     saved.Calibration.clear();
     if (view.CurrentView.TrueKm) saved.Calibration = view.CurrentView.TrueKm->Points();
+    // The events of the verdicts are found again with the events window's limits.
+    if (window_.Events != nullptr) saved.LimitsFile = Encoded(window_.Events->LimitsFile());
     SaveReviewFile(saved, Encoded(path), Encoded(view.RecordingPath));
   } catch (const Error& error) {
     throw FeatureError(error);
@@ -202,9 +205,9 @@ void ReviewSession::WriteReport(const QString& path) const {
     content.Review.MarkerA = view.MarkerA;
     content.Review.MarkerB = view.MarkerB;
     content.RealTape = view.RealTape;
-    content.LimitsFile = review_.LimitsFile;
+    content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review_.LimitsFile;
     std::optional<SpeedLimits> limits;
-    if (!review_.LimitsFile.empty()) limits = ReadLimitsFile(review_.LimitsFile);
+    if (!content.LimitsFile.empty()) limits = ReadLimitsFile(content.LimitsFile);
     // The kilometres the window shows: its calibration, if it has one.
     KmCounting km = KmCountingOf(view.StartKmText, view.CountUp);
     km.TrueKm = view.CurrentView.TrueKm;

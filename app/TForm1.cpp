@@ -340,6 +340,11 @@ void TForm1::Button5Click() {
     connect(Events, &EventsWindow::EventChosen, this, [this](float startMetres, float endMetres) {
       Handle([this, startMetres, endMetres] { ShowEvent(startMetres, endMetres); });
     });
+    // The verdicts and comments are the review's, edited in the events window.
+    Events->ShowReview(Reviewing->Current());
+    connect(Events, &EventsWindow::VerdictEdited, Reviewing, &ReviewSession::SetVerdict);
+    connect(Events, &EventsWindow::CommentEdited, Reviewing, &ReviewSession::SetComment);
+    connect(Reviewing, &ReviewSession::Changed, Events, [this] { Events->ShowReview(Reviewing->Current()); });
     RefreshEvents();
     Events->PlaceBeside(*this);
   }

@@ -1,7 +1,8 @@
 // The events window: opened from "События..." beside the main window,
 // filled from the loaded run, refreshed by the next load and by a limits
 // file, which it remembers; Enter or a double click on an event scrolls the
-// chart to it, Escape closes; filter, sort, copy and save of the table.
+// chart to it, Escape closes; filter, sort, copy and save of the table; the
+// verdict and comment columns, which are the window's review.
 #include "app/EventsWindow.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,10 @@
 #include "FormFixture.h"
 #include "app/EventsPlacement.h"
 #include "app/EventsTableModel.h"
+#include "app/ReviewSession.h"
 #include "data/Loader.h"
 #include "export/EventTable.h"
+#include "export/ReviewFile.h"
 
 namespace lenta {
 namespace {
@@ -80,6 +83,25 @@ class EventsWindowTest : public FormTest {
       return true;
     };
     window.LimitsButton->click();
+  }
+  // The shown row of the event with this key, or -1.
+  static int RowOf(const EventsWindow& window, const EventKey& key) {
+    for (int row = 0; row < window.ShownCount(); ++row) {
+      if (KeyOf(window.ShownEvent(row)) == key) return row;
+    }
+    return -1;
+  }
+  // The verdict column of the event's row, as shown.
+  static QString VerdictShown(const EventsWindow& window, const EventKey& key) {
+    const int row = RowOf(window, key);
+    return row < 0 ? QStringLiteral("(not shown)") : window.ShownText(row, Column::Verdict);
+  }
+  Verdict Judged(const EventKey& key) const { return Form.Reviewing->Current().VerdictOf(key); }
+  template <class Editor>
+  static Editor* EditorOf(EventsWindow& window) {
+    Editor* editor = window.Table->viewport()->findChild<Editor*>();
+    EXPECT_NE(editor, nullptr);
+    return editor;
   }
   QString ReadBack(const QString& path) {
     QFile file(path);
@@ -416,9 +438,10 @@ TEST_F(EventsWindowTest, CtrlCCopiesTheSelectedRowsUnderTheHeader) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Стоянка\t09:47:13\t")));
   for (int i = 1; i <= 2; ++i) {
     const int row = i == 1 ? 0 : 2;
+    // Without a review, the columns before the verdict.
     const QStringList cells = lines[i].split(QLatin1Char('\t'));
-    ASSERT_EQ(cells.size(), EventsTableModel::ColumnCount);
-    for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
+    ASSERT_EQ(cells.size(), Column::Verdict);
+    for (int column = 0; column < Column::Verdict; ++column) {
       EXPECT_EQ(cells[column], window.ShownText(row, column));
     }
   }
@@ -464,6 +487,231 @@ TEST_F(EventsWindowTest, SavesTheShownRowsAsTheEventsCommandWritesThem) {
   QFile original(kExampleRun);
   ASSERT_TRUE(original.open(QIODevice::ReadOnly));
   EXPECT_EQ(ReadBack(copy).toUtf8(), original.readAll());
+}
+
+TEST_F(EventsWindowTest, AVerdictIsSetByKeysOrFromItsListAndACommentByEditingIntoTheWindowsReview) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_FALSE(window.Table->isColumnHidden(Column::Verdict));
+  EXPECT_FALSE(window.Table->isColumnHidden(Column::Comment));
+  EXPECT_EQ(window.Table->model()->headerData(Column::Verdict, Qt::Horizontal).toString(), QStringLiteral("Вердикт"));
+  EXPECT_TRUE(window.Table->model()->headerData(Column::Verdict, Qt::Horizontal, Qt::ToolTipRole)
+                  .toString()
+                  .startsWith(QStringLiteral("+ подтвердить, − отклонить, Delete снять")));
+  const EventKey first = KeyOf(window.ShownEvent(0));
+  const EventKey third = KeyOf(window.ShownEvent(2));
+  window.Table->setFocus();
+  SelectRow(window, 0, QItemSelectionModel::ClearAndSelect);
+  SelectRow(window, 2, QItemSelectionModel::Select);
+  // "+" from the main keys (with Shift) or the keypad confirms.
+  QTest::keyClick(window.Table, Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_EQ(Judged(first), Verdict::Confirmed);
+  EXPECT_EQ(Judged(third), Verdict::Confirmed);
+  EXPECT_EQ(Judged(KeyOf(window.ShownEvent(1))), Verdict::None);
+  EXPECT_EQ(window.ShownText(0, Column::Verdict), QStringLiteral("подтверждено"));
+  EXPECT_TRUE(Form.Reviewing->Unsaved());
+  SelectRow(window, 2, QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(window.Table, Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(Judged(third), Verdict::Dismissed);
+  EXPECT_EQ(window.ShownText(2, Column::Verdict), QStringLiteral("отклонено"));
+  SelectRow(window, 0, QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(window.Table, Qt::Key_Delete);
+  EXPECT_EQ(Judged(first), Verdict::None);
+  EXPECT_EQ(Form.Reviewing->Current().Find(first), nullptr);
+  EXPECT_EQ(window.ShownText(0, Column::Verdict), QString());
+
+  // From the list: the arrow key chooses, and the choice ends the edit.
+  const QModelIndex verdictCell = window.Table->model()->index(1, Column::Verdict);
+  window.Table->edit(verdictCell);
+  auto* box = EditorOf<QComboBox>(window);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentText(), QStringLiteral("без вердикта"));
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(Judged(KeyOf(window.ShownEvent(1))), Verdict::Confirmed);
+
+  // F2 on any column of a row edits its comment; Enter keeps it.
+  window.Table->setCurrentIndex(window.Table->model()->index(1, Column::Kind));
+  QTest::keyClick(window.Table, Qt::Key_F2);
+  auto* edit = EditorOf<QLineEdit>(window);
+  ASSERT_NE(edit, nullptr);
+  edit->insert(QStringLiteral("тормоз, \"проверить\""));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();  // the edit ends once the event loop runs
+  const EventKey second = KeyOf(window.ShownEvent(1));
+  EXPECT_EQ(Form.Reviewing->Current().CommentOf(second), "тормоз, \"проверить\"");
+  EXPECT_EQ(window.ShownText(1, Column::Comment), QStringLiteral("тормоз, \"проверить\""));
+  EXPECT_EQ(Judged(second), Verdict::Confirmed);
+  EXPECT_TRUE(Recorder.Reports.empty());
+
+  // A window without a review shows neither column, nor edits them.
+  EventsWindow alone;
+  EXPECT_TRUE(alone.Table->isColumnHidden(Column::Verdict));
+  EXPECT_TRUE(alone.Table->isColumnHidden(Column::Comment));
+  alone.SetVerdict(first, Verdict::Confirmed);
+  EXPECT_EQ(alone.ShownReview(), nullptr);
+}
+
+TEST_F(EventsWindowTest, AVerdictFollowsItsEventThroughSortAndFilter) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // A stop and another kind's event, both neither first nor last.
+  std::optional<EventKey> stop, other;
+  for (const Event& e : window.Events()) {
+    if (!stop && e.Kind == EventKind::Stop && KeyOf(e) != KeyOf(window.Events().front())) stop = KeyOf(e);
+    if (!other && e.Kind != EventKind::Stop) other = KeyOf(e);
+  }
+  ASSERT_TRUE(stop && other);
+  window.SetVerdict(*stop, Verdict::Dismissed);
+  window.SetComment(*other, QStringLiteral("смотреть"));
+  EXPECT_EQ(Judged(*stop), Verdict::Dismissed);
+  EXPECT_EQ(Form.Reviewing->Current().CommentOf(*other), "смотреть");
+
+  auto judgedRows = [&] {
+    int rows = 0;
+    for (int row = 0; row < window.ShownCount(); ++row) {
+      if (!window.ShownText(row, Column::Verdict).isEmpty() || !window.ShownText(row, Column::Comment).isEmpty()) {
+        ++rows;
+      }
+    }
+    return rows;
+  };
+  ClickHeader(window, Column::Duration);
+  ClickHeader(window, Column::Duration);
+  EXPECT_EQ(VerdictShown(window, *stop), QStringLiteral("отклонено"));
+  EXPECT_EQ(window.ShownText(RowOf(window, *other), Column::Comment), QStringLiteral("смотреть"));
+  EXPECT_EQ(judgedRows(), 2);
+  // Sorted by the verdict, descending, the dismissed one comes first; a
+  // verdict set then sorts its row into place.
+  window.Table->sortByColumn(Column::Verdict, Qt::DescendingOrder);
+  EXPECT_EQ(KeyOf(window.ShownEvent(0)), *stop);
+  window.SetVerdict(*other, Verdict::Confirmed);
+  EXPECT_EQ(KeyOf(window.ShownEvent(0)), *stop);
+  EXPECT_EQ(KeyOf(window.ShownEvent(1)), *other);
+  window.ShowKind(EventKind::Stop);
+  EXPECT_EQ(VerdictShown(window, *stop), QStringLiteral("отклонено"));
+  EXPECT_EQ(RowOf(window, *other), -1);
+  EXPECT_EQ(judgedRows(), 1);
+  window.ShowKind(std::nullopt);
+  EXPECT_EQ(judgedRows(), 2);
+  // The table's keys work on the rows as sorted.
+  SelectRow(window, 1, QItemSelectionModel::ClearAndSelect);
+  window.SetSelectedVerdict(Verdict::Dismissed);
+  EXPECT_EQ(Judged(*other), Verdict::Dismissed);
+}
+
+TEST_F(EventsWindowTest, TheVerdictsAreSavedWithTheReviewAndShownAgainWhenItOpens) {
+  const QString run = Folder.filePath(QStringLiteral("run.txt"));
+  ASSERT_TRUE(QFile::copy(kExampleRun, run));
+  Open(run);
+  EventsWindow& window = OpenEvents();
+  const EventKey key = KeyOf(window.ShownEvent(3));
+  window.SetVerdict(key, Verdict::Confirmed);
+  window.SetComment(key, QStringLiteral("по приказу"));
+  int asked = 0;
+  Form.Reviewing->AskToSave = [&] {
+    ++asked;
+    return 0;
+  };
+  const QString saved = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->DialogRunner = [&](QFileDialog&) { return saved; };
+  Form.Reviewing->SaveClick();
+  EXPECT_FALSE(Form.Reviewing->Unsaved());
+  EXPECT_EQ(LoadReviewFile(QFile::encodeName(saved).toStdString()).VerdictOf(key), Verdict::Confirmed);
+
+  // Changed after the save, the window knows of it on closing; the review
+  // opened again brings the saved verdict back into the table.
+  window.SetVerdict(key, Verdict::Dismissed);
+  EXPECT_TRUE(Form.Reviewing->Unsaved());
+  Form.Reviewing->OpenFrom(saved);
+  EXPECT_EQ(VerdictShown(window, key), QStringLiteral("подтверждено"));
+  EXPECT_EQ(window.ShownText(RowOf(window, key), Column::Comment), QStringLiteral("по приказу"));
+
+  // Another recording has no verdicts; the run again comes with its review.
+  Open(WriteFile(QStringLiteral("other.txt"), SteadyRun(600, 20)));
+  EXPECT_EQ(window.ShownReview()->Events.size(), 0u);
+  Open(run);
+  EXPECT_EQ(VerdictShown(window, key), QStringLiteral("подтверждено"));
+  window.SetComment(key, QString());
+  EXPECT_TRUE(Form.Reviewing->Unsaved());
+  Form.show();
+  EXPECT_TRUE(Form.close());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+TEST_F(EventsWindowTest, VerdictsOfEventsNoLongerFoundAreCountedAsStaleAndListed) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  window.LoadLimits(kExampleLimits);
+  window.ShowKind(EventKind::Overspeed);
+  ASSERT_GE(window.ShownCount(), 2);
+  const EventKey confirmed = KeyOf(window.ShownEvent(0));
+  const EventKey commented = KeyOf(window.ShownEvent(1));
+  window.SetVerdict(confirmed, Verdict::Confirmed);
+  window.SetComment(commented, QStringLiteral("знак"));
+  EXPECT_TRUE(window.StaleLabel->isHidden());
+
+  // Without limits the overspeeds are not found: their entries are stale,
+  // kept in the review, and back in the table with the limits.
+  window.ClearLimits();
+  EXPECT_FALSE(window.StaleLabel->isHidden());
+  EXPECT_EQ(window.StaleLabel->text(), QStringLiteral("Устаревших вердиктов: 2"));
+  const QStringList lines = window.StaleLabel->toolTip().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Превышение скорости с "))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": подтверждено"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": «знак»"))) << lines[2].toStdString();
+  EXPECT_EQ(Judged(confirmed), Verdict::Confirmed);
+  window.LoadLimits(kExampleLimits);
+  EXPECT_TRUE(window.StaleLabel->isHidden());
+  EXPECT_EQ(VerdictShown(window, confirmed), QStringLiteral("подтверждено"));
+
+  // The review names the limits the overspeeds were found with, so that
+  // lenta-cli finds them again.
+  const QString saved = Folder.filePath(QStringLiteral("run.review.json"));
+  Form.Reviewing->SaveTo(saved);
+  const Review file = LoadReviewFile(QFile::encodeName(saved).toStdString());
+  EXPECT_EQ(file.LimitsFile, QFile::encodeName(kExampleLimits).toStdString());
+  EXPECT_EQ(CountVerdicts(file, window.Events()).Stale, 0);
+}
+
+TEST_F(EventsWindowTest, CopyAndSaveCarryTheVerdictAndCommentWithAReview) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  window.SetVerdict(KeyOf(window.ShownEvent(0)), Verdict::Dismissed);
+  window.SetComment(KeyOf(window.ShownEvent(1)), QStringLiteral("a,\"b\"\tc"));
+
+  SelectRow(window, 0, QItemSelectionModel::ClearAndSelect);
+  SelectRow(window, 1, QItemSelectionModel::Select);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(window.Table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tПодробности\tВердикт\tКомментарий")));
+  for (int row = 0; row < 2; ++row) {
+    const QStringList cells = lines[row + 1].split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), EventsTableModel::ColumnCount);
+    EXPECT_EQ(cells[Column::Verdict], window.ShownText(row, Column::Verdict));
+  }
+  // The tab of a comment would move its cell: a space stands for it.
+  const QStringList judged = lines[2].split(QLatin1Char('\t'));
+  ASSERT_EQ(judged.size(), EventsTableModel::ColumnCount);
+  EXPECT_EQ(judged[Column::Comment], QStringLiteral("a,\"b\" c"));
+
+  const QString path = Folder.filePath("events.csv");
+  window.SaveDialogRunner = [&](QWidget*) { return path; };
+  window.SaveButton->click();
+  std::vector<Event> shown;
+  for (int row = 0; row < window.ShownCount(); ++row) shown.push_back(window.ShownEvent(row));
+  std::string expected(ReviewedEventTableHeader(EventFormat::Csv));
+  AppendReviewedEventRows(expected, EventFormat::Csv, QFile::encodeName(kExampleRun).toStdString(), shown,
+                          Form.Reviewing->Current());
+  EXPECT_EQ(ReadBack(path).toStdString(), expected);
+  EXPECT_NE(expected.find(",dismissed,\n"), std::string::npos);
+  EXPECT_NE(expected.find(",\"a,\"\"b\"\"\tc\"\n"), std::string::npos);
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 }  // namespace
