@@ -36,8 +36,8 @@
 namespace lenta {
 namespace {
 
-// In the band right of "<" and ">", above "События...".
-constexpr QRect kButtonPlace{478, 632, 85, 25};
+// In the band between the go-to edit and "События...".
+constexpr QRect kButtonPlace{450, 664, 66, 25};
 // A remark's flag: a pole from the top of the chart and a cell with its
 // number right of it, in the band above the kilometre labels as the
 // markers' letters; the pointer finds it within kFlagReach columns.

@@ -71,7 +71,7 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
 // Right of the grid shift buttons.
-constexpr ControlPlace kCalibrationButton{482, 632, 78, 25};
+constexpr ControlPlace kCalibrationButton{478, 632, 85, 25};
 
 // The readout in the free band right of the check box, on the rows of the
 // labels left of it.

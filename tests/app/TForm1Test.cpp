@@ -137,6 +137,27 @@ TEST_F(FormTest, EveryCaptionShowsWhole) {
   }
 }
 
+// The buttons, edits and boxes of the band, the original and the later ones,
+// each have a place of their own: none covers another (but for the two radio
+// buttons, whose places overlap by a pixel in the original layout).
+TEST_F(FormTest, NoControlOfTheBandCoversAnother) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
+  std::vector<QWidget*> controls;
+  for (QWidget* child : Form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child == Form.Image1 || child == Form.ScrollBar1 || !child->isVisibleTo(&Form)) continue;
+    if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child)) controls.push_back(child);
+  }
+  ASSERT_GE(controls.size(), 15u);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const bool radios = qobject_cast<QRadioButton*>(controls[i]) && qobject_cast<QRadioButton*>(controls[j]);
+      if (radios) continue;
+      EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+          << Text(controls[i]).toStdString() << " and " << Text(controls[j]).toStdString();
+    }
+  }
+}
+
 class TabOrderTest : public FormTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
