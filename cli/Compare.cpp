@@ -48,6 +48,16 @@ KmCounting KmCountingOption(const Options& options, std::string_view prefix) {
                     startName);
 }
 
+std::vector<ReadFile> ChartInputs(const std::string& calibration, const std::optional<OtherRun>& compare) {
+  std::vector<ReadFile> read;
+  if (!calibration.empty()) read.push_back({calibration, std::string(kCalibrationFileName)});
+  if (compare) {
+    read.push_back({compare->Recording, "the recording"});
+    if (!compare->Calibration.empty()) read.push_back({compare->Calibration, std::string(kCalibrationFileName)});
+  }
+  return read;
+}
+
 std::optional<OtherRun> CompareOption(const Options& options) {
   const std::string* other = options.Value("--compare");
   if (!other) {

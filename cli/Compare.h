@@ -11,6 +11,7 @@
 #include "cli/Options.h"
 #include "data/Run.h"
 #include "export/EventTable.h"
+#include "export/OutputFile.h"
 
 namespace lenta::cli {
 
@@ -24,6 +25,10 @@ struct OtherRun {
 // The counting of --start-km and --down (of --other-start-km and
 // --other-down with `prefix` "--other-"). Throws UsageError.
 KmCounting KmCountingOption(const Options& options, std::string_view prefix = "--");
+
+// The files a chart command reads besides its recording, which its output
+// may not replace: its calibration, and the run of --compare with its own.
+std::vector<ReadFile> ChartInputs(const std::string& calibration, const std::optional<OtherRun>& compare);
 
 // The run of --compare, counted by --other-start-km (the main run's start
 // kilometre when absent) and --other-down; none without --compare. Throws

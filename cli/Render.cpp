@@ -153,13 +153,7 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
-    std::vector<ReadFile> read;
-    if (request.Compare) read.push_back({request.Compare->Recording, "the recording"});
-    for (const std::string* calibration :
-         {&request.Calibration, request.Compare ? &request.Compare->Calibration : &request.Calibration}) {
-      if (!calibration->empty()) read.push_back({*calibration, std::string(kCalibrationFileName)});
-    }
-    RefuseToReplace(request.Output, read);
+    RefuseToReplace(request.Output, ChartInputs(request.Calibration, request.Compare));
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
