@@ -130,17 +130,7 @@ CompareRequest ParseCompareOptions(const std::vector<std::string_view>& args) {
     if (output->empty()) throw UsageError("--output needs a file name");
     request.Output = *output;
   }
-  if (const std::string* format = options.Value("--format")) {
-    if (*format == "csv") {
-      request.Format = EventFormat::Csv;
-    } else if (*format == "jsonl") {
-      request.Format = EventFormat::JsonLines;
-    } else {
-      throw UsageError("--format is csv or jsonl, not '" + *format + "'");
-    }
-  } else if (FormatOfOutputName("compare", request.Output, {"csv", "jsonl"}) == "jsonl") {
-    request.Format = EventFormat::JsonLines;
-  }
+  request.Format = TableFormatOption("compare", options, request.Output);
   request.Jobs = JobsOption(options);
   return request;
 }

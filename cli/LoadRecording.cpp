@@ -18,4 +18,17 @@ std::optional<Run> LoadOrReport(const std::string& path, int threads) {
   return std::nullopt;
 }
 
+bool ReadLimitsOrReport(const std::string& path, std::optional<SpeedLimits>& limits) {
+  if (path.empty()) return true;
+  try {
+    limits = ReadLimitsFile(path);
+    return true;
+  } catch (const Error& e) {
+    ReportError(path, e);
+  } catch (const std::bad_alloc&) {
+    ReportError(path, "Out of memory");
+  }
+  return false;
+}
+
 }  // namespace lenta::cli

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/Limits.h"
 #include "data/Loader.h"
 
 namespace lenta::cli {
@@ -10,5 +11,9 @@ namespace lenta::cli {
 // failure is reported on standard error as FILE:LINE: MESSAGE and gives
 // nothing; the command then exits 1.
 std::optional<Run> LoadOrReport(const std::string& path, int threads = 1);
+
+// Reads the limits file at `path` into `limits`, nothing for an empty path.
+// A failure is reported as LoadOrReport's and gives false.
+bool ReadLimitsOrReport(const std::string& path, std::optional<SpeedLimits>& limits);
 
 }  // namespace lenta::cli

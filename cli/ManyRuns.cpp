@@ -10,6 +10,7 @@
 
 #include "analysis/Limits.h"
 #include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
 #include "cli/Options.h"
 #include "cli/OutputFormat.h"
 #include "cli/Thresholds.h"
@@ -136,17 +137,7 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
     if (limits->empty()) throw UsageError("--limits needs a file name");
     request.Limits = *limits;
   }
-  if (const std::string* format = options.Value("--format")) {
-    if (*format == "csv") {
-      request.Format = EventFormat::Csv;
-    } else if (*format == "jsonl") {
-      request.Format = EventFormat::JsonLines;
-    } else {
-      throw UsageError("--format is csv or jsonl, not '" + *format + "'");
-    }
-  } else if (FormatOfOutputName(command, request.Output, {"csv", "jsonl"}) == "jsonl") {
-    request.Format = EventFormat::JsonLines;
-  }
+  request.Format = TableFormatOption(command, options, request.Output);
   const std::string start = StartKmOption(options);
   try {
     request.Km = KmCountingOf(start, !options.Has("--down"));
@@ -190,15 +181,7 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
   }
 
   std::optional<SpeedLimits> limits;
-  if (!request.Limits.empty()) {
-    try {
-      limits = ReadLimitsFile(request.Limits);
-    } catch (const Error& e) {
-      return ReportError(request.Limits, e);
-    } catch (const std::bad_alloc&) {
-      return ReportError(request.Limits, "Out of memory");
-    }
-  }
+  if (!ReadLimitsOrReport(request.Limits, limits)) return 1;
   CalibrationOption calibration(request.Calibration);
   if (!calibration.ReadOrReport()) return 1;
   const EventSettings settings{request.Thresholds, request.Km, limits ? &*limits : nullptr};

@@ -31,4 +31,13 @@ std::optional<std::string> FormatOfOutputName(std::string_view command, const st
                    std::string(command) + " (" + listed + "); name one with --format");
 }
 
+EventFormat TableFormatOption(std::string_view command, const Options& options, const std::string& output) {
+  if (const std::string* format = options.Value("--format")) {
+    if (*format == "csv") return EventFormat::Csv;
+    if (*format == "jsonl") return EventFormat::JsonLines;
+    throw UsageError("--format is csv or jsonl, not '" + *format + "'");
+  }
+  return FormatOfOutputName(command, output, {"csv", "jsonl"}) == "jsonl" ? EventFormat::JsonLines : EventFormat::Csv;
+}
+
 }  // namespace lenta::cli

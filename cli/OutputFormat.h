@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Options.h"
+#include "export/EventTable.h"
+
 namespace lenta::cli {
 
 // The extension of `output`, lowercased, when it is one of `formats`;
@@ -17,5 +20,10 @@ namespace lenta::cli {
 // Throws UsageError naming `command` for any other extension.
 std::optional<std::string> FormatOfOutputName(std::string_view command, const std::string& output,
                                               std::initializer_list<std::string_view> formats);
+
+// The format of a table command's output: --format csv or jsonl, else the
+// extension of `output` (CSV for standard output and a name without one).
+// Throws UsageError naming `command`.
+EventFormat TableFormatOption(std::string_view command, const Options& options, const std::string& output);
 
 }  // namespace lenta::cli

@@ -11,6 +11,7 @@
 #include "chart/View.h"
 #include "cli/CalibrationOption.h"
 #include "cli/ErrorReport.h"
+#include "cli/LoadRecording.h"
 #include "cli/OutputFormat.h"
 #include "cli/ReviewOption.h"
 #include "cli/Thresholds.h"
@@ -145,15 +146,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   }
 
   std::optional<SpeedLimits> limits;
-  if (!events.Limits.empty()) {
-    try {
-      limits = ReadLimitsFile(events.Limits);
-    } catch (const Error& e) {
-      return ReportError(events.Limits, e);
-    } catch (const std::bad_alloc&) {
-      return ReportError(events.Limits, "Out of memory");
-    }
-  }
+  if (!ReadLimitsOrReport(events.Limits, limits)) return 1;
 
   content.RecordingName = std::string(RecordingNameOf(path));
   content.LimitsFile = events.Limits;
