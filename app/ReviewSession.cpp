@@ -298,15 +298,20 @@ void ReviewSession::AskAndAddRemark(int32_t x) {
   if (text && !text->trimmed().isEmpty()) AddRemark(metres, *text);
 }
 
-bool ReviewSession::MayClose() {
+bool ReviewSession::MayClose() { return MaySaveFirst(QStringLiteral("Разбор изменён. Сохранить его перед закрытием?")); }
+
+bool ReviewSession::MayOpenAnother() {
+  return MaySaveFirst(QStringLiteral("Разбор изменён. Сохранить его перед открытием другой записи?"));
+}
+
+bool ReviewSession::MaySaveFirst(const QString& question) {
   if (!unsaved_) return true;
   int answer = 0;
   if (AskToSave) {
     answer = AskToSave();
   } else {
     QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                    QStringLiteral("Разбор изменён. Сохранить его перед закрытием?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+                    question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
     box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));

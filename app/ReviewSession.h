@@ -67,8 +67,9 @@ class ReviewSession final : public QObject {
   // A remark at the crosshair (or the chart's middle), its text asked for.
   void RemarkAtCrosshair();
   // Asks, when changes are not saved, whether to save them first; false
-  // when the closing is called off.
+  // when the closing, or the opening of another recording, is called off.
   bool MayClose();
+  bool MayOpenAnother();
 
   // Paints the remarks over a finished chart drawn at `offset` and `scale`:
   // a flag in the top band with the remark's number.
@@ -92,6 +93,8 @@ class ReviewSession final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // MayClose and MayOpenAnother, asking `question`.
+  bool MaySaveFirst(const QString& question);
   // A new review of the run just loaded; the one beside it is opened when
   // there is one.
   void StartForLoadedRun();

@@ -287,6 +287,8 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::OpenRecording(const QString& fileName) {
+  // The review's unsaved verdicts and remarks belong to the run shown.
+  if (Loading->Running() || (Reviewing != nullptr && !Reviewing->MayOpenAnother())) return;
   if (!Loading->Start(fileName)) return;
   PauseForLoad(true);
 }

@@ -14,6 +14,7 @@
 
 #include "FormFixture.h"
 #include "app/CalibrationWindow.h"
+#include "app/RunLoading.h"
 #include "data/Error.h"
 #include "export/ReviewFile.h"
 
@@ -153,6 +154,32 @@ TEST_F(FormTest, ClosingWithUnsavedChangesAsks) {
   answer = 0;
   EXPECT_TRUE(Form.close());
   EXPECT_EQ(asked, 3);
+}
+
+// Opening another recording would drop the review's unsaved changes: it
+// asks first, as closing does.
+TEST_F(FormTest, OpeningAnotherRecordingWithUnsavedChangesAsks) {
+  const QString first = WriteFile(QStringLiteral("first.txt"), SteadyRun(300, 20));
+  const QString second = WriteFile(QStringLiteral("second.txt"), SteadyRun(400, 20));
+  Open(first);
+  int asked = 0;
+  int answer = -1;
+  Form.Reviewing->AskToSave = [&] {
+    ++asked;
+    return answer;
+  };
+  Form.Reviewing->AddRemark(100, QStringLiteral("a"));
+  const std::shared_ptr<const lenta::Run> former = Form.CurrentRun;
+  Form.OpenRecording(second);  // called off: nothing starts
+  EXPECT_FALSE(Form.Loading->Running());
+  EXPECT_EQ(Form.CurrentRun, former);
+  EXPECT_TRUE(Form.Reviewing->Unsaved());
+  answer = 0;  // not saved: the other recording opens with a review of its own
+  Open(second);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Form.CurrentRun->SampleCount, 401);
+  EXPECT_FALSE(Form.Reviewing->Unsaved());
+  EXPECT_TRUE(Form.Reviewing->Current().Remarks.empty());
 }
 
 TEST_F(FormTest, TheReportIsWrittenFromTheWindow) {
