@@ -45,6 +45,33 @@ void CheckRangeOrder(const PrintRange& range, bool countUp) {
 
 }  // namespace
 
+void ReadPdfTape(std::string_view command, std::string_view outputHint, const Options& options, PdfTape& tape) {
+  const std::string name(command);
+  if (options.Positionals.size() != 1) throw UsageError(name + " needs exactly one recording");
+  const std::string* output = options.Value("--output");
+  if (!output || output->empty()) throw UsageError(name + " needs -o " + std::string(outputHint));
+  tape.Recording = options.Positionals[0];
+  tape.Output = *output;
+  if (const std::string* format = options.Value("--format")) {
+    if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
+  } else {
+    FormatOfOutputName(command, tape.Output, {"pdf"});
+  }
+  if (const std::string* mm = options.Value("--mm-per-km")) {
+    const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
+    if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
+      throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
+                       MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
+    }
+    tape.HundredthsPerKm = *hundredths;
+  }
+  if (const std::string* paper = options.Value("--paper")) {
+    const std::optional<PaperSize> named = PaperOfName(*paper);
+    if (!named) throw UsageError("--paper needs A4, A3 or LETTER, not '" + *paper + "'");
+    tape.Paper = *named;
+  }
+}
+
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   Options options = ParseOptions(args, {{"--output", "-o", true},
                                         {"--mm-per-km", "", true},
@@ -67,30 +94,8 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
     request.Help = true;
     return request;
   }
-  if (options.Positionals.size() != 1) throw UsageError("print needs exactly one recording");
-  const std::string* output = options.Value("--output");
-  if (!output || output->empty()) throw UsageError("print needs -o OUT.pdf");
-  request.Recording = options.Positionals[0];
-  request.Output = *output;
-  if (const std::string* format = options.Value("--format")) {
-    if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
-  } else {
-    FormatOfOutputName("print", request.Output, {"pdf"});
-  }
+  ReadPdfTape("print", "OUT.pdf", options, request);
   request.Jobs = JobsOption(options);
-  if (const std::string* mm = options.Value("--mm-per-km")) {
-    const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
-    if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
-      throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
-                       MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
-    }
-    request.HundredthsPerKm = *hundredths;
-  }
-  if (const std::string* paper = options.Value("--paper")) {
-    const std::optional<PaperSize> named = PaperOfName(*paper);
-    if (!named) throw UsageError("--paper needs A4, A3 or LETTER, not '" + *paper + "'");
-    request.Paper = *named;
-  }
   request.StartKm = StartKmOption(options);
   request.Portrait = options.Has("--portrait");
   request.CountDown = options.Has("--down");

@@ -6,17 +6,26 @@
 #include <vector>
 
 #include "cli/Compare.h"
+#include "cli/Options.h"
 #include "print/PrintLayout.h"
 
 namespace lenta::cli {
 
 // What `lenta-cli print` is asked to do.
-struct PrintRequest {
-  bool Help = false;
+// What print and report share of their command lines: the one recording,
+// the PDF written (-o, --format pdf), the scale and the paper.
+struct PdfTape {
   std::string Recording;
   std::string Output;
   int32_t HundredthsPerKm = kDefaultHundredthsPerKm;
   PaperSize Paper = kPapers[0];
+};
+// Reads them for `command`, whose -o names an `outputHint` ("OUT.pdf");
+// throws UsageError.
+void ReadPdfTape(std::string_view command, std::string_view outputHint, const Options& options, PdfTape& tape);
+
+struct PrintRequest : PdfTape {
+  bool Help = false;
   bool Portrait = false;
   std::string StartKm = "0";
   bool CountDown = false;

@@ -54,16 +54,7 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
     request.Help = true;
     return request;
   }
-  if (options.Positionals.size() != 1) throw UsageError("report needs exactly one recording");
-  const std::string* output = options.Value("--output");
-  if (!output || output->empty()) throw UsageError("report needs -o REPORT.pdf");
-  request.Recording = options.Positionals[0];
-  request.Output = *output;
-  if (const std::string* format = options.Value("--format")) {
-    if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
-  } else {
-    FormatOfOutputName("report", request.Output, {"pdf"});
-  }
+  ReadPdfTape("report", "REPORT.pdf", options, request);
   if (const std::string* review = options.Value("--review")) {
     if (review->empty()) throw UsageError("--review needs a file name");
     request.Review = *review;
@@ -74,19 +65,6 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
     throw UsageError("--limits needs a file name");
   }
   request.Jobs = JobsOption(options);
-  if (const std::string* mm = options.Value("--mm-per-km")) {
-    const std::optional<int32_t> hundredths = ReadHundredthsPerKm(*mm);
-    if (!hundredths || *hundredths < kMinHundredthsPerKm || *hundredths > kMaxHundredthsPerKm) {
-      throw UsageError("--mm-per-km needs millimetres from " + MmPerKmText(kMinHundredthsPerKm) + " to " +
-                       MmPerKmText(kMaxHundredthsPerKm) + " with at most two decimals, not '" + *mm + "'");
-    }
-    request.HundredthsPerKm = *hundredths;
-  }
-  if (const std::string* paper = options.Value("--paper")) {
-    const std::optional<PaperSize> named = PaperOfName(*paper);
-    if (!named) throw UsageError("--paper needs A4, A3 or LETTER, not '" + *paper + "'");
-    request.Paper = *named;
-  }
   request.RealTape = options.Has("--real-tape");
   request.Calibration = CalibrationPathOption(options);
   // The start kilometre and the thresholds are checked here, before any file is read.

@@ -5,18 +5,15 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "cli/Print.h"
 #include "print/PrintLayout.h"
 
 namespace lenta::cli {
 
 // What `lenta-cli report` is asked to do.
-struct ReportRequest {
+struct ReportRequest : PdfTape {
   bool Help = false;
-  std::string Recording;
-  std::string Output;
   std::string Review;  // --review, else the review beside the recording when there is one
-  int32_t HundredthsPerKm = kDefaultHundredthsPerKm;
-  PaperSize Paper = kPapers[0];
   bool RealTape = false;
   std::string Calibration;  // --calibration, empty without it
   int Jobs = 1;  // threads of the load
