@@ -124,9 +124,11 @@ py::buffer_info BytesOf(py::handle data, const std::string& what) {
     if (!e.matches(PyExc_BufferError)) throw;
     throw py::type_error(what + " needs bytes in one piece: " + std::string(py::str(e.value())));
   }
-  if (info.ndim > 1 || info.itemsize != 1) {
-    throw py::type_error(what + " needs bytes, not " + std::to_string(info.ndim) + "-dimensional items of " +
-                         std::to_string(info.itemsize) + " bytes");
+  if (info.ndim > 1) {
+    throw py::type_error(what + " needs bytes, not a " + std::to_string(info.ndim) + "-dimensional buffer");
+  }
+  if (info.itemsize != 1) {
+    throw py::type_error(what + " needs bytes, not items of " + std::to_string(info.itemsize) + " bytes");
   }
   if (PyBuffer_IsContiguous(info.view(), 'C') == 0) {
     throw py::type_error(what + " needs bytes in one piece, not a strided view; bytes(view) copies it");
@@ -140,7 +142,9 @@ py::iterable PathListOf(const py::object& paths, const std::string& what) {
   if (IsPath(paths)) {
     throw py::type_error(what + " needs a list of paths, not one " + TypeName(paths) + "; put it in a list: [path]");
   }
-  if (!py::isinstance<py::iterable>(paths)) throw py::type_error(what + " needs a list of paths, not " + TypeName(paths));
+  if (!py::isinstance<py::iterable>(paths)) {
+    throw py::type_error(what + " needs a list of paths, not " + TypeName(paths));
+  }
   return py::reinterpret_borrow<py::iterable>(paths);
 }
 
@@ -184,7 +188,8 @@ py::dict SampleColumns(const PyRun& self, const py::object& calibration) {
   columns["minutes"] = SampleColumn<uint16_t>(self, offsetof(TSample, Minutes));
   columns["seconds"] = SampleColumn<uint16_t>(self, offsetof(TSample, Seconds));
   // With a calibration, the true kilometre of each sample, as export's km.
-  if (const std::shared_ptr<const Calibration> trueKm = TrueKmOf(CalibrationArg(calibration, "calibration"), *self.Run, true)) {
+  const BatchCalibration given = CalibrationArg(calibration, "calibration");
+  if (const std::shared_ptr<const Calibration> trueKm = TrueKmOf(given, *self.Run, true)) {
     const std::span<const TSample> samples = StoredSamples(*self.Run);
     py::array_t<double> km(static_cast<py::ssize_t>(samples.size()));
     double* out = km.mutable_data();
@@ -309,7 +314,9 @@ CalibrationEntry CalibrationPointOf(py::handle item, const std::string& at) {
     const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(place.ptr()));
     if (!index) throw py::error_already_set();
     const long long sample = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0) throw py::value_error(at + ": the sample number " + std::string(py::str(place)) + " is out of range");
+    if (overflow != 0) {
+      throw py::value_error(at + ": the sample number " + std::string(py::str(place)) + " is out of range");
+    }
     entry.Kind = PlaceKind::Sample;
     entry.Sample = sample;
   } else if (py::isinstance<py::str>(place)) {
@@ -383,21 +390,25 @@ std::shared_ptr<const Calibration> TrueKmOf(const BatchCalibration& calibration,
 
 // --- Options as lenta-cli reads them ------------------------------------
 
-// A start kilometre: a str as written, a number as Python writes it.
-std::string KmText(const py::object& start) {
+// A start kilometre: a str as written, a number as Python writes it;
+// `what` names the argument.
+std::string KmText(const py::object& start, const std::string& what = "start_km") {
+  if (!py::isinstance<py::str>(start) && !RealOf(start)) {
+    throw py::type_error(what + " needs a number or a str, not " + TypeName(start));
+  }
   std::string text = py::isinstance<py::str>(start) ? start.cast<std::string>()
                      : py::isinstance<py::int_>(start) ? py::str(start).cast<std::string>()
                                                        : py::repr(py::float_(start)).cast<std::string>();
-  if (!IsRealNumber(text)) throw py::value_error("start_km needs a number, not '" + text + "'");
+  if (!IsRealNumber(text)) throw py::value_error(what + " needs a number, not '" + text + "'");
   return text;
 }
 
-KmCounting KmOf(const py::object& start, bool down) {
-  const std::string text = KmText(start);
+KmCounting KmOf(const py::object& start, bool down, const std::string& what = "start_km") {
+  const std::string text = KmText(start, what);
   try {
     return KmCountingOf(text, !down);
   } catch (const Error& e) {
-    throw py::value_error("start_km " + text + ": " + e.Message());
+    throw py::value_error(what + " " + text + ": " + e.Message());
   }
 }
 
@@ -673,9 +684,11 @@ py::dict Compare(const PyRun& main, const PyRun& other, const py::object& startK
   if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step needs a positive number of kilometres");
   CompareSettings settings;
   settings.Main = KmOf(startKm, down);
-  settings.Other = KmOf(otherStartKm.is_none() ? startKm : otherStartKm, otherDown);
+  settings.Other =
+      otherStartKm.is_none() ? KmOf(startKm, otherDown) : KmOf(otherStartKm, otherDown, "other_start_km");
   settings.Main.TrueKm = TrueKmOf(CalibrationArg(calibration, "calibration"), *main.Run, settings.Main.CountUp);
-  settings.Other.TrueKm = TrueKmOf(CalibrationArg(otherCalibration, "other_calibration"), *other.Run, settings.Other.CountUp);
+  settings.Other.TrueKm =
+      TrueKmOf(CalibrationArg(otherCalibration, "other_calibration"), *other.Run, settings.Other.CountUp);
   settings.StepKm = step;
   std::vector<CompareRow> rows;
   {
