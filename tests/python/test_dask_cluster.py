@@ -258,7 +258,7 @@ def test_the_command_names_them_and_fails(cluster_without_lenta, tmp_path):
     done = subprocess.run([sys.executable, "-m", "lenta.dask", "events", "--scheduler", address, EXAMPLE,
                            "-o", str(output)], capture_output=True, env=MODULE_ENV, timeout=REFUSAL_TIMEOUT, check=False)
     stderr = done.stderr.decode()
-    assert done.returncode == 1 and stderr.startswith("python3 -m lenta.dask: lenta cannot be imported on the workers")
+    assert done.returncode == 1 and stderr.startswith("python3 -m lenta.dask: lenta cannot be imported on 1 of 2 workers")
     assert "(worker-1)" in stderr and "Traceback" not in stderr and not output.exists()
 
 

@@ -113,8 +113,8 @@ def _check_workers(client):
     listed = ", ".join(address if names.get(address) in (None, address) else f"{address} ({names[address]})"
                        for address in failing)
     reasons = "; ".join(sorted(set(failing.values())))
-    raise WorkerImportError(f"lenta cannot be imported on the workers {listed}: {reasons}. Every worker needs "
-                            "the module (the python3-lenta package).", failing)
+    raise WorkerImportError(f"lenta cannot be imported on {len(failing)} of {len(answers)} workers, {listed}: "
+                            f"{reasons}. Every worker needs the module (the python3-lenta package).", failing)
 
 
 def _cluster_client(client):
