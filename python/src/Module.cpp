@@ -88,12 +88,65 @@ void RaiseError(const Error& error) {
   PyErr_SetObject(errorType, exception.ptr());
 }
 
-// A path as the system takes it (str, bytes or os.PathLike), and as a str
-// for the rows and messages.
-std::string NativePath(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
+
+// A path as the system takes it: a str, bytes or an os.PathLike.
+bool IsPath(py::handle value) {
+  return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value) || py::hasattr(value, "__fspath__");
 }
-py::str PathName(py::handle path) { return py::module_::import("os").attr("fsdecode")(path); }
+
+// A path argument, as the system takes it and as a str for the rows and
+// messages; `what` names the argument when it is none. A NUL inside is
+// refused, since the file opened would be the name cut short before it.
+struct PathArg {
+  std::string Native;
+  py::str Name;
+};
+
+PathArg PathOf(py::handle path, const std::string& what) {
+  if (!IsPath(path)) throw py::type_error(what + " needs a path (str, bytes or os.PathLike), not " + TypeName(path));
+  const py::module_ os = py::module_::import("os");
+  PathArg arg{os.attr("fsencode")(path).cast<std::string>(), os.attr("fsdecode")(path)};
+  if (arg.Native.find('\0') != std::string::npos) throw py::value_error(what + " has a NUL character in it");
+  return arg;
+}
+
+// The bytes of a buffer the module reads: one-dimensional, bytes for
+// items, and in one piece (bytes, a bytearray, a contiguous memoryview).
+// A strided view is refused: its bytes do not lie one after another from
+// its first address, and reading them as if they did reads outside it.
+py::buffer_info BytesOf(py::handle data, const std::string& what) {
+  if (!PyObject_CheckBuffer(data.ptr())) throw py::type_error(what + " needs bytes, not " + TypeName(data));
+  py::buffer_info info;
+  try {
+    info = py::reinterpret_borrow<py::buffer>(data).request();
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_BufferError)) throw;
+    throw py::type_error(what + " needs bytes in one piece: " + std::string(py::str(e.value())));
+  }
+  if (info.ndim > 1) {
+    throw py::type_error(what + " needs bytes, not a " + std::to_string(info.ndim) + "-dimensional buffer");
+  }
+  if (info.itemsize != 1) {
+    throw py::type_error(what + " needs bytes, not items of " + std::to_string(info.itemsize) + " bytes");
+  }
+  if (PyBuffer_IsContiguous(info.view(), 'C') == 0) {
+    throw py::type_error(what + " needs bytes in one piece, not a strided view; bytes(view) copies it");
+  }
+  return info;
+}
+
+// The argument of a list of paths, refused when it is one path itself
+// (a str would be read a letter a path).
+py::iterable PathListOf(const py::object& paths, const std::string& what) {
+  if (IsPath(paths)) {
+    throw py::type_error(what + " needs a list of paths, not one " + TypeName(paths) + "; put it in a list: [path]");
+  }
+  if (!py::isinstance<py::iterable>(paths)) {
+    throw py::type_error(what + " needs a list of paths, not " + TypeName(paths));
+  }
+  return py::reinterpret_borrow<py::iterable>(paths);
+}
 
 // --- The run ----------------------------------------------------------
 
@@ -122,7 +175,7 @@ py::array SampleColumn(const PyRun& self, std::size_t offset) {
   return column;
 }
 
-BatchCalibration CalibrationArg(const py::object& calibration);
+BatchCalibration CalibrationArg(const py::object& calibration, const std::string& what);
 std::shared_ptr<const Calibration> TrueKmOf(const BatchCalibration& calibration, const Run& run, bool countUp);
 
 py::dict SampleColumns(const PyRun& self, const py::object& calibration) {
@@ -135,7 +188,8 @@ py::dict SampleColumns(const PyRun& self, const py::object& calibration) {
   columns["minutes"] = SampleColumn<uint16_t>(self, offsetof(TSample, Minutes));
   columns["seconds"] = SampleColumn<uint16_t>(self, offsetof(TSample, Seconds));
   // With a calibration, the true kilometre of each sample, as export's km.
-  if (const std::shared_ptr<const Calibration> trueKm = TrueKmOf(CalibrationArg(calibration), *self.Run, true)) {
+  const BatchCalibration given = CalibrationArg(calibration, "calibration");
+  if (const std::shared_ptr<const Calibration> trueKm = TrueKmOf(given, *self.Run, true)) {
     const std::span<const TSample> samples = StoredSamples(*self.Run);
     py::array_t<double> km(static_cast<py::ssize_t>(samples.size()));
     double* out = km.mutable_data();
@@ -147,8 +201,9 @@ py::dict SampleColumns(const PyRun& self, const py::object& calibration) {
 
 PyRun Load(const py::object& path, int jobs) {
   const int threads = LoadThreads(jobs);
-  const Recording recording{NativePath(path), std::nullopt};
-  const py::str name = PathName(path);
+  const PathArg file = PathOf(path, "path");
+  const Recording recording{file.Native, std::nullopt};
+  const py::str& name = file.Name;
   SharedRun run;
   try {
     py::gil_scoped_release unlocked;
@@ -159,13 +214,12 @@ PyRun Load(const py::object& path, int jobs) {
   return {std::move(run), name};
 }
 
-PyRun Loads(const py::buffer& data, const py::object& name, int jobs) {
+PyRun Loads(const py::object& data, const py::object& name, int jobs) {
   const int threads = LoadThreads(jobs);
-  const py::buffer_info bytes = data.request();
-  if (bytes.ndim > 1 || bytes.itemsize != 1) throw py::type_error("loads needs bytes");
+  const py::buffer_info bytes = BytesOf(data, "data");
   const Recording recording{std::string(), std::string_view(static_cast<const char*>(bytes.ptr),
                                                             static_cast<std::size_t>(bytes.size))};
-  const py::object shown = name.is_none() ? name : py::object(PathName(name));
+  const py::object shown = name.is_none() ? name : py::object(PathOf(name, "name").Name);
   SharedRun run;
   try {
     py::gil_scoped_release unlocked;
@@ -193,77 +247,132 @@ PyLimits ParseLimitsText(std::string text, py::object name) {
   }
 }
 
-PyLimits ReadLimits(const py::object& path) {
-  const std::string native = NativePath(path);
-  const py::str name = PathName(path);
+PyLimits ReadLimitsFile(const py::object& path, const std::string& what) {
+  const PathArg file = PathOf(path, what);
+  const py::str& name = file.Name;
   std::string text;
   try {
     py::gil_scoped_release unlocked;
-    text = ReadSmallFile(native, kLimitsFileBytes);
+    text = ReadSmallFile(file.Native, kLimitsFileBytes);
   } catch (const Error& e) {
     ThrowLoadFailure(name, e);
   }
   return ParseLimitsText(std::move(text), name);
 }
 
+PyLimits ReadLimits(const py::object& path) { return ReadLimitsFile(path, "path"); }
+
 // None, a Limits, or the path of a limits file.
 std::shared_ptr<const SpeedLimits> LimitsOf(const py::object& limits) {
   if (limits.is_none()) return nullptr;
   if (py::isinstance<PyLimits>(limits)) return limits.cast<const PyLimits&>().Table;
-  return ReadLimits(limits).Table;
+  if (!IsPath(limits)) {
+    throw py::type_error("limits needs a lenta.Limits or the path of a limits file (str, bytes or os.PathLike), not " +
+                         TypeName(limits));
+  }
+  return ReadLimitsFile(limits, "limits").Table;
 }
 
 // --- Calibrations -------------------------------------------------------
 
+// True and False, Python's and numpy's, which are no numbers here.
+bool IsTruthValue(py::handle value) {
+  return PyBool_Check(value.ptr()) || py::isinstance(value, py::module_::import("numpy").attr("bool_"));
+}
+
+// A real number of a calibration point (a float, an int, numpy's); none
+// for anything else.
+std::optional<double> RealOf(py::handle value) {
+  if (IsTruthValue(value) || py::isinstance<py::str>(value)) return std::nullopt;
+  const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
+  if (number == nullptr || (number->nb_float == nullptr && number->nb_index == nullptr)) return std::nullopt;
+  const double real = PyFloat_AsDouble(value.ptr());
+  if (real == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return real;
+}
+
+// One (place, km) pair; `at` names it in the errors ("calibration[2]").
+CalibrationEntry CalibrationPointOf(py::handle item, const std::string& at) {
+  if (IsPath(item) || !PySequence_Check(item.ptr())) {
+    throw py::type_error(at + " needs a (place, km) pair, not " + TypeName(item));
+  }
+  const py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+  if (pair.size() != 2) {
+    throw py::value_error(at + " needs a (place, km) pair, not " + std::to_string(pair.size()) + " items");
+  }
+  CalibrationEntry entry;
+  const py::object place = pair[0];
+  if (IsTruthValue(place)) {
+    throw py::type_error(at + ": a place is a sample number (int), a time of day \"HH:MM:SS\" (str) or a "
+                         "recorded distance in metres (float), not " + TypeName(place));
+  }
+  if (PyIndex_Check(place.ptr())) {
+    int overflow = 0;
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(place.ptr()));
+    if (!index) throw py::error_already_set();
+    const long long sample = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0) {
+      throw py::value_error(at + ": the sample number " + std::string(py::str(place)) + " is out of range");
+    }
+    entry.Kind = PlaceKind::Sample;
+    entry.Sample = sample;
+  } else if (py::isinstance<py::str>(place)) {
+    const std::string text = place.cast<std::string>();
+    const std::optional<int32_t> seconds = ReadTimeOfDay(text);
+    if (!seconds || std::count(text.begin(), text.end(), ':') != 2) {
+      throw py::value_error(at + ": a calibration time needs HH:MM:SS, not '" + text + "'");
+    }
+    entry.Kind = PlaceKind::Time;
+    entry.SecondsOfDay = *seconds;
+  } else if (const std::optional<double> metres = RealOf(place)) {
+    entry.Kind = PlaceKind::Distance;
+    entry.Metres = *metres;
+  } else {
+    throw py::type_error(at + ": a place is a sample number (int), a time of day \"HH:MM:SS\" (str) or a "
+                         "recorded distance in metres (float), not " + TypeName(place));
+  }
+  const py::object km = pair[1];
+  const std::optional<double> trueKm = RealOf(km);
+  if (!trueKm) throw py::type_error(at + ": the km needs a number, not " + TypeName(km));
+  entry.Km = *trueKm;
+  if (!std::isfinite(static_cast<double>(entry.Km)) || !std::isfinite(static_cast<double>(entry.Metres))) {
+    throw py::value_error(at + ": a calibration point needs finite numbers");
+  }
+  return entry;
+}
+
 // None; the path of a calibration file; or (place, km) pairs, a place an int
 // (a sample number), a str "HH:MM:SS" (a time of day) or a float (a
-// recorded distance in metres).
-BatchCalibration CalibrationArg(const py::object& calibration) {
+// recorded distance in metres). `what` names the argument.
+BatchCalibration CalibrationArg(const py::object& calibration, const std::string& what) {
   BatchCalibration out;
   if (calibration.is_none()) return out;
-  if (py::isinstance<py::str>(calibration) || py::hasattr(calibration, "__fspath__")) {
-    const std::string native = NativePath(calibration);
-    const py::str name = PathName(calibration);
+  if (IsPath(calibration)) {
+    const PathArg file = PathOf(calibration, what);
     try {
       py::gil_scoped_release unlocked;
-      out.Table = std::make_shared<const CalibrationTable>(ReadCalibrationFile(native));
+      out.Table = std::make_shared<const CalibrationTable>(ReadCalibrationFile(file.Native));
     } catch (const Error& e) {
-      ThrowLoadFailure(name, e);
+      ThrowLoadFailure(file.Name, e);
     }
-    out.Name = name.cast<std::string>();
+    out.Name = file.Name.cast<std::string>();
     return out;
   }
+  if (!py::isinstance<py::iterable>(calibration)) {
+    throw py::type_error(what + " needs the path of a calibration file or (place, km) pairs, not " +
+                         TypeName(calibration));
+  }
   CalibrationTable table;
-  for (const py::handle item : py::iterable(calibration)) {
-    const py::tuple pair = py::reinterpret_borrow<py::object>(item).cast<py::tuple>();
-    if (pair.size() != 2) throw py::value_error("calibration needs (place, km) pairs");
-    CalibrationEntry entry;
-    const py::handle place = pair[0];
-    if (py::isinstance<py::bool_>(place)) throw py::type_error("a calibration place is an int, a str or a float");
-    if (py::isinstance<py::int_>(place)) {
-      entry.Kind = PlaceKind::Sample;
-      entry.Sample = place.cast<int64_t>();
-    } else if (py::isinstance<py::str>(place)) {
-      const std::string text = place.cast<std::string>();
-      const std::optional<int32_t> seconds = ReadTimeOfDay(text);
-      if (!seconds || std::count(text.begin(), text.end(), ':') != 2) {
-        throw py::value_error("a calibration time needs HH:MM:SS, not '" + text + "'");
-      }
-      entry.Kind = PlaceKind::Time;
-      entry.SecondsOfDay = *seconds;
-    } else {
-      entry.Kind = PlaceKind::Distance;
-      entry.Metres = place.cast<double>();
-    }
-    entry.Km = pair[1].cast<double>();
-    if (!std::isfinite(static_cast<double>(entry.Km)) || !std::isfinite(static_cast<double>(entry.Metres))) {
-      throw py::value_error("a calibration point needs finite numbers");
-    }
+  for (const py::handle item : py::reinterpret_borrow<py::iterable>(calibration)) {
+    const CalibrationEntry entry = CalibrationPointOf(item, what + "[" + std::to_string(table.Entries.size()) + "]");
     if (table.Entries.empty()) table.Kind = entry.Kind;
     table.Entries.push_back(entry);
   }
   out.Table = std::make_shared<const CalibrationTable>(std::move(table));
-  out.Name = "calibration";
+  out.Name = what;
   return out;
 }
 
@@ -281,21 +390,25 @@ std::shared_ptr<const Calibration> TrueKmOf(const BatchCalibration& calibration,
 
 // --- Options as lenta-cli reads them ------------------------------------
 
-// A start kilometre: a str as written, a number as Python writes it.
-std::string KmText(const py::object& start) {
+// A start kilometre: a str as written, a number as Python writes it;
+// `what` names the argument.
+std::string KmText(const py::object& start, const std::string& what = "start_km") {
+  if (!py::isinstance<py::str>(start) && !RealOf(start)) {
+    throw py::type_error(what + " needs a number or a str, not " + TypeName(start));
+  }
   std::string text = py::isinstance<py::str>(start) ? start.cast<std::string>()
                      : py::isinstance<py::int_>(start) ? py::str(start).cast<std::string>()
                                                        : py::repr(py::float_(start)).cast<std::string>();
-  if (!IsRealNumber(text)) throw py::value_error("start_km needs a number, not '" + text + "'");
+  if (!IsRealNumber(text)) throw py::value_error(what + " needs a number, not '" + text + "'");
   return text;
 }
 
-KmCounting KmOf(const py::object& start, bool down) {
-  const std::string text = KmText(start);
+KmCounting KmOf(const py::object& start, bool down, const std::string& what = "start_km") {
+  const std::string text = KmText(start, what);
   try {
     return KmCountingOf(text, !down);
   } catch (const Error& e) {
-    throw py::value_error("start_km " + text + ": " + e.Message());
+    throw py::value_error(what + " " + text + ": " + e.Message());
   }
 }
 
@@ -333,7 +446,7 @@ EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t 
   options.Settings.Km = KmOf(startKm, down);
   options.Limits = LimitsOf(limits);
   options.Settings.Limits = options.Limits.get();
-  options.Calibration = CalibrationArg(calibration);
+  options.Calibration = CalibrationArg(calibration, "calibration");
   return options;
 }
 
@@ -398,7 +511,7 @@ py::array Render(const PyRun& self, int32_t scale, const py::object& startKm, bo
                  int32_t gridShift, std::pair<int32_t, int32_t> size, bool whole, const py::object& calibration) {
   ViewRequest request;
   RenderSettings& settings = request.Settings;
-  settings.TrueKm = TrueKmOf(CalibrationArg(calibration), *self.Run, !down);
+  settings.TrueKm = TrueKmOf(CalibrationArg(calibration, "calibration"), *self.Run, !down);
   settings.Scale = scale;
   settings.StartKm = KmText(startKm);
   settings.CountDown = down;
@@ -438,19 +551,22 @@ struct Batch {
   std::vector<py::buffer_info> Held;
 };
 
-Batch BatchOf(const py::iterable& paths, const py::object& data, int jobs) {
+Batch BatchOf(const py::object& paths, const py::object& data, int jobs) {
   if (jobs < 0 || jobs > kMostJobs) throw py::value_error("jobs needs a number from 0 to " + std::to_string(kMostJobs));
   Batch batch;
-  for (const py::handle path : paths) {
-    batch.Names.push_back(PathName(path));
-    batch.Recordings.push_back({NativePath(path), std::nullopt});
+  for (const py::handle path : PathListOf(paths, "paths")) {
+    PathArg file = PathOf(path, "paths[" + std::to_string(batch.Names.size()) + "]");
+    batch.Names.push_back(std::move(file.Name));
+    batch.Recordings.push_back({std::move(file.Native), std::nullopt});
   }
   if (data.is_none()) return batch;
+  if (PyObject_CheckBuffer(data.ptr()) || py::isinstance<py::str>(data) || !py::isinstance<py::iterable>(data)) {
+    throw py::type_error("data needs a list of bytes, one for each path, not " + TypeName(data));
+  }
   std::size_t i = 0;
-  for (const py::handle bytes : py::iterable(data)) {
+  for (const py::handle bytes : py::reinterpret_borrow<py::iterable>(data)) {
     if (i == batch.Recordings.size()) throw py::value_error("data has more items than paths");
-    py::buffer_info info = py::reinterpret_borrow<py::buffer>(bytes).request();
-    if (info.ndim > 1 || info.itemsize != 1) throw py::type_error("data needs bytes");
+    py::buffer_info info = BytesOf(bytes, "data[" + std::to_string(i) + "]");
     batch.Recordings[i++].Bytes = std::string_view(static_cast<const char*>(info.ptr), static_cast<std::size_t>(info.size));
     batch.Held.push_back(std::move(info));
   }
@@ -467,7 +583,7 @@ py::dict FailedColumns(const Batch& batch, const std::vector<Outcome<Result>>& o
   return ErrorColumns(failed);
 }
 
-py::tuple EventsMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
+py::tuple EventsMany(const py::object& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
                      double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
                      const py::object& calibration, const py::object& data) {
   const EventOptions options =
@@ -512,7 +628,7 @@ py::tuple TableOf(const Batch& batch, int jobs, std::string_view header,
   return py::make_tuple(py::bytes(text), FailedColumns(batch, outcomes));
 }
 
-py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
+py::tuple EventsTable(const py::object& paths, const std::string& format, bool header, int jobs,
                       const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
                       int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
                       const py::object& calibration, const py::object& data) {
@@ -525,7 +641,7 @@ py::tuple EventsTable(const py::iterable& paths, const std::string& format, bool
   });
 }
 
-py::tuple SummaryMany(const py::iterable& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
+py::tuple SummaryMany(const py::object& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
                       double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm,
                       bool down, const py::object& calibration, const py::object& data) {
   const EventOptions options =
@@ -545,7 +661,7 @@ py::tuple SummaryMany(const py::iterable& paths, int jobs, const py::object& lim
   return py::make_tuple(SummaryColumns(rows), FailedColumns(batch, outcomes));
 }
 
-py::tuple SummaryTable(const py::iterable& paths, const std::string& format, bool header, int jobs,
+py::tuple SummaryTable(const py::object& paths, const std::string& format, bool header, int jobs,
                        const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
                        int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
                        const py::object& calibration, const py::object& data) {
@@ -568,9 +684,11 @@ py::dict Compare(const PyRun& main, const PyRun& other, const py::object& startK
   if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step needs a positive number of kilometres");
   CompareSettings settings;
   settings.Main = KmOf(startKm, down);
-  settings.Other = KmOf(otherStartKm.is_none() ? startKm : otherStartKm, otherDown);
-  settings.Main.TrueKm = TrueKmOf(CalibrationArg(calibration), *main.Run, settings.Main.CountUp);
-  settings.Other.TrueKm = TrueKmOf(CalibrationArg(otherCalibration), *other.Run, settings.Other.CountUp);
+  settings.Other =
+      otherStartKm.is_none() ? KmOf(startKm, otherDown) : KmOf(otherStartKm, otherDown, "other_start_km");
+  settings.Main.TrueKm = TrueKmOf(CalibrationArg(calibration, "calibration"), *main.Run, settings.Main.CountUp);
+  settings.Other.TrueKm =
+      TrueKmOf(CalibrationArg(otherCalibration, "other_calibration"), *other.Run, settings.Other.CountUp);
   settings.StepKm = step;
   std::vector<CompareRow> rows;
   {
@@ -661,7 +779,11 @@ PYBIND11_MODULE(_lenta, m) {
       });
 
   py::class_<PyLimits>(m, "Limits", "A table of speed limits along the line.")
-      .def(py::init([](const py::bytes& text, py::object name) { return ParseLimitsText(text, std::move(name)); }),
+      .def(py::init([](const py::object& text, py::object name) {
+             const py::buffer_info bytes = BytesOf(text, "text");
+             return ParseLimitsText(std::string(static_cast<const char*>(bytes.ptr), static_cast<std::size_t>(bytes.size)),
+                                    std::move(name));
+           }),
            py::arg("text"), py::arg("name") = py::none())
       .def_property_readonly("name", [](const PyLimits& self) { return self.Name; })
       .def("__len__", [](const PyLimits& self) { return self.Table->RowCount(); })

@@ -2,9 +2,11 @@
 processes on 127.0.0.1, each on a port the system chooses, started as
 separate programs and stopped whatever happens. 1,000 generated runs go
 through lenta.dask and through `python3 -m lenta.dask events`, and both
-give what lenta-cli events gives for the same files."""
+give what lenta-cli events gives for the same files. On a second cluster
+one worker cannot import lenta, and each call names it at once."""
 
 import atexit
+import contextlib
 import ctypes
 import json
 import os
@@ -13,10 +15,12 @@ import subprocess
 import sys
 import time
 
+import threading
+
 import pytest
 
 import lenta
-from conftest import LIMITS, cli, csv_rows, event_texts, generate, summary_texts
+from conftest import EXAMPLE, LIMITS, cli, csv_rows, event_texts, generate, summary_texts
 
 dask = pytest.importorskip("dask")
 distributed = pytest.importorskip("distributed")
@@ -27,8 +31,14 @@ BATCH = 250
 START_TIMEOUT = 60
 # The longest a step of the cluster may take before the test fails.
 WORK_TIMEOUT = 240
+# The longest a call may take to name the workers without lenta: they are
+# asked first, which takes milliseconds.
+REFUSAL_TIMEOUT = 30
 # The workers import the module this test imports.
 MODULE_PATH = os.path.dirname(os.path.dirname(os.path.abspath(lenta.__file__)))
+MODULE_ENV = dict(os.environ, PYTHONPATH=os.pathsep.join([MODULE_PATH, os.environ.get("PYTHONPATH", "")]))
+# A worker's environment without the module: the Python path left out.
+NO_MODULE_ENV = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
 
 
 def _die_with_parent():
@@ -44,9 +54,9 @@ class Cluster:
         self.processes = []
         atexit.register(self.stop)
 
-    def start(self, name, *args):
+    def start(self, name, *args, env=None):
         log = open(self.folder / f"{name}.log", "wb")
-        env = dict(os.environ, PYTHONPATH=os.pathsep.join([MODULE_PATH, os.environ.get("PYTHONPATH", "")]))
+        env = env or MODULE_ENV
         process = subprocess.Popen([sys.executable, "-m", *args], stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT, cwd=self.folder, env=env, start_new_session=True,
                                    preexec_fn=_die_with_parent)
@@ -72,10 +82,10 @@ class Cluster:
         self.processes.clear()
 
 
-@pytest.fixture(scope="module")
-def cluster(tmp_path_factory):
-    """(scheduler address, client) of a running cluster with two workers."""
-    folder = tmp_path_factory.mktemp("cluster")
+@contextlib.contextmanager
+def running_cluster(folder, workers):
+    """(scheduler address, client) of a running cluster, a worker process
+    for each (name, environment) of `workers`; all stopped on leaving."""
     scheduler_file = folder / "scheduler.json"
     processes = Cluster(folder)
     client = None
@@ -90,19 +100,27 @@ def cluster(tmp_path_factory):
         time.sleep(0.2)  # the file is written whole once it has text; let it finish
         address = json.loads(scheduler_file.read_text())["address"]
         assert address.startswith("tcp://127.0.0.1:"), address
-        for i in range(2):
-            processes.start(f"worker-{i}", "distributed.cli.dask_worker", "--scheduler-file", str(scheduler_file),
+        for name, env in workers:
+            processes.start(name, "distributed.cli.dask_worker", "--scheduler-file", str(scheduler_file),
                             "--host", "127.0.0.1", "--nthreads", "1", "--no-nanny", "--no-dashboard",
                             "--dashboard-address", "127.0.0.1:0",
-                            "--name", f"worker-{i}", "--local-directory", str(folder / f"worker-{i}"),
-                            "--memory-limit", "0")
+                            "--name", name, "--local-directory", str(folder / name),
+                            "--memory-limit", "0", env=env)
         client = distributed.Client(address, timeout=START_TIMEOUT)
-        client.wait_for_workers(2, timeout=START_TIMEOUT)
+        client.wait_for_workers(len(workers), timeout=START_TIMEOUT)
         yield address, client
     finally:
         if client is not None:
             client.close()
         processes.stop()
+
+
+@pytest.fixture(scope="module")
+def cluster(tmp_path_factory):
+    """(scheduler address, client) of a running cluster with two workers."""
+    with running_cluster(tmp_path_factory.mktemp("cluster"),
+                         [("worker-0", MODULE_ENV), ("worker-1", MODULE_ENV)]) as running:
+        yield running
 
 
 @pytest.fixture(scope="module")
@@ -172,3 +190,83 @@ def test_the_command_writes_what_lenta_cli_writes(cluster, runs, tmp_path, comma
     assert done.stderr.decode() == stderr
     assert (done.returncode, status) == (1, 1)
     assert output.read_bytes() == stdout
+
+
+@pytest.fixture(scope="module")
+def cluster_without_lenta(tmp_path_factory):
+    """(address, client) of a cluster whose worker-1 cannot import lenta."""
+    probe = subprocess.run([sys.executable, "-c", "import lenta"], env=NO_MODULE_ENV, cwd=tmp_path_factory.getbasetemp(),
+                           capture_output=True, check=False)
+    if probe.returncode == 0:
+        pytest.skip("lenta is installed for every Python here: no worker can be without it")
+    with running_cluster(tmp_path_factory.mktemp("cluster-without-lenta"),
+                         [("worker-0", MODULE_ENV), ("worker-1", NO_MODULE_ENV)]) as running:
+        yield running
+
+
+def within(seconds, call):
+    """What `call` returns or raises, failing the test when it takes longer
+    than `seconds` (the thread is left to end with the cluster)."""
+    outcome = {}
+
+    def run():
+        try:
+            outcome["value"] = call()
+        except BaseException as e:  # noqa: BLE001 (handed to the test)
+            outcome["error"] = e
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(seconds)
+    assert not thread.is_alive(), f"no answer in {seconds} s"
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+def default_client_events(client):
+    with client.as_current():
+        return lenta.dask.events([EXAMPLE])
+
+
+# Each way into the cluster, with the client given or the current one.
+CALLS_ON_THE_CLUSTER = {
+    "events": lambda client: dask.compute(*lenta.dask.events([EXAMPLE], client=client)),
+    "summary": lambda client: dask.compute(*lenta.dask.summary([EXAMPLE], client=client)),
+    "events_table": lambda client: next(lenta.dask.events_table([EXAMPLE], client=client)),
+    "summary_table": lambda client: lenta.dask.summary_table([EXAMPLE], client=client),
+    "the current client": lambda client: dask.compute(*default_client_events(client)),
+}
+
+
+@pytest.mark.parametrize("call", CALLS_ON_THE_CLUSTER.values(), ids=CALLS_ON_THE_CLUSTER.keys())
+def test_workers_that_cannot_import_lenta_are_named_at_once(cluster_without_lenta, call):
+    _, client = cluster_without_lenta
+    with pytest.raises(lenta.dask.WorkerImportError) as caught:
+        within(REFUSAL_TIMEOUT, lambda: call(client))
+    message = str(caught.value)
+    assert "(worker-1): ModuleNotFoundError: No module named 'lenta'" in message and "worker-0" not in message
+    assert "python3-lenta" in message
+    # Nothing was sent to it, so it is still there.
+    assert "worker-1" in {worker["name"] for worker in client.scheduler_info()["workers"].values()}
+    assert list(caught.value.workers.values()) == ["ModuleNotFoundError: No module named 'lenta'"]
+
+
+def test_the_command_names_them_and_fails(cluster_without_lenta, tmp_path):
+    address, _ = cluster_without_lenta
+    output = tmp_path / "events.csv"
+    done = subprocess.run([sys.executable, "-m", "lenta.dask", "events", "--scheduler", address, EXAMPLE,
+                           "-o", str(output)], capture_output=True, env=MODULE_ENV, timeout=REFUSAL_TIMEOUT, check=False)
+    stderr = done.stderr.decode()
+    assert done.returncode == 1 and stderr.startswith("python3 -m lenta.dask: lenta cannot be imported on 1 of 2 workers")
+    assert "(worker-1)" in stderr and "Traceback" not in stderr and not output.exists()
+
+
+def test_one_path_for_the_paths_is_refused():
+    for one in (EXAMPLE, os.fsencode(EXAMPLE)):
+        with pytest.raises(TypeError, match="paths needs a list of paths"):
+            lenta.dask.events(one)
+    with pytest.raises(TypeError, match=r"paths\[1\] needs a path"):
+        lenta.dask.summary_table([EXAMPLE, None])
+    with pytest.raises(TypeError, match="limits needs a lenta.Limits or the path"):
+        lenta.dask.events([EXAMPLE], limits=3)

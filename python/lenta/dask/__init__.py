@@ -3,7 +3,9 @@
 The paths are cut into batches; each batch is one task, which reads its
 recordings with one ``lenta.events_many`` call on a worker. The paths must
 name the same files on every worker (a shared file system); a limits file
-is read here, once, and sent along with the tasks.
+is read here, once, and sent along with the tasks. Every worker needs the
+module itself (the ``python3-lenta`` package): the workers are asked first,
+and those that cannot import it are named in a ``WorkerImportError``.
 
     >>> from distributed import Client
     >>> client = Client("tcp://scheduler:8786")
@@ -14,7 +16,9 @@ is read here, once, and sent along with the tasks.
 writes the events of all the runs as one CSV (or JSON lines) file.
 """
 
+import builtins
 import os
+import types
 
 import dask
 import dask.dataframe
@@ -23,7 +27,8 @@ import pandas
 
 import lenta
 
-__all__ = ["events", "events_table", "summary", "summary_table", "event_meta", "summary_meta", "error_meta"]
+__all__ = ["events", "events_table", "summary", "summary_table", "event_meta", "summary_meta", "error_meta",
+           "WorkerImportError"]
 
 BATCH = 250
 
@@ -43,11 +48,21 @@ def error_meta():
     return pandas.DataFrame(lenta.events_many([])[1])
 
 
+def _is_path(value):
+    return isinstance(value, (str, bytes, os.PathLike))
+
+
 def _batches(paths, batch):
     if batch < 1:
         raise ValueError("batch needs at least one path")
-    paths = [os.fspath(p) for p in paths]
-    return [paths[i:i + batch] for i in range(0, len(paths), batch)]
+    if _is_path(paths):
+        raise TypeError(f"paths needs a list of paths, not one {type(paths).__name__}; put it in a list: [path]")
+    listed = []
+    for i, path in enumerate(paths):
+        if not _is_path(path):
+            raise TypeError(f"paths[{i}] needs a path (str, bytes or os.PathLike), not {type(path).__name__}")
+        listed.append(os.fspath(path))
+    return [listed[i:i + batch] for i in range(0, len(listed), batch)]
 
 
 def _shipped(options):
@@ -55,8 +70,66 @@ def _shipped(options):
     the workers need not see it."""
     limits = options.get("limits")
     if limits is not None and not isinstance(limits, lenta.Limits):
+        if not _is_path(limits):
+            raise TypeError("limits needs a lenta.Limits or the path of a limits file (str, bytes or os.PathLike), "
+                            f"not {type(limits).__name__}")
         options = dict(options, limits=lenta.read_limits(limits))
     return options
+
+
+class WorkerImportError(ImportError):
+    """Workers of the cluster that cannot import lenta; ``workers`` maps
+    each one's address to the reason."""
+
+    def __init__(self, message, workers):
+        super().__init__(message)
+        self.workers = workers
+
+
+def _import_lenta():
+    try:
+        import lenta._lenta  # noqa: F401
+    except Exception as e:  # noqa: BLE001 (any failure to import is the answer)
+        return f"{type(e).__name__}: {e}"
+    return None
+
+
+# The check goes to the workers by value, as a function of __main__ does:
+# one of lenta.dask would need lenta to be unpickled there.
+_import_lenta = types.FunctionType(_import_lenta.__code__, {"__builtins__": builtins, "__name__": "__main__"},
+                                   "_import_lenta")
+
+
+def _check_workers(client):
+    """Raises WorkerImportError naming the workers that cannot import
+    lenta: a task sent to one of them is never done, so the call would wait
+    for ever."""
+    answers = client.run(_import_lenta, on_error="return")
+    failing = {address: answer if isinstance(answer, str) else f"{type(answer).__name__}: {answer}"
+               for address, answer in sorted(answers.items()) if answer is not None}
+    if not failing:
+        return
+    names = {address: info.get("name") for address, info in client.scheduler_info()["workers"].items()}
+    listed = ", ".join(address if names.get(address) in (None, address) else f"{address} ({names[address]})"
+                       for address in failing)
+    reasons = "; ".join(sorted(set(failing.values())))
+    raise WorkerImportError(f"lenta cannot be imported on {len(failing)} of {len(answers)} workers, {listed}: "
+                            f"{reasons}. Every worker needs the module (the python3-lenta package).", failing)
+
+
+def _cluster_client(client):
+    """The client the frames will be computed on: the one given, else the
+    current client of distributed when there is one."""
+    if client is not None:
+        return client
+    try:
+        import distributed
+    except ImportError:
+        return None
+    try:
+        return distributed.Client.current()
+    except ValueError:
+        return None
 
 
 # What a task calls on its batch, by the table asked for.
@@ -75,7 +148,11 @@ def _text_of_batch(table, paths, options):
 
 
 def _frames(table, meta, paths, batch, client, options):
-    parts = [dask.delayed(_frames_of_batch)(table, b, options) for b in _batches(paths, batch)]
+    batches = _batches(paths, batch)
+    cluster = _cluster_client(client)
+    if cluster is not None:
+        _check_workers(cluster)
+    parts = [dask.delayed(_frames_of_batch)(table, b, options) for b in batches]
     rows = dask.dataframe.from_delayed([p[0] for p in parts], meta=meta, verify_meta=False)
     failed = dask.dataframe.from_delayed([p[1] for p in parts], meta=error_meta(), verify_meta=False)
     if client is not None:
@@ -104,12 +181,17 @@ def summary(paths, batch=BATCH, client=None, jobs=1, **options):
 
 
 def _texts(table, paths, format, batch, client, jobs, options):
+    """The batches' texts, the arguments and the workers checked at the
+    call, before the first is asked for."""
     options = _shipped(dict(options, jobs=jobs, format=format))
     batches = _batches(paths, batch)
     if client is None:
-        for b in batches:
-            yield _text_of_batch(table, b, options)
-        return
+        return (_text_of_batch(table, b, options) for b in batches)
+    _check_workers(client)
+    return _texts_on(client, table, batches, options)
+
+
+def _texts_on(client, table, batches, options):
     futures = client.map(_text_of_batch, [table] * len(batches), batches, options=options, pure=False)
     try:
         for future in futures:

@@ -204,7 +204,7 @@ def main(argv=None):
         return _table(args)
     except (_UsageError, ValueError) as e:
         parser.error(str(e))
-    except OSError as e:
+    except (OSError, ImportError) as e:
         sys.stderr.write(f"python3 -m lenta.dask: {e}\n")
         return 1
 
