@@ -10,6 +10,7 @@
 #include "analysis/Place.h"
 #include "analysis/Zoom.h"
 #include "app/TForm1.h"
+#include "chart/ReDraw.h"
 #include "data/Error.h"
 #include "data/ScrollRange.h"
 #include "data/TimeText.h"
@@ -86,7 +87,12 @@ std::string TForm1::RunRangeText() const {
 }
 
 Extended TForm1::GoToPlace(const std::string& text) const {
-  if (CurrentView.Scale == 0) throw Error::DivideByZero();
+  // The place is found at the scale drawn last and shown at the one in the
+  // scale edit: neither can be 0.
+  const std::string scaleText = Edit1->text().toStdString();
+  if (CurrentView.Scale == 0 || ReadScale(ViewSettings{scaleText}) == 0) {
+    throw Error(ErrorKind::Limit, "При масштабе 0 м/пикс перейти некуда: задайте масштаб по X больше нуля");
+  }
   const std::string shown = QString::fromStdString(text).trimmed().toStdString();
   // A place the run does not reach is refused with the run's range.
   auto outside = [this](std::string message) {
