@@ -191,7 +191,7 @@ void ReviewSession::OpenFrom(const QString& path) {
   if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
   if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
   emit Changed();
-  window_.Button2Click();
+  window_.ShowReviewedView(review_.View.Scale, review_.MarkerA);
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
@@ -324,6 +324,9 @@ bool ReviewSession::MaySaveFirst(const QString& question) {
 }
 
 void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
+  // The former run's remarks are not this run's places: the first chart of
+  // a new run is drawn before its review starts.
+  if (window_.CurrentRun.get() != reviewedRun_) return;
   for (size_t i = 0; i < review_.Remarks.size(); ++i) {
     const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, scale);
     if (!column) continue;
@@ -342,6 +345,7 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 }
 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
+  if (window_.CurrentRun.get() != reviewedRun_) return std::nullopt;
   const View& view = window_.CurrentView;
   std::optional<size_t> nearest;
   int64_t best = kFlagReach + 1;

@@ -147,6 +147,11 @@ class TForm1 final : public QWidget {
   void OpenLater(const QString& fileName);
   // Go to: Enter in Edit3.
   void Edit3Enter();
+  // The view of a review just opened, whose scale Edit1 holds: the grid and
+  // the scroll range for that scale at once, and the chart with `place` at
+  // its middle column, or from the run's start without one; never at the
+  // offset of the view before, which meant another place at another scale.
+  void ShowReviewedView(int32_t scale, std::optional<Extended> place);
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the
   // place of the run under column X; nothing beyond the last step. Returns

@@ -62,6 +62,21 @@ bool TForm1::ZoomAt(int32_t X, int steps) {
   return true;
 }
 
+void TForm1::ShowReviewedView(int32_t scale, std::optional<Extended> place) {
+  // No range at scale 0: Refresh reports it.
+  if (scale == 0) {
+    Button2Click();
+    return;
+  }
+  CurrentView.Scale = scale;
+  KmInit();
+  int64_t offset = 0;
+  if (const std::optional<int64_t> column = place ? ColumnOf(*place, scale) : std::nullopt) {
+    offset = Image1->width() / 2 - *column;
+  }
+  Image1->SetView(offset, scale, ScrollRangeMax(CurrentRun->LastDistance(), scale, Image1->width()));
+}
+
 void TForm1::ShowMeasurement() { MarkerMeasure->Show(Image1->Markers().Measurement(*CurrentRun, CurrentView.Scale, CurrentView.TrueKm)); }
 
 MeasurementText TForm1::ShownMeasurement() const { return MarkerMeasure->Shown(); }
