@@ -111,8 +111,14 @@ void CompareRun::ButtonClick() {
     Remove();
     return;
   }
-  // The main run's dialog, so that it opens where the main run was found.
+  // The main run's dialog, so that it opens where the main run was found,
+  // with the type chosen there.
   TOpenDialog dialog = form_.OpenDialog1;
+  dialog.Title = QStringLiteral("Открыть запись для сравнения");
+  if (dialog.Filter != QString::fromUtf8(kRecordingFilter)) {
+    dialog.Filter = QString::fromUtf8(kRecordingFilter);
+    dialog.FilterIndex = kRecordingFilterIndex;
+  }
   if (!dialog.Execute(&form_)) return;
   const std::optional<CountingChoice> counting =
       AskCounting(&form_, dialog.FileName, form_.Edit2->text(), form_.RadioButton1->isChecked());

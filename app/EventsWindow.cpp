@@ -37,8 +37,6 @@ constexpr QSize kStartSize{900, 420};
 // Narrower or lower than this, beside or below the main window, the table
 // shows too little to be of use there.
 constexpr QSize kSmallestPlacedSize{560, 240};
-const char* const kLimitsFilter = "CSV Файлы|*.CSV|Все файлы (*.*)|*.*";
-const char* const kSaveFilter = "CSV файлы (*.csv);;Все файлы (*)";
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
@@ -369,9 +367,8 @@ void EventsWindow::SaveTableClick() {
     fileName = SaveDialogRunner(this);
   } else {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpWindowFileDialog(dialog, QStringLiteral("Сохранить события"), QString::fromUtf8(kCsvFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(QString::fromUtf8(kSaveFilter).split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (!recording_.isEmpty()) {
       const QFileInfo recording(recording_);
@@ -410,7 +407,8 @@ void EventsWindow::SaveTable(const QString& fileName) {
 }
 
 void EventsWindow::ChooseLimits() {
-  LimitsDialog.Filter = QString::fromUtf8(kLimitsFilter);
+  LimitsDialog.Title = QStringLiteral("Открыть ограничения скорости");
+  LimitsDialog.Filter = QString::fromUtf8(kCsvFilter);
   if (!LimitsDialog.Execute(this)) return;
   LoadLimits(LimitsDialog.FileName);
 }

@@ -23,6 +23,7 @@
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
 #include "app/TForm1.h"
+#include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
 #include "chart/RenderSettings.h"
 #include "data/Error.h"
@@ -46,8 +47,6 @@ constexpr int32_t kFlagReach = 4;
 constexpr int32_t kNumberLeft = 2;
 constexpr int32_t kNumberTop = 0;
 constexpr size_t kDigestChunk = size_t{1} << 20;
-constexpr const char* kReviewFilter = "Разбор (*.lenta.json);;Все файлы (*)";
-constexpr const char* kReportFilter = "PDF (*.pdf)";
 
 std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -232,8 +231,8 @@ void ReviewSession::WriteReport(const QString& path) const {
 
 QString ReviewSession::ChooseFile(const QString& caption, const QString& suggested, const QString& filter,
                                   bool save) {
-  QFileDialog dialog(&window_, caption, suggested, filter);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(&window_, caption, suggested);
+  SetUpWindowFileDialog(dialog, caption, filter);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save) dialog.selectFile(suggested);
@@ -270,7 +269,7 @@ void ReviewSession::OpenClick() {
 void ReviewSession::ReportClick() {
   Report([this] {
     const QString path =
-        ChooseFile(QStringLiteral("Отчёт"), SuggestedReportPath(), QString::fromUtf8(kReportFilter), true);
+        ChooseFile(QStringLiteral("Отчёт"), SuggestedReportPath(), QString::fromUtf8(kPdfFilter), true);
     if (!path.isEmpty()) WriteReport(path);
   });
 }

@@ -45,9 +45,6 @@ constexpr QPoint kWindowPosition{74, 14};
 constexpr int kScrollMinimum = -10;
 constexpr int kScrollCreatedMaximum = 100;
 
-const char* const kOpenFilter = "Все файлы (*.*)|*.*|TXT Файлы|*.TXT";
-constexpr int kOpenFilterIndex = 2;
-
 struct ControlPlace {
   int Left, Top, Width, Height;
 };
@@ -280,8 +277,8 @@ void TForm1::KmInit() {
 void TForm1::ReDrawAtScroll() { ReDraw(CurrentView.ScrollOffset); }
 
 void TForm1::Button1Click() {
-  OpenDialog1.Filter = QString::fromUtf8(kOpenFilter);
-  OpenDialog1.FilterIndex = kOpenFilterIndex;
+  OpenDialog1.Filter = QString::fromUtf8(kRecordingFilter);
+  OpenDialog1.FilterIndex = kRecordingFilterIndex;
   if (!OpenDialog1.Execute(this)) return;
   OpenRecording(OpenDialog1.FileName);
 }
