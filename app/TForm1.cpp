@@ -285,7 +285,7 @@ void TForm1::Button1Click() {
 
 void TForm1::OpenRecording(const QString& fileName) {
   // The review's unsaved verdicts and remarks belong to the run shown.
-  if (Loading->Running() || (Reviewing != nullptr && !Reviewing->MayOpenAnother())) return;
+  if (LoadRunning() || (Reviewing != nullptr && !Reviewing->MayOpenAnother())) return;
   if (!Loading->Start(fileName)) return;
   PauseForLoad(true);
 }
@@ -432,7 +432,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 // The drag cursor shows whether a drop here would open a file.
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
   const Qt::DropAction action = OpenAction(event->possibleActions());
-  if (action == Qt::IgnoreAction || Loading->Running() || DroppedFile(event->mimeData()).isEmpty()) {
+  if (action == Qt::IgnoreAction || LoadRunning() || DroppedFile(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }

@@ -102,9 +102,14 @@ class TForm1 final : public QWidget {
   QLineEdit* Edit3;
   MeasurePanel* MarkerMeasure;
   // Open's load, on a thread of its own, and the bar in the band that shows
-  // the bytes it has read while it runs.
+  // the bytes it has read while it runs (or while the comparison's runs).
   RunLoading* Loading;
   LoadProgressBar* LoadBar;
+  // The controls and shortcuts disabled and the busy cursor and the bar
+  // shown while a load runs; and then all as before.
+  void PauseForLoad(bool paused);
+  // Whether Open's load or the comparison's runs: another waits.
+  bool LoadRunning() const;
   // The review of the open recording: verdicts, remarks, its file, the report.
   ReviewSession* Reviewing = nullptr;
 
@@ -205,9 +210,6 @@ class TForm1 final : public QWidget {
   void ShowReadoutAt(std::optional<int32_t> X);
   void ShowMeasurement();
   void CreateLoading();
-  // The controls and shortcuts disabled and the busy cursor and the bar
-  // shown while a load runs; and then all as before.
-  void PauseForLoad(bool paused);
   // What Open does once its load has ended, its error reported; then
   // LoadEnded.
   void ShowLoadedRun();
