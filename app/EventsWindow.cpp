@@ -23,6 +23,7 @@
 
 #include "app/ErrorReporter.h"
 #include "app/EventsPlacement.h"
+#include "app/EventsSearch.h"
 #include "app/EventsTableModel.h"
 #include "app/WindowMessages.h"
 #include "data/Error.h"
@@ -153,6 +154,16 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   resize(kStartSize);
 
   model_ = new EventsTableModel(this);
+  search_ = new EventsSearch(this);
+  connect(search_, &EventsSearch::Found, this, [this] {
+    std::vector<Event> events;
+    try {
+      events = search_->TakeEvents();
+    } catch (...) {
+      ReportCurrentException();
+    }
+    ListEvents(std::move(events));
+  });
   shown_ = new KindFilter(this);
   shown_->setSourceModel(model_);
   shown_->setSortRole(EventsTableModel::SortRole);
@@ -269,6 +280,10 @@ void EventsWindow::ShowKind(std::optional<EventKind> kind) {
 }
 
 void EventsWindow::ShowCount() {
+  if (Searching()) {
+    CountLabel->setText(QStringLiteral("Поиск событий…"));
+    return;
+  }
   CountLabel->setText(QStringLiteral("Событий: ") + QString::number(ShownCount()) + QStringLiteral(" из ") +
                       QString::number(static_cast<qsizetype>(Events().size())));
 }
@@ -317,6 +332,11 @@ bool EventsWindow::HasReview() const {
 
 void EventsWindow::ShowStale() {
   if (!review_) return;
+  // No verdict is stale before the events are found.
+  if (Searching()) {
+    StaleLabel->hide();
+    return;
+  }
   const ReviewMatch match = MatchReview(*review_, Events());
   StaleLabel->setVisible(!match.StaleEntries.empty());
   StaleLabel->setText(QStringLiteral("Устаревших вердиктов: ") +
@@ -441,18 +461,28 @@ void EventsWindow::ClearLimits() {
   Refresh();
 }
 
+bool EventsWindow::Searching() const { return search_->Running(); }
+
 void EventsWindow::Refresh() {
-  std::vector<Event> events;
-  if (run_ != nullptr) {
-    EventSettings settings;
-    settings.Km = km_;
-    settings.Limits = limits_ ? &*limits_ : nullptr;
-    events = FindEvents(run_->Samples, settings);
+  EventsSearch::Request request{run_, km_, limits_};
+  // A few milliseconds' search: at once.
+  if (run_ == nullptr || run_->SampleCount < InlineSearchSamples) {
+    search_->Cancel();
+    ListEvents(EventsSearch::Find(request));
+    return;
   }
+  search_->Start(std::move(request));
+  model_->SetEvents({});
+  ShowCount();
+  ShowStale();
+}
+
+void EventsWindow::ListEvents(std::vector<Event> events) {
   model_->SetEvents(std::move(events));
   Table->resizeColumnsToContents();
   ShowCount();
   ShowStale();
+  emit Listed();
 }
 
 void EventsWindow::PlaceBeside(const QWidget& main) {
