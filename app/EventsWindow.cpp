@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/Compare.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsPlacement.h"
 #include "app/EventsSearch.h"
@@ -250,10 +251,13 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 EventsWindow::~EventsWindow() = default;
 
 void EventsWindow::ShowRun(std::shared_ptr<const Run> run, const KmCounting& km, const QString& recording) {
+  // The same run counted alike, as at a Refresh that changed nothing: the
+  // events listed, or being found, stand.
+  const bool alike = run_ != nullptr && run == run_ && CountsAlike(km, km_);
   if (run != run_) recording_ = recording;
   run_ = std::move(run);
   km_ = km;
-  Refresh();
+  if (!alike) Refresh();
 }
 
 const std::vector<Event>& EventsWindow::Events() const { return model_->Events(); }

@@ -97,6 +97,10 @@ TEST_F(EventsSearchWindowTest, RefreshLeavesTheSearchToItsThreadAndTheTableFills
   EXPECT_EQ(events.ShownCount(), static_cast<int>(atOnce.size()));
   // The kilometres are those of the new start.
   EXPECT_NE(events.ShownText(0, EventsTableModel::StartKm), startKm);
+  // A Refresh that changes nothing leaves the events as listed.
+  Form.Button2Click();
+  EXPECT_FALSE(events.Searching());
+  EXPECT_EQ(events.ShownCount(), static_cast<int>(atOnce.size()));
   events.InlineSearchSamples = EventsWindow::kInlineSearchSamples;
   Form.Button2Click();
   EXPECT_FALSE(events.Searching());
