@@ -117,7 +117,9 @@ CalibrationWindow::CalibrationWindow(CalibrationSource source, QWidget* parent)
         SetUpWindowFileDialog(dialog, QStringLiteral("Сохранить привязку"), QString::fromUtf8(kCsvFilter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("csv"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) name = dialog.selectedFiles().front();
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+          name = dialog.selectedFiles().front();
+        }
       }
       if (!name.isEmpty()) SaveFile(name);
     });

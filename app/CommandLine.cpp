@@ -15,7 +15,8 @@ CommandLine ReadCommandLine(const std::vector<std::string_view>& args) {
       } else if (arg == "--version") {
         line.What = CommandLine::Action::Version;
       } else {
-        return {CommandLine::Action::Refuse, {}, "неизвестный ключ «" + std::string(arg) + "» (ключи перечисляет lenta --help)"};
+        return {CommandLine::Action::Refuse, {},
+                "неизвестный ключ «" + std::string(arg) + "» (ключи перечисляет lenta --help)"};
       }
       return line;
     } else {

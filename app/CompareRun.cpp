@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,7 +52,8 @@ const char* const kUncalibratedWarning =
 
 // The start kilometre, direction and calibration of the comparison run,
 // asked after its file is chosen; none when cancelled.
-std::optional<CompareChoice> AskCounting(QWidget* parent, const TOpenDialog& recordings, const CompareChoice& proposed) {
+std::optional<CompareChoice> AskCounting(QWidget* parent, const TOpenDialog& recordings,
+                                         const CompareChoice& proposed) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Сравнить"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -109,8 +110,8 @@ bool AskUncalibrated(QWidget* parent, const QString& warning) {
 Error OfOtherRun(const Error& error, const QString& recording) {
   Error shown = FeatureError(error);
   if (error.Id() == MessageId::CalibrationOutsideRun) {
-    shown = Error(shown.Kind(), shown.Message() + " (сравниваемая запись " + QFileInfo(recording).fileName().toStdString() + ")",
-                  shown.Code());
+    const std::string name = QFileInfo(recording).fileName().toStdString();
+    shown = Error(shown.Kind(), shown.Message() + " (сравниваемая запись " + name + ")", shown.Code());
     shown.SetLine(error.Line());
   }
   return shown;
@@ -250,7 +251,9 @@ void CompareRun::ShowLoaded() {
     caption_ = QStringLiteral("Сравнение: %1 (км %2, %3")
                    .arg(QFileInfo(choice.FileName).fileName(), Text(choice.StartText),
                         choice.CountUp ? QStringLiteral("возрастает") : QStringLiteral("убывает"));
-    if (!choice.CalibrationFile.isEmpty()) caption_ += QStringLiteral(", привязка ") + QFileInfo(choice.CalibrationFile).fileName();
+    if (!choice.CalibrationFile.isEmpty()) {
+      caption_ += QStringLiteral(", привязка ") + QFileInfo(choice.CalibrationFile).fileName();
+    }
     caption_ += QLatin1Char(')');
     Button->setChecked(true);
     form_.ReDrawAtScroll();

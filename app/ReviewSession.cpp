@@ -190,7 +190,7 @@ void ReviewSession::OpenFrom(const QString& path) {
   if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
   if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
   emit Changed();
-  window_.ShowReviewedView(review_.View.Scale, review_.MarkerA);
+  window_.ShowReviewedView(review_.View.Scale, review_.MarkerA ? review_.MarkerA : review_.MarkerB);
 }
 
 void ReviewSession::WriteReport(const QString& path) const {

@@ -153,9 +153,10 @@ class TForm1 final : public QWidget {
   // Go to: Enter in Edit3.
   void Edit3Enter();
   // The view of a review just opened, whose scale Edit1 holds: the grid and
-  // the scroll range for that scale at once, and the chart with `place` at
-  // its middle column, or from the run's start without one; never at the
-  // offset of the view before, which meant another place at another scale.
+  // the scroll range for that scale at once, and the chart with `place` (a
+  // marker of the review) at its middle column, or from the run's start
+  // without one; never at the offset of the view before, which meant
+  // another place at another scale.
   void ShowReviewedView(int32_t scale, std::optional<Extended> place);
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the

@@ -106,8 +106,8 @@ TEST_F(CompareRunTest, ARunWithNoKilometreInCommonIsRefused) {
   CompareRun& compare = *Form.Compare;
   Compare({kExample, "300", true, {}});
   ASSERT_EQ(Recorder.Reports.size(), 1u);
-  EXPECT_EQ(Recorder.Reports[0].Message.toStdString(), std::string("У основной и сравниваемой поездки нет общего километра (км "
-                                                        "0.000–202.313, 300.000–502.313)"));
+  EXPECT_EQ(Recorder.Reports[0].Message.toStdString(),
+            "У основной и сравниваемой поездки нет общего километра (км 0.000–202.313, 300.000–502.313)");
   EXPECT_FALSE(compare.Active());
   EXPECT_FALSE(compare.Title->isVisible());
 }
@@ -143,7 +143,8 @@ TEST_F(CompareRunTest, TheComparisonLoadsOnAThreadOfItsOwnWithTheBandsProgress) 
   compare.Remove();
   Compare({Folder.filePath(QStringLiteral("missing.txt")), "0", true, {}});
   ASSERT_EQ(Recorder.Reports.size(), 1u);
-  EXPECT_TRUE(Recorder.Reports[0].Message.contains(QStringLiteral("File not found"))) << Recorder.Reports[0].Message.toStdString();
+  EXPECT_TRUE(Recorder.Reports[0].Message.contains(QStringLiteral("File not found")))
+      << Recorder.Reports[0].Message.toStdString();
   EXPECT_FALSE(compare.Active());
   EXPECT_TRUE(Form.Button1->isEnabled());
 }
@@ -182,7 +183,8 @@ TEST_F(CompareRunTest, TheOtherRunTakesItsOwnCalibrationAndAnUncalibratedOneIsSa
   Drawn.clear();
   press();
   ASSERT_EQ(warnings.size(), 1);
-  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Основная поездка привязана к истинным километрам, а сравниваемая — нет")))
+  EXPECT_TRUE(
+      warnings[0].startsWith(QStringLiteral("Основная поездка привязана к истинным километрам, а сравниваемая — нет")))
       << warnings[0].toStdString();
   EXPECT_FALSE(compare.Active());
   EXPECT_TRUE(Drawn.empty());

@@ -34,18 +34,21 @@ class ReviewedRunTest : public FormTest {
 TEST_F(ReviewedRunTest, AReviewedRunOpensAtItsMarkerOrItsStartAtTheReviewsScale) {
   struct Case {
     const char* name;
-    std::optional<Extended> markerA;
+    std::optional<Extended> markerA, markerB;
     int32_t offset;  // the view's, after the opening
   };
   // At 25 m/px marker A at 50 km lies in column 2000 of the run, drawn at
-  // the middle column 492.
-  const Case cases[] = {{"marked.txt", 50'000, 492 - 2000}, {"unmarked.txt", std::nullopt, 0}};
+  // the middle column 492; B alone stands there as A does.
+  const Case cases[] = {{"marked.txt", 50'000, 70'000, 492 - 2000},
+                        {"only-b.txt", std::nullopt, 50'000, 492 - 2000},
+                        {"unmarked.txt", std::nullopt, std::nullopt, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString reviewed = WriteFile(QString::fromUtf8(c.name), SteadyRun(3000, 40));
     Open(reviewed);
     Form.Image1->Markers().Clear();
     if (c.markerA) Form.SetMarker(Marker::A, *c.markerA);
+    if (c.markerB) Form.SetMarker(Marker::B, *c.markerB);
     Form.Reviewing->SaveTo(Form.Reviewing->SuggestedReviewPath());
 
     LookAtFormerRun();
@@ -55,6 +58,7 @@ TEST_F(ReviewedRunTest, AReviewedRunOpensAtItsMarkerOrItsStartAtTheReviewsScale)
     EXPECT_EQ(Form.Edit1->text(), QStringLiteral("25"));
     EXPECT_EQ(Form.CurrentView.Scale, 25);
     EXPECT_EQ(Form.MarkerA(), c.markerA);
+    EXPECT_EQ(Form.MarkerB(), c.markerB);
     EXPECT_EQ(Form.CurrentView.ScrollOffset, c.offset);
     EXPECT_EQ(Form.ScrollBar1->value(), -c.offset);
     ASSERT_FALSE(Drawn.empty());

@@ -81,7 +81,8 @@ TEST(Viewer, AnswersHelpAndVersionAndRefusesUnknownOptions) {
   }
   EXPECT_EQ(RunViewer({QStringLiteral("--bogus")}).err,
             QStringLiteral("lenta: неизвестный ключ «--bogus» (ключи перечисляет lenta --help)\n"));
-  EXPECT_EQ(RunViewer({"a.txt", "b.txt"}).err, QStringLiteral("lenta: можно открыть только одну запись (lenta --help)\n"));
+  EXPECT_EQ(RunViewer({"a.txt", "b.txt"}).err,
+            QStringLiteral("lenta: можно открыть только одну запись (lenta --help)\n"));
 }
 
 using StartTest = FormTest;
