@@ -27,8 +27,6 @@ namespace {
 
 constexpr QSize kStartSize{420, 360};
 constexpr int kColumns = 3;
-const char* const kCalibrationFilter = "Привязка (*.csv)|*.csv|Все файлы (*.*)|*.*";
-const char* const kSaveFilter = "Привязка (*.csv)";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -104,16 +102,25 @@ CalibrationWindow::CalibrationWindow(CalibrationSource source, QWidget* parent)
   connect(ClearButton, &QPushButton::clicked, this, [this] { Perform([this] { Clear(); }); });
   connect(LoadButton, &QPushButton::clicked, this, [this] {
     Perform([this] {
-      LoadDialog.Filter = QString::fromUtf8(kCalibrationFilter);
+      LoadDialog.Title = QStringLiteral("Открыть привязку");
+      LoadDialog.Filter = QString::fromUtf8(kCsvFilter);
       if (LoadDialog.Execute(this)) LoadFile(LoadDialog.FileName);
     });
   });
   connect(SaveButton, &QPushButton::clicked, this, [this] {
     Perform([this] {
-      const QString name = SaveDialogRunner
-                               ? SaveDialogRunner(this)
-                               : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить привязку"), QString(),
-                                                              QString::fromUtf8(kSaveFilter));
+      QString name;
+      if (SaveDialogRunner) {
+        name = SaveDialogRunner(this);
+      } else {
+        QFileDialog dialog(this);
+        SetUpWindowFileDialog(dialog, QStringLiteral("Сохранить привязку"), QString::fromUtf8(kCsvFilter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+          name = dialog.selectedFiles().front();
+        }
+      }
       if (!name.isEmpty()) SaveFile(name);
     });
   });

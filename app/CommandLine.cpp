@@ -15,24 +15,26 @@ CommandLine ReadCommandLine(const std::vector<std::string_view>& args) {
       } else if (arg == "--version") {
         line.What = CommandLine::Action::Version;
       } else {
-        return {CommandLine::Action::Refuse, {}, "unknown option '" + std::string(arg) + "' (lenta --help lists them)"};
+        return {CommandLine::Action::Refuse, {},
+                "неизвестный ключ «" + std::string(arg) + "» (ключи перечисляет lenta --help)"};
       }
       return line;
     } else {
       files.push_back(arg);
     }
   }
-  if (files.size() > 1) return {CommandLine::Action::Refuse, {}, "one recording at a time (lenta --help)"};
+  if (files.size() > 1) return {CommandLine::Action::Refuse, {}, "можно открыть только одну запись (lenta --help)"};
   if (!files.empty()) line.File = files.front();
   return line;
 }
 
 std::string ViewerUsage() {
-  return "Usage: lenta [FILE]\n"
-         "Shows a recorded run as a tape chart. FILE, when given, is opened once the\n"
-         "window stands, as the Open button opens it.\n"
-         "  --help     this text\n"
-         "  --version  the version of lenta\n";
+  return "Использование: lenta [ФАЙЛ]\n"
+         "Показывает записанную поездку лентой вдоль пройденного пути. ФАЙЛ, если он\n"
+         "назван, открывается, как только окно откроется, так же как кнопкой «Открыть...».\n"
+         "  --help     этот текст\n"
+         "  --version  версия lenta\n"
+         "  --         дальше только имя файла, даже если оно начинается с «-»\n";
 }
 
 std::string ViewerVersion() { return std::string("lenta ") + LENTA_VERSION + "\n"; }

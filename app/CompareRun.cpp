@@ -5,21 +5,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <exception>
+#include <utility>
 
+#include "analysis/CalibrationFile.h"
 #include "analysis/Measure.h"
 #include "app/ErrorReporter.h"
 #include "app/LoadProgressBar.h"
+#include "app/RunLoading.h"
 #include "app/TForm1.h"
+#include "app/WindowMessages.h"
 #include "chart/ComparisonTrace.h"
 #include "data/Error.h"
 #include "data/FixedText.h"
-#include "data/Loader.h"
-#include "data/Processors.h"
 #include "export/CompareTable.h"
 
 namespace lenta {
@@ -39,43 +44,98 @@ const char* const kTitleStyle = "QLabel { color: #00008b; background: rgba(255, 
 // The kilometres of the window's comparison: Δt is counted from the first
 // whole kilometre both runs cover, as lenta-cli compare counts it.
 constexpr double kWindowStepKm = 1;
+constexpr int kCalibrationEditChars = 40;
+// Said before comparing when only the main run is calibrated.
+const char* const kUncalibratedWarning =
+    "Основная поездка привязана к истинным километрам, а сравниваемая — нет: её километры будут "
+    "записанными, и одни и те же места двух поездок могут разойтись. Сравнить без привязки?";
 
-struct CountingChoice {
-  std::string StartText;
-  bool CountUp = true;
-};
-
-// The start kilometre and direction of the comparison run, asked after its
-// file is chosen; none when cancelled.
-std::optional<CountingChoice> AskCounting(QWidget* parent, const QString& fileName, const QString& start, bool countUp) {
+// The start kilometre, direction and calibration of the comparison run,
+// asked after its file is chosen; none when cancelled.
+std::optional<CompareChoice> AskCounting(QWidget* parent, const TOpenDialog& recordings,
+                                         const CompareChoice& proposed) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Сравнить"));
   auto* layout = new QVBoxLayout(&dialog);
   auto* form = new QFormLayout;
   layout->addLayout(form);
-  form->addRow(QStringLiteral("Файл:"), new QLabel(QFileInfo(fileName).fileName(), &dialog));
-  auto* startEdit = new QLineEdit(start, &dialog);
+  form->addRow(QStringLiteral("Файл:"), new QLabel(QFileInfo(proposed.FileName).fileName(), &dialog));
+  auto* startEdit = new QLineEdit(QString::fromStdString(proposed.StartText), &dialog);
   form->addRow(QStringLiteral("Начало отсчета (км):"), startEdit);
   auto* up = new QRadioButton(QStringLiteral("Возрастает"), &dialog);
   auto* down = new QRadioButton(QStringLiteral("Убывает"), &dialog);
-  (countUp ? up : down)->setChecked(true);
+  (proposed.CountUp ? up : down)->setChecked(true);
   auto* direction = new QVBoxLayout;
   direction->addWidget(up);
   direction->addWidget(down);
   form->addRow(QStringLiteral("Счет километража:"), direction);
+  // The other run's calibration file, chosen in a dialog that opens where
+  // its recording lies; empty for none.
+  auto* calibrationEdit = new QLineEdit(proposed.CalibrationFile, &dialog);
+  calibrationEdit->setPlaceholderText(QStringLiteral("нет"));
+  calibrationEdit->setMinimumWidth(calibrationEdit->fontMetrics().averageCharWidth() * kCalibrationEditChars);
+  auto* browse = new QPushButton(QStringLiteral("Обзор..."), &dialog);
+  browse->setAutoDefault(false);
+  auto* calibration = new QHBoxLayout;
+  calibration->addWidget(calibrationEdit, 1);
+  calibration->addWidget(browse);
+  form->addRow(QStringLiteral("Привязка (необязательно):"), calibration);
+  QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+    TOpenDialog files = recordings;
+    files.Title = QStringLiteral("Открыть привязку сравниваемой поездки");
+    files.Filter = QString::fromUtf8(kCsvFilter);
+    files.FilterIndex = 1;
+    files.FileName = calibrationEdit->text().isEmpty() ? proposed.FileName : calibrationEdit->text();
+    if (files.Execute(&dialog)) calibrationEdit->setText(files.FileName);
+  });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return CountingChoice{startEdit->text().toStdString(), up->isChecked()};
+  return CompareChoice{proposed.FileName, startEdit->text().toStdString(), up->isChecked(),
+                       calibrationEdit->text().trimmed()};
+}
+
+// Asks whether to compare with the main run calibrated and the other not.
+bool AskUncalibrated(QWidget* parent, const QString& warning) {
+  QMessageBox box(QMessageBox::Warning, ApplicationTitle(), warning, QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("Сравнить"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
+// A calibration's error on the other run, saying which run it is.
+Error OfOtherRun(const Error& error, const QString& recording) {
+  Error shown = FeatureError(error);
+  if (error.Id() == MessageId::CalibrationOutsideRun) {
+    const std::string name = QFileInfo(recording).fileName().toStdString();
+    shown = Error(shown.Kind(), shown.Message() + " (сравниваемая запись " + name + ")", shown.Code());
+    shown.SetLine(error.Line());
+  }
+  return shown;
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form) {
+// What the load's thread prepares for a comparison, from what the window
+// held as the load began; read on the event thread once it has ended.
+struct CompareRun::Prepared {
+  KmCounting OtherKm;
+  std::shared_ptr<const Run> MainRun;
+  KmCounting MainKm;
+  std::optional<Run> Aligned;
+  std::optional<PassageTable> MainTable;
+  std::optional<PassageTable> OtherTable;
+  std::optional<double> K0;
+  // Why the loaded run is not compared: its calibration, or no kilometre in common.
+  std::exception_ptr Refusal;
+};
+
+CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form), loading_(new RunLoading(this)) {
   Button = new QPushButton(QStringLiteral("Сравнить..."), &form);
   Button->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   Button->setAutoDefault(false);
@@ -91,6 +151,8 @@ CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form) {
   Title->setAttribute(Qt::WA_TransparentForMouseEvents);
   Title->hide();
   connect(Button, &QPushButton::clicked, this, [this] { Handle([this] { ButtonClick(); }); });
+  connect(loading_, &RunLoading::Progressed, form.LoadBar, &LoadProgressBar::ShowBytes);
+  connect(loading_, &RunLoading::Finished, this, &CompareRun::ShowLoaded);
   connect(&form, &TForm1::ChartDrawn, this, [this](int32_t Offset) { Handle([this, Offset] { ChartDrawn(Offset); }); });
 }
 
@@ -111,35 +173,92 @@ void CompareRun::ButtonClick() {
     Remove();
     return;
   }
-  // The main run's dialog, so that it opens where the main run was found.
+  // The main run's dialog, so that it opens where the main run was found,
+  // with the type chosen there.
   TOpenDialog dialog = form_.OpenDialog1;
+  dialog.Title = QStringLiteral("Открыть запись для сравнения");
+  if (dialog.Filter != QString::fromUtf8(kRecordingFilter)) {
+    dialog.Filter = QString::fromUtf8(kRecordingFilter);
+    dialog.FilterIndex = kRecordingFilterIndex;
+  }
   if (!dialog.Execute(&form_)) return;
-  const std::optional<CountingChoice> counting =
-      AskCounting(&form_, dialog.FileName, form_.Edit2->text(), form_.RadioButton1->isChecked());
-  if (!counting) return;
-  Open(dialog.FileName, counting->StartText, counting->CountUp);
+  const CompareChoice proposed{dialog.FileName, form_.Edit2->text().toStdString(), form_.RadioButton1->isChecked(), {}};
+  const std::optional<CompareChoice> choice = AskChoice ? AskChoice(proposed) : AskCounting(&form_, dialog, proposed);
+  if (!choice) return;
+  if (form_.CurrentView.TrueKm && choice->CalibrationFile.isEmpty()) {
+    const QString warning = QString::fromUtf8(kUncalibratedWarning);
+    if (!(ConfirmUncalibrated ? ConfirmUncalibrated(warning) : AskUncalibrated(&form_, warning))) return;
+  }
+  Open(*choice);
 }
 
-void CompareRun::Open(const QString& fileName, const std::string& startText, bool countUp) {
-  const KmCounting km = KmCountingOf(startText, countUp);
-  Run loaded;
-  try {
-    loaded = LoadRecordingFile(QFile::encodeName(fileName).toStdString(), UsableProcessors());
-  } catch (const Error& error) {
-    throw FileError(error, fileName);
-  }
-  std::shared_ptr<const Run> run = InstallRun(std::move(loaded));
-  RequireCommonKm(PassageTable(*form_.CurrentRun, form_.LabelsKm()), PassageTable(*run, km));
-  other_ = std::move(run);
-  fileName_ = fileName;
-  otherKm_ = km;
-  mainKm_.reset();
-  otherTable_.emplace(*other_, otherKm_);
-  caption_ = QStringLiteral("Сравнение: %1 (км %2, %3)")
-                 .arg(QFileInfo(fileName).fileName(), Text(startText),
-                      countUp ? QStringLiteral("возрастает") : QStringLiteral("убывает"));
-  Button->setChecked(true);
-  form_.ReDrawAtScroll();
+bool CompareRun::Loading() const { return loading_->Running(); }
+
+bool CompareRun::Open(const CompareChoice& choice) {
+  if (Loading() || form_.Loading->Running()) return false;
+  auto prepared = std::make_shared<Prepared>();
+  prepared->OtherKm = KmCountingOf(choice.StartText, choice.CountUp);
+  prepared->MainRun = form_.CurrentRun;
+  prepared->MainKm = form_.LabelsKm();
+  const std::string calibration = QFile::encodeName(choice.CalibrationFile).toStdString();
+  auto afterLoad = [prepared, calibration, choice](const std::shared_ptr<const Run>& run) {
+    try {
+      if (!calibration.empty()) {
+        try {
+          prepared->OtherKm.TrueKm = CalibrationOf(ReadCalibrationFile(calibration), *run, prepared->OtherKm.CountUp);
+        } catch (const Error& error) {
+          throw FileError(OfOtherRun(error, choice.FileName), choice.CalibrationFile);
+        }
+      }
+      prepared->MainTable.emplace(*prepared->MainRun, prepared->MainKm);
+      prepared->OtherTable.emplace(*run, prepared->OtherKm);
+      RequireCommonKm(*prepared->MainTable, *prepared->OtherTable);
+      prepared->Aligned = AlignToMain(*run, prepared->OtherKm, prepared->MainKm);
+      prepared->K0 = FirstRowKm(*prepared->MainTable, *prepared->OtherTable, kWindowStepKm);
+    } catch (...) {
+      prepared->Refusal = std::current_exception();
+    }
+  };
+  if (!loading_->Start(choice.FileName, std::move(afterLoad))) return false;
+  loadingChoice_ = choice;
+  prepared_ = std::move(prepared);
+  form_.PauseForLoad(true);
+  return true;
+}
+
+void CompareRun::ShowLoaded() {
+  form_.PauseForLoad(false);
+  Handle([this] {
+    const std::shared_ptr<Prepared> prepared = std::exchange(prepared_, nullptr);
+    std::shared_ptr<const Run> run;
+    try {
+      run = loading_->TakeRun();
+    } catch (const Error& error) {
+      throw FileError(error, loadingChoice_.FileName);
+    }
+    if (!run || !prepared) return;
+    if (prepared->Refusal) std::rethrow_exception(prepared->Refusal);
+    const CompareChoice& choice = loadingChoice_;
+    other_ = std::move(run);
+    fileName_ = choice.FileName;
+    otherKm_ = prepared->OtherKm;
+    mainRun_ = prepared->MainRun;
+    mainKm_ = prepared->MainKm;
+    aligned_ = std::move(prepared->Aligned);
+    mainTable_ = std::move(prepared->MainTable);
+    otherTable_ = std::move(prepared->OtherTable);
+    k0_ = prepared->K0;
+    caption_ = QStringLiteral("Сравнение: %1 (км %2, %3")
+                   .arg(QFileInfo(choice.FileName).fileName(), Text(choice.StartText),
+                        choice.CountUp ? QStringLiteral("возрастает") : QStringLiteral("убывает"));
+    if (!choice.CalibrationFile.isEmpty()) {
+      caption_ += QStringLiteral(", привязка ") + QFileInfo(choice.CalibrationFile).fileName();
+    }
+    caption_ += QLatin1Char(')');
+    Button->setChecked(true);
+    form_.ReDrawAtScroll();
+  });
+  emit Loaded();
 }
 
 void CompareRun::Remove() {

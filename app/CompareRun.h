@@ -1,12 +1,14 @@
 #pragma once
 // The window's comparison run: "Сравнить..." opens a second recording with
-// its own start kilometre and direction, whose speed trace is then laid
-// over every chart the window draws; a second press removes it. A title on
-// the chart names the file and carries what the comparison reads under the
-// crosshair and between the markers.
+// its own start kilometre and direction, and its own calibration, whose
+// speed trace is then laid over every chart the window draws; a second
+// press removes it. The recording loads on a thread of its own, as Open's
+// does. A title on the chart names the file and carries what the
+// comparison reads under the crosshair and between the markers.
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +22,16 @@ class QPushButton;
 
 namespace lenta {
 
+class RunLoading;
 class TForm1;
+
+// What the comparison dialog asks.
+struct CompareChoice {
+  QString FileName;
+  std::string StartText = "0";
+  bool CountUp = true;
+  QString CalibrationFile;  // the other run's calibration; empty for none
+};
 
 class CompareRun final : public QObject {
   Q_OBJECT
@@ -31,13 +42,19 @@ class CompareRun final : public QObject {
   ~CompareRun() override;
 
   // "Сравнить...": with no comparison, the file dialog and then the start
-  // kilometre and direction, prefilled from the main run's; with one, it is
-  // removed.
+  // kilometre, direction and calibration file, prefilled from the main
+  // run's; when the main run is calibrated and the other is not, it says
+  // so and asks before comparing. With a comparison, it is removed.
   void ButtonClick();
-  // Compares the recording `fileName` counted from `startText` up or down,
-  // and redraws. Throws Error (FileError for the load) and leaves the
-  // comparison as it was; runs with no kilometre in common are refused.
-  void Open(const QString& fileName, const std::string& startText, bool countUp);
+  // Starts comparing the chosen recording: it loads, with its calibration
+  // resolved and the runs' kilometres matched, on a thread of its own while
+  // the window's controls wait and the band's bar shows the bytes read, as
+  // Open's load does; then the comparison is drawn, or the error reported
+  // and the comparison left as it was (runs with no kilometre in common are
+  // refused), and Loaded follows. A start kilometre that is none throws
+  // Error at once. False, and nothing started, while a load runs.
+  bool Open(const CompareChoice& choice);
+  bool Loading() const;
   // Removes the comparison and redraws.
   void Remove();
 
@@ -57,7 +74,21 @@ class CompareRun final : public QObject {
   const QString& ReadoutLine() const { return readoutLine_; }
   const QString& MeasureLine() const { return measureLine_; }
 
+  // Replace the dialogs in tests: the choice made from the proposed one
+  // (none to cancel), and the answer to the warning that only the main run
+  // is calibrated (true to compare all the same).
+  std::function<std::optional<CompareChoice>(const CompareChoice& proposed)> AskChoice;
+  std::function<bool(const QString& warning)> ConfirmUncalibrated;
+
+ signals:
+  // The load that Open started has ended, and the comparison is drawn or
+  // its error reported.
+  void Loaded();
+
  private:
+  struct Prepared;
+  // On the event thread once the load has ended.
+  void ShowLoaded();
   // After each redraw: the other run's speed trace over the chart.
   void ChartDrawn(int32_t Offset);
   // The tables and the alignment for the form's run and kilometres, made
@@ -68,6 +99,11 @@ class CompareRun final : public QObject {
   void Handle(Handler&& handler);
 
   TForm1& form_;
+  RunLoading* loading_;
+  // The comparison being loaded: its choice and what the load's thread
+  // prepares for it.
+  CompareChoice loadingChoice_;
+  std::shared_ptr<Prepared> prepared_;
   std::shared_ptr<const Run> other_;
   QString fileName_;
   KmCounting otherKm_;

@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/Compare.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsPlacement.h"
+#include "app/EventsSearch.h"
 #include "app/EventsTableModel.h"
 #include "app/WindowMessages.h"
 #include "data/Error.h"
@@ -37,8 +39,6 @@ constexpr QSize kStartSize{900, 420};
 // Narrower or lower than this, beside or below the main window, the table
 // shows too little to be of use there.
 constexpr QSize kSmallestPlacedSize{560, 240};
-const char* const kLimitsFilter = "CSV Файлы|*.CSV|Все файлы (*.*)|*.*";
-const char* const kSaveFilter = "CSV файлы (*.csv);;Все файлы (*)";
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
@@ -155,6 +155,16 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   resize(kStartSize);
 
   model_ = new EventsTableModel(this);
+  search_ = new EventsSearch(this);
+  connect(search_, &EventsSearch::Found, this, [this] {
+    std::vector<Event> events;
+    try {
+      events = search_->TakeEvents();
+    } catch (...) {
+      ReportCurrentException();
+    }
+    ListEvents(std::move(events));
+  });
   shown_ = new KindFilter(this);
   shown_->setSourceModel(model_);
   shown_->setSortRole(EventsTableModel::SortRole);
@@ -241,10 +251,13 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 EventsWindow::~EventsWindow() = default;
 
 void EventsWindow::ShowRun(std::shared_ptr<const Run> run, const KmCounting& km, const QString& recording) {
+  // The same run counted alike, as at a Refresh that changed nothing: the
+  // events listed, or being found, stand.
+  const bool alike = run_ != nullptr && run == run_ && CountsAlike(km, km_);
   if (run != run_) recording_ = recording;
   run_ = std::move(run);
   km_ = km;
-  Refresh();
+  if (!alike) Refresh();
 }
 
 const std::vector<Event>& EventsWindow::Events() const { return model_->Events(); }
@@ -271,6 +284,10 @@ void EventsWindow::ShowKind(std::optional<EventKind> kind) {
 }
 
 void EventsWindow::ShowCount() {
+  if (Searching()) {
+    CountLabel->setText(QStringLiteral("Поиск событий…"));
+    return;
+  }
   CountLabel->setText(QStringLiteral("Событий: ") + QString::number(ShownCount()) + QStringLiteral(" из ") +
                       QString::number(static_cast<qsizetype>(Events().size())));
 }
@@ -319,6 +336,11 @@ bool EventsWindow::HasReview() const {
 
 void EventsWindow::ShowStale() {
   if (!review_) return;
+  // No verdict is stale before the events are found.
+  if (Searching()) {
+    StaleLabel->hide();
+    return;
+  }
   const ReviewMatch match = MatchReview(*review_, Events());
   StaleLabel->setVisible(!match.StaleEntries.empty());
   StaleLabel->setText(QStringLiteral("Устаревших вердиктов: ") +
@@ -369,9 +391,8 @@ void EventsWindow::SaveTableClick() {
     fileName = SaveDialogRunner(this);
   } else {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpWindowFileDialog(dialog, QStringLiteral("Сохранить события"), QString::fromUtf8(kCsvFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(QString::fromUtf8(kSaveFilter).split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (!recording_.isEmpty()) {
       const QFileInfo recording(recording_);
@@ -410,7 +431,8 @@ void EventsWindow::SaveTable(const QString& fileName) {
 }
 
 void EventsWindow::ChooseLimits() {
-  LimitsDialog.Filter = QString::fromUtf8(kLimitsFilter);
+  LimitsDialog.Title = QStringLiteral("Открыть ограничения скорости");
+  LimitsDialog.Filter = QString::fromUtf8(kCsvFilter);
   if (!LimitsDialog.Execute(this)) return;
   LoadLimits(LimitsDialog.FileName);
 }
@@ -443,18 +465,28 @@ void EventsWindow::ClearLimits() {
   Refresh();
 }
 
+bool EventsWindow::Searching() const { return search_->Running(); }
+
 void EventsWindow::Refresh() {
-  std::vector<Event> events;
-  if (run_ != nullptr) {
-    EventSettings settings;
-    settings.Km = km_;
-    settings.Limits = limits_ ? &*limits_ : nullptr;
-    events = FindEvents(run_->Samples, settings);
+  EventsSearch::Request request{run_, km_, limits_};
+  // A few milliseconds' search: at once.
+  if (run_ == nullptr || run_->SampleCount < InlineSearchSamples) {
+    search_->Cancel();
+    ListEvents(EventsSearch::Find(request));
+    return;
   }
+  search_->Start(std::move(request));
+  model_->SetEvents({});
+  ShowCount();
+  ShowStale();
+}
+
+void EventsWindow::ListEvents(std::vector<Event> events) {
   model_->SetEvents(std::move(events));
   Table->resizeColumnsToContents();
   ShowCount();
   ShowStale();
+  emit Listed();
 }
 
 void EventsWindow::PlaceBeside(const QWidget& main) {

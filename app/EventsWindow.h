@@ -28,6 +28,7 @@ class QTableView;
 
 namespace lenta {
 
+class EventsSearch;
 class EventsTableModel;
 
 class EventsWindow final : public QWidget {
@@ -58,7 +59,14 @@ class EventsWindow final : public QWidget {
   // kilometres the grid counts by `km`. The window shares the run while it
   // shows it, and reads it again when the limits change. The file's name
   // belongs to the run: with the same run again it stays as it was.
+  // The events of a run of InlineSearchSamples samples or more are found on
+  // a thread of their own, the table empty and the count saying so until
+  // they are listed; those of a shorter run at once.
   void ShowRun(std::shared_ptr<const Run> run, const KmCounting& km, const QString& recording = {});
+  static constexpr int32_t kInlineSearchSamples = 200'000;
+  int32_t InlineSearchSamples = kInlineSearchSamples;
+  // Whether the events are being found.
+  bool Searching() const;
   // Every event of the run, in the order found.
   const std::vector<Event>& Events() const;
 
@@ -122,6 +130,8 @@ class EventsWindow final : public QWidget {
   // A verdict or a comment was set in the window.
   void VerdictEdited(const EventKey& key, Verdict verdict);
   void CommentEdited(const EventKey& key, const QString& comment);
+  // The events found are listed.
+  void Listed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -129,6 +139,7 @@ class EventsWindow final : public QWidget {
 
  private:
   void Refresh();
+  void ListEvents(std::vector<Event> events);
   void ReadLimits(const QString& fileName);
   void ShowCount();
   void ShowStale();
@@ -138,6 +149,7 @@ class EventsWindow final : public QWidget {
   bool HasReview() const;
 
   EventsTableModel* model_;
+  EventsSearch* search_;
   QSortFilterProxyModel* shown_;
   std::shared_ptr<const Run> run_;
   KmCounting km_;

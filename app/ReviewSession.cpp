@@ -23,6 +23,7 @@
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
 #include "app/TForm1.h"
+#include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
 #include "chart/RenderSettings.h"
 #include "data/Error.h"
@@ -46,8 +47,6 @@ constexpr int32_t kFlagReach = 4;
 constexpr int32_t kNumberLeft = 2;
 constexpr int32_t kNumberTop = 0;
 constexpr size_t kDigestChunk = size_t{1} << 20;
-constexpr const char* kReviewFilter = "Разбор (*.lenta.json);;Все файлы (*)";
-constexpr const char* kReportFilter = "PDF (*.pdf)";
 
 std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -191,7 +190,7 @@ void ReviewSession::OpenFrom(const QString& path) {
   if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
   if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
   emit Changed();
-  window_.Button2Click();
+  window_.ShowReviewedView(review_.View.Scale, review_.MarkerA ? review_.MarkerA : review_.MarkerB);
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
@@ -232,8 +231,8 @@ void ReviewSession::WriteReport(const QString& path) const {
 
 QString ReviewSession::ChooseFile(const QString& caption, const QString& suggested, const QString& filter,
                                   bool save) {
-  QFileDialog dialog(&window_, caption, suggested, filter);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(&window_, caption, suggested);
+  SetUpWindowFileDialog(dialog, caption, filter);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save) dialog.selectFile(suggested);
@@ -270,7 +269,7 @@ void ReviewSession::OpenClick() {
 void ReviewSession::ReportClick() {
   Report([this] {
     const QString path =
-        ChooseFile(QStringLiteral("Отчёт"), SuggestedReportPath(), QString::fromUtf8(kReportFilter), true);
+        ChooseFile(QStringLiteral("Отчёт"), SuggestedReportPath(), QString::fromUtf8(kPdfFilter), true);
     if (!path.isEmpty()) WriteReport(path);
   });
 }
@@ -324,6 +323,9 @@ bool ReviewSession::MaySaveFirst(const QString& question) {
 }
 
 void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
+  // The former run's remarks are not this run's places: the first chart of
+  // a new run is drawn before its review starts.
+  if (window_.CurrentRun.get() != reviewedRun_) return;
   for (size_t i = 0; i < review_.Remarks.size(); ++i) {
     const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, scale);
     if (!column) continue;
@@ -342,6 +344,7 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 }
 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
+  if (window_.CurrentRun.get() != reviewedRun_) return std::nullopt;
   const View& view = window_.CurrentView;
   std::optional<size_t> nearest;
   int64_t best = kFlagReach + 1;

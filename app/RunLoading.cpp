@@ -43,7 +43,7 @@ RunLoading::~RunLoading() {
   thread_.detach();
 }
 
-bool RunLoading::Start(const QString& fileName) {
+bool RunLoading::Start(const QString& fileName, AfterLoad afterLoad) {
   if (Running()) return false;
   const QFileInfo info(fileName);
   fileName_ = fileName;
@@ -53,9 +53,11 @@ bool RunLoading::Start(const QString& fileName) {
   job->Owner = this;
   // A stream opens only once a writer opens it: that too waits on the
   // load's thread.
-  thread_ = std::thread([job, path = QFile::encodeName(fileName).toStdString()] {
+  thread_ = std::thread([job, path = QFile::encodeName(fileName).toStdString(), afterLoad = std::move(afterLoad)] {
     try {
-      job->Loaded = InstallRun(LoadRecordingFile(path, UsableProcessors(), &job->Progress));
+      std::shared_ptr<const Run> run = InstallRun(LoadRecordingFile(path, UsableProcessors(), &job->Progress));
+      if (afterLoad) afterLoad(run);
+      job->Loaded = std::move(run);
     } catch (...) {
       job->Failure = std::current_exception();
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -26,8 +27,12 @@ class RunLoading final : public QObject {
   RunLoading(const RunLoading&) = delete;
   RunLoading& operator=(const RunLoading&) = delete;
 
+  // What runs on the load's thread once the run is loaded, before the end
+  // is announced: the work that follows a load and would hold up the
+  // window as long as the load. An error it throws is the load's.
+  using AfterLoad = std::function<void(const std::shared_ptr<const Run>& run)>;
   // Starts loading the file; false, and nothing started, while a load runs.
-  bool Start(const QString& fileName);
+  bool Start(const QString& fileName, AfterLoad afterLoad = {});
   bool Running() const { return job_ != nullptr; }
   // The file of the load running or last ended.
   const QString& FileName() const { return fileName_; }

@@ -45,9 +45,6 @@ constexpr QPoint kWindowPosition{74, 14};
 constexpr int kScrollMinimum = -10;
 constexpr int kScrollCreatedMaximum = 100;
 
-const char* const kOpenFilter = "Все файлы (*.*)|*.*|TXT Файлы|*.TXT";
-constexpr int kOpenFilterIndex = 2;
-
 struct ControlPlace {
   int Left, Top, Width, Height;
 };
@@ -280,15 +277,15 @@ void TForm1::KmInit() {
 void TForm1::ReDrawAtScroll() { ReDraw(CurrentView.ScrollOffset); }
 
 void TForm1::Button1Click() {
-  OpenDialog1.Filter = QString::fromUtf8(kOpenFilter);
-  OpenDialog1.FilterIndex = kOpenFilterIndex;
+  OpenDialog1.Filter = QString::fromUtf8(kRecordingFilter);
+  OpenDialog1.FilterIndex = kRecordingFilterIndex;
   if (!OpenDialog1.Execute(this)) return;
   OpenRecording(OpenDialog1.FileName);
 }
 
 void TForm1::OpenRecording(const QString& fileName) {
   // The review's unsaved verdicts and remarks belong to the run shown.
-  if (Loading->Running() || (Reviewing != nullptr && !Reviewing->MayOpenAnother())) return;
+  if (LoadRunning() || (Reviewing != nullptr && !Reviewing->MayOpenAnother())) return;
   if (!Loading->Start(fileName)) return;
   PauseForLoad(true);
 }
@@ -435,7 +432,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 // The drag cursor shows whether a drop here would open a file.
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
   const Qt::DropAction action = OpenAction(event->possibleActions());
-  if (action == Qt::IgnoreAction || Loading->Running() || DroppedFile(event->mimeData()).isEmpty()) {
+  if (action == Qt::IgnoreAction || LoadRunning() || DroppedFile(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }

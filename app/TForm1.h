@@ -102,9 +102,14 @@ class TForm1 final : public QWidget {
   QLineEdit* Edit3;
   MeasurePanel* MarkerMeasure;
   // Open's load, on a thread of its own, and the bar in the band that shows
-  // the bytes it has read while it runs.
+  // the bytes it has read while it runs (or while the comparison's runs).
   RunLoading* Loading;
   LoadProgressBar* LoadBar;
+  // The controls and shortcuts disabled and the busy cursor and the bar
+  // shown while a load runs; and then all as before.
+  void PauseForLoad(bool paused);
+  // Whether Open's load or the comparison's runs: another waits.
+  bool LoadRunning() const;
   // The review of the open recording: verdicts, remarks, its file, the report.
   ReviewSession* Reviewing = nullptr;
 
@@ -147,6 +152,12 @@ class TForm1 final : public QWidget {
   void OpenLater(const QString& fileName);
   // Go to: Enter in Edit3.
   void Edit3Enter();
+  // The view of a review just opened, whose scale Edit1 holds: the grid and
+  // the scroll range for that scale at once, and the chart with `place` (a
+  // marker of the review) at its middle column, or from the run's start
+  // without one; never at the offset of the view before, which meant
+  // another place at another scale.
+  void ShowReviewedView(int32_t scale, std::optional<Extended> place);
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the
   // place of the run under column X; nothing beyond the last step. Returns
@@ -200,9 +211,6 @@ class TForm1 final : public QWidget {
   void ShowReadoutAt(std::optional<int32_t> X);
   void ShowMeasurement();
   void CreateLoading();
-  // The controls and shortcuts disabled and the busy cursor and the bar
-  // shown while a load runs; and then all as before.
-  void PauseForLoad(bool paused);
   // What Open does once its load has ended, its error reported; then
   // LoadEnded.
   void ShowLoadedRun();

@@ -1,5 +1,6 @@
 // The window while Open's load runs on its own thread: the controls
 // paused, a busy cursor and the bytes read in the band.
+#include "app/CompareRun.h"
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
 #include "app/TForm1.h"
@@ -20,6 +21,8 @@ void TForm1::CreateLoading() {
   connect(Loading, &RunLoading::Progressed, LoadBar, &LoadProgressBar::ShowBytes);
   connect(Loading, &RunLoading::Finished, this, &TForm1::ShowLoadedRun);
 }
+
+bool TForm1::LoadRunning() const { return Loading->Running() || (Compare != nullptr && Compare->Loading()); }
 
 void TForm1::PauseForLoad(bool paused) {
   if (paused) {

@@ -10,6 +10,7 @@
 #include "analysis/Place.h"
 #include "analysis/Zoom.h"
 #include "app/TForm1.h"
+#include "chart/ReDraw.h"
 #include "data/Error.h"
 #include "data/ScrollRange.h"
 #include "data/TimeText.h"
@@ -61,6 +62,21 @@ bool TForm1::ZoomAt(int32_t X, int steps) {
   return true;
 }
 
+void TForm1::ShowReviewedView(int32_t scale, std::optional<Extended> place) {
+  // No range at scale 0: Refresh reports it.
+  if (scale == 0) {
+    Button2Click();
+    return;
+  }
+  CurrentView.Scale = scale;
+  KmInit();
+  int64_t offset = 0;
+  if (const std::optional<int64_t> column = place ? ColumnOf(*place, scale) : std::nullopt) {
+    offset = Image1->width() / 2 - *column;
+  }
+  Image1->SetView(offset, scale, ScrollRangeMax(CurrentRun->LastDistance(), scale, Image1->width()));
+}
+
 void TForm1::ShowMeasurement() { MarkerMeasure->Show(Image1->Markers().Measurement(*CurrentRun, CurrentView.Scale, CurrentView.TrueKm)); }
 
 MeasurementText TForm1::ShownMeasurement() const { return MarkerMeasure->Shown(); }
@@ -86,7 +102,12 @@ std::string TForm1::RunRangeText() const {
 }
 
 Extended TForm1::GoToPlace(const std::string& text) const {
-  if (CurrentView.Scale == 0) throw Error::DivideByZero();
+  // The place is found at the scale drawn last and shown at the one in the
+  // scale edit: neither can be 0.
+  const std::string scaleText = Edit1->text().toStdString();
+  if (CurrentView.Scale == 0 || ReadScale(ViewSettings{scaleText}) == 0) {
+    throw Error(ErrorKind::Limit, "При масштабе 0 м/пикс перейти некуда: задайте масштаб по X больше нуля");
+  }
   const std::string shown = QString::fromStdString(text).trimmed().toStdString();
   // A place the run does not reach is refused with the run's range.
   auto outside = [this](std::string message) {

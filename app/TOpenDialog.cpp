@@ -1,10 +1,18 @@
 #include "app/TOpenDialog.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
 namespace lenta {
 
 namespace {
+
+// A file dialog's size in average characters and text lines.
+constexpr int kDialogColumnsChars = 150;
+constexpr int kDialogRows = 40;
 
 // One pattern of the filter as a toolkit wildcard: "*.*" becomes "*", and
 // each ASCII letter a class of both its cases ("*.TXT" -> "*.[tT][xX][tT]").
@@ -36,16 +44,37 @@ QStringList QtNameFilters(const QString& filter) {
   return result;
 }
 
-void SetUpFileDialog(QFileDialog& dialog, const TOpenDialog& settings) {
+void SetUpWindowFileDialog(QFileDialog& dialog, const QString& title, const QString& filter) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
   // Shows each entry by its text alone, as the filter names it.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(QtNameFilters(filter));
+  dialog.setViewMode(QFileDialog::Detail);
+  // The size, type and date as wide as they are written, the name the rest.
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+  // The name column a long name's room, the size, type and date theirs,
+  // and the places list beside them; the rows of a folder of runs below.
+  const QFontMetrics metrics(dialog.font());
+  QSize size(kDialogColumnsChars * metrics.averageCharWidth(), kDialogRows * metrics.height());
+  if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size());
+  dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const TOpenDialog& settings) {
+  SetUpWindowFileDialog(dialog, settings.Title, settings.Filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name that does not exist is accepted; opening it then reports
   // "File not found".
   dialog.setFileMode(QFileDialog::AnyFile);
-  const QStringList filters = QtNameFilters(settings.Filter);
-  dialog.setNameFilters(filters);
+  const QStringList filters = dialog.nameFilters();
   if (settings.FilterIndex >= 1 && settings.FilterIndex <= filters.size()) {
     dialog.selectNameFilter(filters[settings.FilterIndex - 1]);
   }

@@ -15,6 +15,7 @@
 #include "analysis/Place.h"
 #include "analysis/Readout.h"
 #include "app/MarkerPair.h"
+#include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
 #include "chart/ReDraw.h"
 #include "data/Error.h"
@@ -28,7 +29,6 @@ namespace {
 
 // The dialog's choices, PNG first, and the suffix each adds to a name
 // typed without one.
-const char* const kSaveFilter = "PNG (*.png);;PDF (*.pdf);;SVG (*.svg)";
 constexpr std::array<const char*, 3> kSuffixes = {"png", "pdf", "svg"};
 // The name suggested before a recording is open.
 const char* const kUnnamed = "lenta";
@@ -76,10 +76,9 @@ QString ViewSaver::SuggestedPath(const ViewSnapshot& view) {
 
 void ViewSaver::SaveClick(const ViewSnapshot& view, QWidget* parent) {
   QFileDialog dialog(parent);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  SetUpWindowFileDialog(dialog, QStringLiteral("Сохранить вид"), QString::fromUtf8(kViewFilter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  const QStringList filters = QString::fromUtf8(kSaveFilter).split(QStringLiteral(";;"));
-  dialog.setNameFilters(filters);
+  const QStringList filters = dialog.nameFilters();
   dialog.setDefaultSuffix(QString::fromLatin1(kSuffixes[0]));
   // A name typed without a suffix takes the chosen format's.
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {

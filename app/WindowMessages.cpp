@@ -1,5 +1,7 @@
 #include "app/WindowMessages.h"
 
+#include <string_view>
+
 namespace lenta {
 
 namespace {
@@ -18,6 +20,13 @@ std::string InOutMessage(const Error& error) {
     default:
       return "Ошибка ввода-вывода " + std::to_string(error.Code());
   }
+}
+
+// A place as the calibration file names it, its metres as "м".
+std::string RussianUnits(std::string place) {
+  constexpr std::string_view kMetres = " m";
+  if (place.ends_with(kMetres)) place.replace(place.size() - kMetres.size(), kMetres.size(), " м");
+  return place;
 }
 
 }  // namespace
@@ -97,7 +106,7 @@ std::string WindowMessage(const Error& error) {
     case MessageId::CalibrationNotAKilometre:
       return subject + " — не километр";
     case MessageId::CalibrationOutsideRun:
-      return "Место привязки " + subject + " лежит вне записи";
+      return "Место привязки " + RussianUnits(subject) + " лежит вне записи";
     case MessageId::RunsNothingInCommon:
       return "У основной и сравниваемой поездки нет общего километра (км " + subject + ")";
   }

@@ -2,10 +2,15 @@
 // readout under the crosshair and between the markers.
 #include "app/CompareRun.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "FormFixture.h"
+#include "app/LoadProgressBar.h"
+#include "app/RunLoading.h"
 #include "app/WindowMessages.h"
 #include "chart/Colors.h"
 #include "data/Error.h"
@@ -18,6 +23,23 @@ constexpr uint32_t kOverlay = 0xFF000000u | kComparisonColor;
 
 class CompareRunTest : public FormTest {
  protected:
+  // Compares as the dialog's choice would, and waits for the load's end.
+  void Compare(const CompareChoice& choice) {
+    ASSERT_TRUE(Form.Compare->Open(choice));
+    ASSERT_TRUE(WaitForComparison());
+  }
+  bool WaitForComparison() {
+    if (!Form.Compare->Loading()) return true;
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(Form.Compare, &CompareRun::Loaded, &loop, [&] {
+      ended = true;
+      loop.quit();
+    });
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ended;
+  }
   int64_t OverlayPixels() const {
     int64_t n = 0;
     for (uint32_t p : Picture().Pixels) n += p == kOverlay;
@@ -33,7 +55,7 @@ TEST_F(CompareRunTest, TheSameRunLiesOverTheChartUntilItIsRemoved) {
   EXPECT_TRUE(compare.Button->isEnabled());
   const Bitmap plain = Picture();
 
-  compare.Open(kExample, "0", true);
+  Compare({kExample, "0", true, {}});
   EXPECT_TRUE(compare.Active());
   EXPECT_TRUE(compare.Button->isChecked());
   EXPECT_EQ(compare.Caption(), QStringLiteral("Сравнение: run.txt (км 0, возрастает)"));
@@ -60,7 +82,7 @@ TEST_F(CompareRunTest, TheSameRunLiesOverTheChartUntilItIsRemoved) {
 TEST_F(CompareRunTest, TheCrosshairAndTheMarkersReadTheComparison) {
   Open(kExample);
   CompareRun& compare = *Form.Compare;
-  compare.Open(kExample, "2", true);  // two kilometres ahead of the main run
+  Compare({kExample, "2", true, {}});  // two kilometres ahead of the main run
   Form.Image1->ShowCrosshair(400, 300);
   EXPECT_TRUE(compare.ReadoutLine().contains(QStringLiteral(" км/ч, Δt "))) << compare.ReadoutLine().toStdString();
   EXPECT_TRUE(compare.Title->text().contains(compare.ReadoutLine()));
@@ -68,7 +90,7 @@ TEST_F(CompareRunTest, TheCrosshairAndTheMarkersReadTheComparison) {
   // Counted from the same kilometre, the comparison reads what the main
   // run reads: the same time between the markers, no time lost.
   compare.Remove();
-  compare.Open(kExample, "0", true);
+  Compare({kExample, "0", true, {}});
   Form.Image1->ShowCrosshair(400, 300);
   EXPECT_TRUE(compare.ReadoutLine().endsWith(QStringLiteral(", Δt 0.0 с"))) << compare.ReadoutLine().toStdString();
   Form.SetMarker(Marker::A, 2000);
@@ -82,16 +104,118 @@ TEST_F(CompareRunTest, TheCrosshairAndTheMarkersReadTheComparison) {
 TEST_F(CompareRunTest, ARunWithNoKilometreInCommonIsRefused) {
   Open(kExample);
   CompareRun& compare = *Form.Compare;
-  try {
-    compare.Open(kExample, "300", true);
-    ADD_FAILURE() << "not refused";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Id(), MessageId::RunsNothingInCommon);
-    EXPECT_EQ(WindowMessage(e), "У основной и сравниваемой поездки нет общего километра (км 0.000–202.313, "
-                                "300.000–502.313)");
-  }
+  Compare({kExample, "300", true, {}});
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(Recorder.Reports[0].Message.toStdString(),
+            "У основной и сравниваемой поездки нет общего километра (км 0.000–202.313, 300.000–502.313)");
   EXPECT_FALSE(compare.Active());
   EXPECT_FALSE(compare.Title->isVisible());
+}
+
+// The comparison loads as Open's load does: on a thread of its own, the
+// window's controls waiting and the band's bar showing the bytes read, the
+// window painting meanwhile; another load waits for it.
+TEST_F(CompareRunTest, TheComparisonLoadsOnAThreadOfItsOwnWithTheBandsProgress) {
+  Open(kExample);
+  CompareRun& compare = *Form.Compare;
+  const std::shared_ptr<const lenta::Run> main = Form.CurrentRun;
+  ASSERT_TRUE(compare.Open({kExample, "0", true, {}}));
+  EXPECT_TRUE(compare.Loading());
+  EXPECT_FALSE(compare.Active());
+  EXPECT_FALSE(Form.Button1->isEnabled());
+  EXPECT_FALSE(compare.Button->isEnabled());
+  EXPECT_FALSE(Form.LoadBar->isHidden());
+  // Neither a second comparison nor an Open starts meanwhile.
+  EXPECT_FALSE(compare.Open({kExample, "0", true, {}}));
+  Form.OpenRecording(kExample);
+  EXPECT_FALSE(Form.Loading->Running());
+  ASSERT_TRUE(WaitForComparison());
+  EXPECT_TRUE(compare.Active());
+  EXPECT_EQ(Form.CurrentRun, main);
+  EXPECT_TRUE(Form.Button1->isEnabled());
+  EXPECT_TRUE(compare.Button->isEnabled());
+  EXPECT_TRUE(Form.LoadBar->isHidden());
+  EXPECT_EQ(Form.LoadBar->BytesShown(), static_cast<uint64_t>(QFileInfo(kExample).size()));
+  EXPECT_GT(OverlayPixels(), 1000);
+  EXPECT_TRUE(Recorder.Reports.empty());
+
+  // A file that fails to load is reported with its name, and nothing changes.
+  compare.Remove();
+  Compare({Folder.filePath(QStringLiteral("missing.txt")), "0", true, {}});
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_TRUE(Recorder.Reports[0].Message.contains(QStringLiteral("File not found")))
+      << Recorder.Reports[0].Message.toStdString();
+  EXPECT_FALSE(compare.Active());
+  EXPECT_TRUE(Form.Button1->isEnabled());
+}
+
+// The other run's calibration comes with the comparison, and comparing with
+// only the main run calibrated is said before anything is drawn.
+TEST_F(CompareRunTest, TheOtherRunTakesItsOwnCalibrationAndAnUncalibratedOneIsSaidFirst) {
+  Open(kExample);
+  CompareRun& compare = *Form.Compare;
+  Form.SetCalibrationPoints({{0, 40, 0}, {100'000, 141.5L, 0}});
+  ASSERT_NE(Form.CurrentView.TrueKm, nullptr);
+  const QString calibration = WriteFile(QStringLiteral("other.csv"), "distance_m,km\n0,40\n100000,141.5\n");
+  Form.OpenDialog1.Runner = [](TOpenDialog& dialog, QWidget*) {
+    dialog.FileName = kExample;
+    return true;
+  };
+  std::optional<CompareChoice> choice;
+  compare.AskChoice = [&](const CompareChoice& proposed) {
+    EXPECT_EQ(proposed.FileName, kExample);
+    EXPECT_TRUE(proposed.CalibrationFile.isEmpty());
+    return choice;
+  };
+  QStringList warnings;
+  bool compareAnyway = false;
+  compare.ConfirmUncalibrated = [&](const QString& warning) {
+    warnings += warning;
+    return compareAnyway;
+  };
+  auto press = [&] {
+    compare.ButtonClick();
+    ASSERT_TRUE(WaitForComparison());
+  };
+
+  // Without a calibration for the other run: said, and called off.
+  choice = CompareChoice{kExample, "40", true, {}};
+  Drawn.clear();
+  press();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(
+      warnings[0].startsWith(QStringLiteral("Основная поездка привязана к истинным километрам, а сравниваемая — нет")))
+      << warnings[0].toStdString();
+  EXPECT_FALSE(compare.Active());
+  EXPECT_TRUE(Drawn.empty());
+  // Compared all the same: its recorded kilometres lie off the main run's.
+  compareAnyway = true;
+  press();
+  ASSERT_TRUE(compare.Active());
+  Form.Image1->ShowCrosshair(600, 300);
+  EXPECT_FALSE(compare.ReadoutLine().endsWith(QStringLiteral(", Δt 0.0 с"))) << compare.ReadoutLine().toStdString();
+  compare.Remove();
+
+  // With the same calibration as the main run's, the same run reads the same.
+  choice->CalibrationFile = calibration;
+  press();
+  EXPECT_EQ(warnings.size(), 2);
+  ASSERT_TRUE(compare.Active());
+  EXPECT_EQ(compare.Caption(), QStringLiteral("Сравнение: run.txt (км 40, возрастает, привязка other.csv)"));
+  Form.Image1->ShowCrosshair(600, 300);
+  EXPECT_TRUE(compare.ReadoutLine().endsWith(QStringLiteral(", Δt 0.0 с"))) << compare.ReadoutLine().toStdString();
+  for (const ErrorReport& report : Recorder.Reports) ADD_FAILURE() << report.Message.toStdString();
+  Recorder.Reports.clear();
+  compare.Remove();
+
+  // A calibration that does not fit the other run is refused, naming it.
+  choice->CalibrationFile = WriteFile(QStringLiteral("beyond.csv"), "distance_m,km\n0,40\n950000,991\n");
+  press();
+  EXPECT_FALSE(compare.Active());
+  ASSERT_EQ(Recorder.Reports.size(), 1u) << Recorder.Reports[0].Message.toStdString();
+  EXPECT_TRUE(Recorder.Reports[0].Message.contains(
+      QStringLiteral("Место привязки 950000 м лежит вне записи (сравниваемая запись run.txt)")))
+      << Recorder.Reports[0].Message.toStdString();
 }
 
 }  // namespace

@@ -459,5 +459,32 @@ TEST_F(NavigationTest, GoToReportsWhatItCannotReachAndChangesNothing) {
   EXPECT_TRUE(Drawn.empty());
 }
 
+TEST_F(NavigationTest, GoToAtScaleZeroIsRefusedInTheWindowsWordsAndChangesNothing) {
+  OpenLongRun();
+  GoTo("50");
+  const int position = Form.ScrollBar1->value();
+  const std::string refused = "При масштабе 0 м/пикс перейти некуда: задайте масштаб по X больше нуля.";
+  // Typed into the scale edit and not yet drawn, then stored by a redraw
+  // that failed on it, then typed over again with no redraw since.
+  Form.Edit1->setText(QStringLiteral("0"));
+  GoTo("60");
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(Recorder.Reports.back().Message.toStdString(), refused);
+  Form.Image1->PointerMoved(100, 100);
+  ASSERT_EQ(Form.CurrentView.Scale, 0);
+  Recorder.Reports.clear();
+  Drawn.clear();
+  for (const char* scale : {"0", "25"}) {
+    Form.Edit1->setText(QString::fromUtf8(scale));
+    GoTo("60");
+    ASSERT_FALSE(Recorder.Reports.empty()) << scale;
+    EXPECT_EQ(Recorder.Reports.back().Message.toStdString(), refused) << scale;
+  }
+  EXPECT_EQ(Recorder.Reports.size(), 2u);
+  EXPECT_EQ(Form.ScrollBar1->value(), position);
+  EXPECT_EQ(Form.MarkerA(), 50'000);
+  EXPECT_TRUE(Drawn.empty());
+}
+
 }  // namespace
 }  // namespace lenta::testing

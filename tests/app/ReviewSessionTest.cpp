@@ -72,7 +72,10 @@ TEST_F(FormTest, AReviewIsSavedAndOpenedAgainWithItsViewMarkersAndRemarks) {
   EXPECT_TRUE(Form.RadioButton2->isChecked());
   EXPECT_EQ(Form.MarkerA(), Extended{250});
   ASSERT_EQ(review.Current().Remarks.size(), 1u);
-  EXPECT_EQ(Pixel(40, 3), kOrange);
+  // The chart opens at marker A, the run's start as near the left edge as
+  // the scroll range lets it stand.
+  EXPECT_EQ(Form.CurrentView.ScrollOffset, 10);
+  EXPECT_EQ(Pixel(50, 3), kOrange);
   EXPECT_FALSE(review.Unsaved());
   // Saved again unchanged, it has the same bytes.
   const QByteArray bytes = ReadAll(saved);

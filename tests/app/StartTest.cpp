@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 
 #include "FormFixture.h"
@@ -62,7 +63,11 @@ ViewerRun RunViewer(const QStringList& args) {
 TEST(Viewer, AnswersHelpAndVersionAndRefusesUnknownOptions) {
   const ViewerRun help = RunViewer({QStringLiteral("--help")});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: lenta [FILE]\n"))) << help.out.toStdString();
+  EXPECT_TRUE(help.out.startsWith(QStringLiteral("Использование: lenta [ФАЙЛ]\n"))) << help.out.toStdString();
+  // Russian throughout: the Latin words are the program's and its options' names.
+  QString words = help.out;
+  for (const char* name : {"lenta", "--help", "--version"}) words.remove(QString::fromLatin1(name));
+  EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << help.out.toStdString();
   EXPECT_EQ(help.err, QString());
   const ViewerRun version = RunViewer({QStringLiteral("--version")});
   EXPECT_EQ(version.status, 0);
@@ -74,6 +79,10 @@ TEST(Viewer, AnswersHelpAndVersionAndRefusesUnknownOptions) {
     EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.startsWith(QStringLiteral("lenta: "))) << refused.err.toStdString();
   }
+  EXPECT_EQ(RunViewer({QStringLiteral("--bogus")}).err,
+            QStringLiteral("lenta: неизвестный ключ «--bogus» (ключи перечисляет lenta --help)\n"));
+  EXPECT_EQ(RunViewer({"a.txt", "b.txt"}).err,
+            QStringLiteral("lenta: можно открыть только одну запись (lenta --help)\n"));
 }
 
 using StartTest = FormTest;

@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "analysis/CalibrationFile.h"
 #include "analysis/Limits.h"
+#include "data/Loader.h"
 #include "data/LineReader.h"
 
 namespace lenta {
@@ -55,6 +57,24 @@ TEST(WindowMessage, GivesTheProgramsOwnLimitsInRussian) {
     ADD_FAILURE() << "the line was read";
   } catch (const Error& e) {
     EXPECT_EQ(WindowMessage(e), "Строка длиннее 1048576 байт");
+  }
+}
+
+// A calibration's place beyond the run, named in the window's units.
+TEST(WindowMessage, NamesACalibrationsPlaceOutsideTheRunInRussianUnits) {
+  const lenta::Run run = LoadRecordingBytes("0#10#0#0#0#0#0\n10#10#0#1#0#0#0\n10#10#0#2#0#0#0\n10#10#0#3#0#0#0\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"distance_m,km\n202000,40\n", "Место привязки 202000 м лежит вне записи"},
+      {"sample,km\n9,40\n", "Место привязки 9 лежит вне записи"},
+      {"time,km\n11:00:00,40\n", "Место привязки 11:00:00 лежит вне записи"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      ResolvePlaces(ParseCalibration(text), run);
+      ADD_FAILURE() << text << " resolved";
+    } catch (const Error& e) {
+      EXPECT_EQ(WindowMessage(e), message) << text;
+    }
   }
 }
 
