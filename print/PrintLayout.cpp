@@ -211,7 +211,16 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
   }
   layout.FirstColumn = runFirst;
   layout.LastColumn = runLast;
+  auto refuseEmpty = [](const std::string& km) {
+    Error error(ErrorKind::Limit, "the stretch from km " + km + " to km " + km + " is empty");
+    error.SetId(MessageId::StretchEmpty, km);
+    throw error;
+  };
   if (range.FromMetres || range.ToMetres) {
+    if (range.FromMetres && range.ToMetres && *range.FromMetres == *range.ToMetres) {
+      const std::optional<int64_t> x = ColumnOf(*range.FromMetres, view.Scale);
+      refuseEmpty(x ? KmAt(view, countUp, *x) : std::string(kNoValue));
+    }
     // A place beyond every column lies past the run's end in its direction.
     auto column = [&](const std::optional<Extended>& place, int64_t open) {
       if (!place) return open;
@@ -231,6 +240,9 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
       throw error;
     }
   } else if (range.FromKm || range.ToKm) {
+    if (range.FromKm && range.ToKm && std::llround(*range.FromKm * 1000) == std::llround(*range.ToKm * 1000)) {
+      refuseEmpty(KmText(std::llround(*range.FromKm * 1000)));
+    }
     const GridReading reading(view, countUp);
     const std::string asked = std::string("km ") + (range.FromKm ? KmText(std::llround(*range.FromKm * 1000)) : "") +
                               " to " + (range.ToKm ? KmText(std::llround(*range.ToKm * 1000)) : "");
@@ -248,6 +260,9 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
     }
     layout.FirstColumn = *first;
     layout.LastColumn = *last;
+    // An end cut to the run is named as the grid reads it.
+    if (range.FromKm && *first != runFirst) layout.FromKm = range.FromKm;
+    if (range.ToKm && *last != runLast) layout.ToKm = range.ToKm;
   }
   const int64_t span = layout.LastColumn - layout.FirstColumn + 1;
   const int64_t step = layout.PageColumns - layout.OverlapColumns;
@@ -342,7 +357,11 @@ std::string PageHeader(const Run& run, const View& view, const PrintLayout& layo
       firstSample == 0 ? none
                        : TimeText(run.Samples[static_cast<size_t>(firstSample)]) + " \u2013 " +
                              TimeText(run.Samples[static_cast<size_t>(lastSample)]);
-  const std::string km = KmAt(view, layout.CountUp, from) + " \u2013 " + KmAt(view, layout.CountUp, to);
+  const std::string fromKm = k == 0 && layout.FromKm ? KmText(std::llround(*layout.FromKm * 1000))
+                                                     : KmAt(view, layout.CountUp, from);
+  const std::string toKm = to == layout.LastColumn && layout.ToKm ? KmText(std::llround(*layout.ToKm * 1000))
+                                                                  : KmAt(view, layout.CountUp, to);
+  const std::string km = fromKm + " \u2013 " + toKm;
   return std::string(fileName) + "    " + times + "    км " + km + "    " + MmPerKmText(layout.HundredthsPerKm) +
          " мм/км, " + std::to_string(layout.Scale) + " м/пикс    " + std::to_string(k + 1) + "/" +
          std::to_string(layout.PageCount);
@@ -352,7 +371,7 @@ void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const Pri
                    bool realTape, std::string_view fileName, const Run* comparison) {
   sink.PageText(kPrintMarginMm * kPointsPerMm, (kPrintMarginMm + kHeaderBaselineMm) * kPointsPerMm, kHeaderSizePt,
                 PageHeader(run, view, layout, k, fileName), clBlack);
-  sink.BeginChart(layout.Placement(), layout.PageColumns, kChartRows);
+  sink.BeginChart(layout.Placement(), layout.PageStretchColumns(k), kChartRows);
   VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
   const std::string scaleText = std::to_string(layout.Scale);
   const auto offset = static_cast<int32_t>(-layout.PageStart(k));

@@ -211,6 +211,48 @@ TEST_F(PaperCli, FromAndToLimitThePrintToTheRun) {
   }
 }
 
+// A stretch asked is what the page shows and its header names, to the
+// metre, the page blank past its end; an empty one is refused.
+TEST_F(PaperCli, APrintShowsExactlyTheStretchAsked) {
+  struct Case {
+    std::vector<std::string> range;
+    const char* km;     // in the header
+    double stretchMm;   // the chart's width on the page
+  };
+  const Case cases[] = {
+      {{"--from", "15.65", "--to", "20.795"}, "км 15.650 – 20.795 ", 51.45},
+      {{"--start-km", "100", "--down", "--from", "60.01", "--to", "57.5"}, "км 60.010 – 57.500 ", 25.1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"print", kRun, "-o", Path("tape.pdf")};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    const Result r = Cli(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Info(Path("tape.pdf"), "Pages"), "1");
+    EXPECT_NE(PageText(Path("tape.pdf"), 1).find(c.km), std::string::npos) << PageText(Path("tape.pdf"), 1);
+    // 4 pixels per millimetre: the chart's grey up to the stretch's end,
+    // white from half a millimetre past it to the margin.
+    const Bitmap page = RasterisePage(Path("tape.pdf"), 1, 101.6, Path("page"));
+    ASSERT_GT(page.Width, 0);
+    const auto column = [](double mm) { return static_cast<int32_t>(mm * 4); };
+    int32_t greyBefore = 0;
+    int32_t inkAfter = 0;
+    for (int32_t y = column(kPrintMarginMm + kHeaderHeightMm + 1); y < column(200); ++y) {
+      greyBefore += page.At(column(kPrintMarginMm + c.stretchMm - 1), y) == 0xFFC0C0C0u;
+      for (int32_t x = column(kPrintMarginMm + c.stretchMm + 0.5); x < page.Width; ++x) {
+        inkAfter += page.At(x, y) != 0xFFFFFFFFu;
+      }
+    }
+    EXPECT_GT(greyBefore, 100) << ::testing::PrintToString(c.range);
+    EXPECT_EQ(inkAfter, 0) << ::testing::PrintToString(c.range);
+    fs::remove(Path("tape.pdf"));
+  }
+  const Result empty = Cli({"print", kRun, "-o", Path("tape.pdf"), "--from", "20", "--to", "20.0001"});
+  EXPECT_EQ(empty.Status, 1);
+  EXPECT_EQ(empty.Err, kRun + ": the stretch from km 20.000 to km 20.000 is empty.\n");
+  EXPECT_FALSE(fs::exists(Path("tape.pdf")));
+}
+
 // About 30,000 km in 60 samples, far past the kilometre grid's 5000 km.
 std::string FastRun() {
   std::string fast = "0#10#0#0#0#0#0\n";
