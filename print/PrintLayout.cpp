@@ -375,7 +375,7 @@ void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const Pri
   VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
   const std::string scaleText = std::to_string(layout.Scale);
   const auto offset = static_cast<int32_t>(-layout.PageStart(k));
-  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp}, offset);
+  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp, true}, offset);
   if (comparison) DrawComparisonTrace(*comparison, canvas, layout.Scale, offset);
   canvas.Finish();
   sink.EndChart();
