@@ -142,6 +142,17 @@ std::string KmAt(const View& view, bool countUp, int64_t x) {
   return metres ? KmText(*metres) : std::string(kNoValue);
 }
 
+// True metres per recorded metre from the stretch's first column to its
+// last; 1 without a calibration or where no ratio can be taken.
+double TrueToRecorded(const View& view, const PrintLayout& layout) {
+  if (!view.TrueKm || layout.LastColumn <= layout.FirstColumn) return 1;
+  const Extended from = static_cast<Extended>(layout.FirstColumn) * view.Scale;
+  const Extended to = static_cast<Extended>(layout.LastColumn) * view.Scale;
+  const auto ratio =
+      static_cast<double>(std::fabs(view.TrueKm->KmAt(to) - view.TrueKm->KmAt(from)) * 1000 / (to - from));
+  return std::isfinite(ratio) && ratio > 0 ? ratio : 1;
+}
+
 }  // namespace
 
 std::optional<PaperSize> PaperOfName(std::string_view name) {
@@ -187,19 +198,6 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
   layout.HundredthsPerKm = hundredthsPerKm;
   layout.Scale = view.Scale;
   layout.CountUp = countUp;
-  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, view.Scale);
-  layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
-  const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
-  if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
-    Error error(ErrorKind::Limit,
-                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
-    error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
-    throw error;
-  }
-  layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
-  layout.OverlapColumns = static_cast<int32_t>(
-      std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
-
   // The run's columns, from the origin record on.
   const ChartMapping map(0, view.Scale);
   int64_t runFirst = 0;
@@ -264,6 +262,21 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
     if (range.FromKm && *first != runFirst) layout.FromKm = range.FromKm;
     if (range.ToKm && *last != runLast) layout.ToKm = range.ToKm;
   }
+  // With a calibration the millimetres are those of a true kilometre, at the
+  // mean ratio of true to recorded distance over the stretch.
+  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, view.Scale) * TrueToRecorded(view, layout);
+  layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
+  const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
+  if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
+    Error error(ErrorKind::Limit,
+                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
+    throw error;
+  }
+  layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
+  layout.OverlapColumns = static_cast<int32_t>(
+      std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
+
   const int64_t span = layout.LastColumn - layout.FirstColumn + 1;
   const int64_t step = layout.PageColumns - layout.OverlapColumns;
   layout.PageCount = 1 + (std::max<int64_t>(span - layout.PageColumns, 0) + step - 1) / step;

@@ -121,6 +121,10 @@ struct PrintCase {
   const char* pageSize;  // as pdfinfo gives it
   int pages;
   int scale;  // m/px in the header
+  const char* firstKm = " км 0.000 – ";
+  // Between neighbouring lines; true kilometres fall between chart pixels,
+  // so that there a line may stand a pixel early or late.
+  double lineTolerance = 0.15;
 };
 
 void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
@@ -140,7 +144,7 @@ TEST_P(PaperPrint, PagesAtATrueScale) {
   const std::string first = PageText(Path("tape.pdf"), 1);
   const std::string header = std::string("run.txt 09:47:13 – ");
   EXPECT_EQ(first.find(header), 0u) << first;
-  EXPECT_NE(first.find(std::string(" км 0.000 – ")), std::string::npos) << first;
+  EXPECT_NE(first.find(std::string(c.firstKm)), std::string::npos) << first;
   EXPECT_NE(first.find(std::string(c.mmPerKm) + " мм/км, " + std::to_string(c.scale) + " м/пикс 1/" +
                        std::to_string(c.pages)),
             std::string::npos)
@@ -163,8 +167,10 @@ TEST_P(PaperPrint, PagesAtATrueScale) {
   const std::vector<double> centres = GreyCentres(strip);
   ASSERT_GE(centres.size(), 3u);
   for (size_t i = 1; i < centres.size(); ++i) {
-    EXPECT_NEAR((centres[i] - centres[i - 1]) / 10, c.millimetres, 0.15) << "lines " << i - 1 << " and " << i;
+    EXPECT_NEAR((centres[i] - centres[i - 1]) / 10, c.millimetres, c.lineTolerance) << "lines " << i - 1 << " and " << i;
   }
+  // A ruler along the page.
+  EXPECT_NEAR((centres.back() - centres.front()) / 10 / static_cast<double>(centres.size() - 1), c.millimetres, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 14,
                                 40},
                       PrintCase{"A4PortraitAt33", {"--portrait", "--mm-per-km", "33.33"}, "33.33", 33.33,
-                                "595.276 x 841.89 pts (A4)", 37, 10}),
+                                "595.276 x 841.89 pts (A4)", 37, 10},
+                      // With a calibration a millimetre is one of a true
+                      // kilometre, which the calibration's 205.8 km make
+                      // 1.7 % longer than a recorded one.
+                      PrintCase{"Calibrated",
+                                {"--calibration", std::string(LENTA_SOURCE_DIR) + "/examples/calibration.csv"},
+                                "10",
+                                10,
+                                "841.89 x 595.276 pts (A4)",
+                                8,
+                                25,
+                                " км 112.400 – ",
+                                0.3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaperCli, FromAndToLimitThePrintToTheRun) {
