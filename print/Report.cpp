@@ -305,7 +305,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
   colours += fmt::format(" без цвета {} км.", Km(stats.MetresByColour[0] / 1000.0));
   pages.Text(colours);
   const VerdictCounts counts = CountVerdicts(review, content.Events);
-  pages.Text(fmt::format("Событий: {}; подтверждено: {}; отклонено: {}; без оценки: {}; устаревших оценок: {}.",
+  pages.Text(fmt::format("Событий: {}; подтверждено: {}; отклонено: {}; без вердикта: {}; устаревших вердиктов: {}.",
                          content.Events.size(), counts.Confirmed, counts.Dismissed, counts.Unjudged, counts.Stale));
 
   pages.Heading("События");
@@ -327,7 +327,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
 
   const ReviewMatch match = MatchReview(review, content.Events);
   if (!match.StaleEntries.empty()) {
-    pages.Heading("Устаревшие оценки (событие больше не находится)");
+    pages.Heading("Устаревшие вердикты (событие больше не находится)");
     for (int32_t index : match.StaleEntries) {
       const EventReview& entry = review.Events[static_cast<size_t>(index)];
       std::string text = fmt::format("{}, отсчёты {}–{}: {}", EventKindCaption(entry.Event.Kind),

@@ -219,7 +219,7 @@ TEST_F(ReportCli, TheTableOfA200KmRunEqualsEventsWithTheReviewRowForRow) {
   const std::string words = ReadText(text);
   for (const std::string& part : std::vector<std::string>{"Протокол расшифровки", "SHA-256: " + Sha256Hex(ReadText(run_)), "09:47:13 – 11:47:12",
                                  "длина: 202.313 км", "Ограничения скорости: " + kExampleLimits,
-                                 "Устаревшие оценки", "Стоянка, отсчёты 2–3: подтверждено", "Зам. 1 — км 120.000: переезд",
+                                 "Устаревшие вердикты", "без вердикта: ", "Стоянка, отсчёты 2–3: подтверждено", "Зам. 1 — км 120.000: переезд",
                                  "Зам. 2 — км 250.000: стрелка, проверить", "мм/км"}) {
     EXPECT_NE(words.find(part), std::string::npos) << part;
   }
