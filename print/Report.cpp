@@ -74,6 +74,7 @@ std::string Km(double km) {
 // inside a word where it must; line ends of the text end lines too.
 template <class Fits>
 std::vector<std::string> Wrapped(std::string_view text, Fits fits) {
+  if (text.find_first_of("\n\r\t") == std::string_view::npos && fits(text)) return {std::string(text)};
   std::vector<std::string> lines;
   std::string line;
   size_t lastBlank = std::string::npos;  // in line
