@@ -252,6 +252,9 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
       throw Error(ErrorKind::Limit, "the range " + asked + " lies beyond the kilometre grid, which ends at km " +
                                         PrintGrid(view, countUp).LastLineLabel());
     }
+    // A stretch shorter than a column lies in the column before the first
+    // that reaches it.
+    if (first && last && *first == *last + 1) first = last;
     if (!first || !last || *first > *last) {
       throw Error(ErrorKind::Limit, "the range " + asked + " lies outside the run, which spans km " +
                                         KmAt(view, countUp, runFirst) + " to " + KmAt(view, countUp, runLast));

@@ -265,6 +265,11 @@ TEST_F(PaperCli, APrintShowsExactlyTheStretchAsked) {
     EXPECT_EQ(inkAfter, 0) << ::testing::PrintToString(c.range);
     fs::remove(Path("tape.pdf"));
   }
+  // A stretch within one column prints that column.
+  const Result narrow = Cli({"print", kRun, "-o", Path("tape.pdf"), "--from", "20.001", "--to", "20.002"});
+  ASSERT_EQ(narrow.Status, 0) << narrow.Err;
+  EXPECT_NE(PageText(Path("tape.pdf"), 1).find("км 20.001 – 20.002 "), std::string::npos) << PageText(Path("tape.pdf"), 1);
+  fs::remove(Path("tape.pdf"));
   const Result empty = Cli({"print", kRun, "-o", Path("tape.pdf"), "--from", "20", "--to", "20.0001"});
   EXPECT_EQ(empty.Status, 1);
   EXPECT_EQ(empty.Err, kRun + ": the stretch from km 20.000 to km 20.000 is empty.\n");
