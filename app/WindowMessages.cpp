@@ -65,6 +65,8 @@ std::string WindowMessage(const Error& error) {
       return "Запись слишком длинна для печати при " + subject + " мм/км";
     case MessageId::StretchOutsideRun:
       return "Выбранный участок лежит вне записи";
+    case MessageId::StretchEmpty:
+      return "Выбранный участок пуст: оба его конца у км " + subject;
     case MessageId::LimitsHeaderMissing:
       return "Нет заголовка from_km,to_km,limit_kmh";
     case MessageId::LimitsHeaderWrong:

@@ -51,9 +51,12 @@ struct ChartContext {
 };
 
 // The background and the kilometre, speed and time grids. The kilometre
-// grid throws the division error of a zero scale before its first line.
+// grid throws the division error of a zero scale before its first line;
+// with `thinLabels` it labels only the lines whose kilometre is a multiple
+// of the least of 1, 2, 5, 10, 20, 50, ... at which the labels stand clear
+// of each other.
 void DrawBackground(Canvas& canvas);
-void DrawKmGrid(const KmGrid& grid, Canvas& canvas);
+void DrawKmGrid(const KmGrid& grid, Canvas& canvas, bool thinLabels = false);
 void DrawSpeedGrid(Canvas& canvas);
 void DrawTimeGrid(Canvas& canvas);
 

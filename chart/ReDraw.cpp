@@ -25,7 +25,7 @@ int32_t ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSetti
   const TraceShifts shifts = RealTapeShifts(settings.RealTape, scale);
 
   DrawBackground(canvas);
-  DrawKmGrid(KmGrid(view, scale, GridViewOf(view, Offset, settings.CountUp)), canvas);
+  DrawKmGrid(KmGrid(view, scale, GridViewOf(view, Offset, settings.CountUp)), canvas, settings.ThinKmLabels);
   DrawSpeedGrid(canvas);
   DrawTimeGrid(canvas);
 

@@ -15,6 +15,9 @@ struct ViewSettings {
   std::string_view ScaleText = "25";  // scale, metres per pixel, as typed
   bool RealTape = false;              // real-tape mode
   bool CountUp = true;                // kilometres count up
+  // On paper: the kilometre labels that would run into each other are
+  // thinned, only every 2nd, 5th, 10th, ... line labelled.
+  bool ThinKmLabels = false;
 };
 
 // The scale a redraw reads from the settings: ScaleText read leniently as a

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
+#include "analysis/Measure.h"
 #include "analysis/RunStatistics.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
@@ -23,21 +23,13 @@ namespace {
 
 std::string Kilometres(double metres) { return FixedText(metres / 1000.0, 3) + " km"; }
 
-// H:MM:SS, the hours as many as there are.
-std::string Duration(int64_t seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  return text;
-}
-
 std::string StatisticsText(const Run& run, const EventThresholds& thresholds) {
   EventSettings settings;
   settings.Thresholds = thresholds;
   const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
   std::string text;
-  text += "running time:     " + Duration(stats.RunningSeconds) + "\n";
-  text += "stopped time:     " + Duration(stats.StoppedSeconds) + "\n";
+  text += "running time:     " + DurationText(stats.RunningSeconds) + "\n";
+  text += "stopped time:     " + DurationText(stats.StoppedSeconds) + "\n";
   text += "stops:            " + std::to_string(stats.Stops) + "\n";
   if (stats.AverageMovingSpeed) {
     text += "average speed:    " + FixedText(*stats.AverageMovingSpeed, 1) + " km/h while moving\n";

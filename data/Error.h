@@ -46,6 +46,7 @@ enum class MessageId {
   PageTooSmall,          // subject: the millimetres per kilometre
   RunTooLongToPrint,     // subject: the millimetres per kilometre
   StretchOutsideRun,
+  StretchEmpty,          // subject: the kilometre of its two ends
   LimitsHeaderMissing,
   LimitsHeaderWrong,
   LimitsThreeFields,

@@ -167,6 +167,18 @@ void VectorDocument::NextPage(double widthPt, double heightPt) {
   state_->Check();
 }
 
+double VectorDocument::TextAdvance(double size, std::string_view utf8) const {
+  const std::string text(utf8);
+  cairo_t* cr = state_->Context;
+  cairo_save(cr);
+  cairo_select_font_face(cr, kPageFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents{};
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_restore(cr);
+  return extents.x_advance;
+}
+
 void VectorDocument::Finish() {
   state_->Check();
   cairo_destroy(state_->Context);

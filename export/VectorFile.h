@@ -38,6 +38,9 @@ class VectorDocument {
   VectorSink& Page();
   // Ends the current page and begins one of this size (PDF only).
   void NextPage(double widthPt, double heightPt);
+  // How far a line of page text `size` points high advances, in points, set
+  // as Page().PageText sets it.
+  double TextAdvance(double size, std::string_view utf8) const;
   void Finish();
 
   // The cairo objects and the output, known only where they are used.

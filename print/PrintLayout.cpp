@@ -142,6 +142,17 @@ std::string KmAt(const View& view, bool countUp, int64_t x) {
   return metres ? KmText(*metres) : std::string(kNoValue);
 }
 
+// True metres per recorded metre from the stretch's first column to its
+// last; 1 without a calibration or where no ratio can be taken.
+double TrueToRecorded(const View& view, const PrintLayout& layout) {
+  if (!view.TrueKm || layout.LastColumn <= layout.FirstColumn) return 1;
+  const Extended from = static_cast<Extended>(layout.FirstColumn) * view.Scale;
+  const Extended to = static_cast<Extended>(layout.LastColumn) * view.Scale;
+  const auto ratio =
+      static_cast<double>(std::fabs(view.TrueKm->KmAt(to) - view.TrueKm->KmAt(from)) * 1000 / (to - from));
+  return std::isfinite(ratio) && ratio > 0 ? ratio : 1;
+}
+
 }  // namespace
 
 std::optional<PaperSize> PaperOfName(std::string_view name) {
@@ -187,19 +198,6 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
   layout.HundredthsPerKm = hundredthsPerKm;
   layout.Scale = view.Scale;
   layout.CountUp = countUp;
-  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, view.Scale);
-  layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
-  const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
-  if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
-    Error error(ErrorKind::Limit,
-                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
-    error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
-    throw error;
-  }
-  layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
-  layout.OverlapColumns = static_cast<int32_t>(
-      std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
-
   // The run's columns, from the origin record on.
   const ChartMapping map(0, view.Scale);
   int64_t runFirst = 0;
@@ -211,7 +209,16 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
   }
   layout.FirstColumn = runFirst;
   layout.LastColumn = runLast;
+  auto refuseEmpty = [](const std::string& km) {
+    Error error(ErrorKind::Limit, "the stretch from km " + km + " to km " + km + " is empty");
+    error.SetId(MessageId::StretchEmpty, km);
+    throw error;
+  };
   if (range.FromMetres || range.ToMetres) {
+    if (range.FromMetres && range.ToMetres && *range.FromMetres == *range.ToMetres) {
+      const std::optional<int64_t> x = ColumnOf(*range.FromMetres, view.Scale);
+      refuseEmpty(x ? KmAt(view, countUp, *x) : std::string(kNoValue));
+    }
     // A place beyond every column lies past the run's end in its direction.
     auto column = [&](const std::optional<Extended>& place, int64_t open) {
       if (!place) return open;
@@ -231,6 +238,9 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
       throw error;
     }
   } else if (range.FromKm || range.ToKm) {
+    if (range.FromKm && range.ToKm && std::llround(*range.FromKm * 1000) == std::llround(*range.ToKm * 1000)) {
+      refuseEmpty(KmText(std::llround(*range.FromKm * 1000)));
+    }
     const GridReading reading(view, countUp);
     const std::string asked = std::string("km ") + (range.FromKm ? KmText(std::llround(*range.FromKm * 1000)) : "") +
                               " to " + (range.ToKm ? KmText(std::llround(*range.ToKm * 1000)) : "");
@@ -242,13 +252,34 @@ PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& shee
       throw Error(ErrorKind::Limit, "the range " + asked + " lies beyond the kilometre grid, which ends at km " +
                                         PrintGrid(view, countUp).LastLineLabel());
     }
+    // A stretch shorter than a column lies in the column before the first
+    // that reaches it.
+    if (first && last && *first == *last + 1) first = last;
     if (!first || !last || *first > *last) {
       throw Error(ErrorKind::Limit, "the range " + asked + " lies outside the run, which spans km " +
                                         KmAt(view, countUp, runFirst) + " to " + KmAt(view, countUp, runLast));
     }
     layout.FirstColumn = *first;
     layout.LastColumn = *last;
+    // An end cut to the run is named as the grid reads it.
+    if (range.FromKm && *first != runFirst) layout.FromKm = range.FromKm;
+    if (range.ToKm && *last != runLast) layout.ToKm = range.ToKm;
   }
+  // With a calibration the millimetres are those of a true kilometre, at the
+  // mean ratio of true to recorded distance over the stretch.
+  layout.PixelWidthMm = PixelWidthMm(hundredthsPerKm, view.Scale) * TrueToRecorded(view, layout);
+  layout.PixelHeightMm = ChartHeightMm(sheet) / kChartRows;
+  const double columns = std::floor(ChartWidthMm(sheet) / layout.PixelWidthMm + kFitAllowance);
+  if (!(columns >= 1) || layout.PixelHeightMm <= 0) {
+    Error error(ErrorKind::Limit,
+                "the page is too small for the chart at " + MmPerKmText(hundredthsPerKm) + " mm per km");
+    error.SetId(MessageId::PageTooSmall, MmPerKmText(hundredthsPerKm));
+    throw error;
+  }
+  layout.PageColumns = static_cast<int32_t>(std::min(columns, 1e9));
+  layout.OverlapColumns = static_cast<int32_t>(
+      std::min<int64_t>(std::llround(kPageOverlapMm / layout.PixelWidthMm), int64_t{layout.PageColumns} - 1));
+
   const int64_t span = layout.LastColumn - layout.FirstColumn + 1;
   const int64_t step = layout.PageColumns - layout.OverlapColumns;
   layout.PageCount = 1 + (std::max<int64_t>(span - layout.PageColumns, 0) + step - 1) / step;
@@ -342,7 +373,11 @@ std::string PageHeader(const Run& run, const View& view, const PrintLayout& layo
       firstSample == 0 ? none
                        : TimeText(run.Samples[static_cast<size_t>(firstSample)]) + " \u2013 " +
                              TimeText(run.Samples[static_cast<size_t>(lastSample)]);
-  const std::string km = KmAt(view, layout.CountUp, from) + " \u2013 " + KmAt(view, layout.CountUp, to);
+  const std::string fromKm = k == 0 && layout.FromKm ? KmText(std::llround(*layout.FromKm * 1000))
+                                                     : KmAt(view, layout.CountUp, from);
+  const std::string toKm = to == layout.LastColumn && layout.ToKm ? KmText(std::llround(*layout.ToKm * 1000))
+                                                                  : KmAt(view, layout.CountUp, to);
+  const std::string km = fromKm + " \u2013 " + toKm;
   return std::string(fileName) + "    " + times + "    км " + km + "    " + MmPerKmText(layout.HundredthsPerKm) +
          " мм/км, " + std::to_string(layout.Scale) + " м/пикс    " + std::to_string(k + 1) + "/" +
          std::to_string(layout.PageCount);
@@ -352,11 +387,11 @@ void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const Pri
                    bool realTape, std::string_view fileName, const Run* comparison) {
   sink.PageText(kPrintMarginMm * kPointsPerMm, (kPrintMarginMm + kHeaderBaselineMm) * kPointsPerMm, kHeaderSizePt,
                 PageHeader(run, view, layout, k, fileName), clBlack);
-  sink.BeginChart(layout.Placement(), layout.PageColumns, kChartRows);
+  sink.BeginChart(layout.Placement(), layout.PageStretchColumns(k), kChartRows);
   VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
   const std::string scaleText = std::to_string(layout.Scale);
   const auto offset = static_cast<int32_t>(-layout.PageStart(k));
-  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp}, offset);
+  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp, true}, offset);
   if (comparison) DrawComparisonTrace(*comparison, canvas, layout.Scale, offset);
   canvas.Finish();
   sink.EndChart();

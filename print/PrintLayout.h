@@ -6,6 +6,7 @@
 // chart's rows fill the page's height below a header line. Pages follow each
 // other along the run, each a redraw of its stretch, overlapping by
 // kPageOverlapMm.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,17 +80,27 @@ struct PrintLayout {
   int64_t FirstColumn = 0;      // the printed columns of the chart at offset 0
   int64_t LastColumn = 0;
   int64_t PageCount = 0;
+  // The kilometres of the stretch as asked, which the headers name at its
+  // ends in place of the grid's reading of the end columns.
+  std::optional<double> FromKm;
+  std::optional<double> ToKm;
 
   // The chart column at the left edge of page k (0-based).
   int64_t PageStart(int64_t k) const { return FirstColumn + k * (PageColumns - OverlapColumns); }
+  // The columns page k shows of the stretch: all of them but on the last
+  // page, which shows only up to LastColumn and stays blank beyond it.
+  int32_t PageStretchColumns(int64_t k) const {
+    return static_cast<int32_t>(std::clamp<int64_t>(LastColumn - PageStart(k) + 1, 0, PageColumns));
+  }
   // Where the chart lies on each page, in points.
   ChartPlacement Placement() const;
 };
 
 // Lays out the run in `view`, whose Scale and kilometre table are set up at
 // PrintScale (KmInit at that scale, counting up or down as `countUp` says).
-// The range is cut to the run; a range with no column of the run throws
-// Error. Does not limit the page count.
+// The range is cut to the run; a range with no column of the run, or an
+// empty one (its two ends at the same place), throws Error. Does not limit
+// the page count.
 PrintLayout LayoutPrint(const Run& run, const View& view, const PrintSheet& sheet, int32_t hundredthsPerKm,
                         const PrintRange& range, bool countUp);
 
@@ -101,11 +112,13 @@ std::optional<int32_t> ReadHundredthsPerKm(std::string_view text,
                                            DecimalSeparator separator = DecimalSeparator::Point);
 
 // The header line of page k: the recording's name, the first and last time
-// of the page, its kilometres as the grid labels them, the scale and "k/n".
+// of the page, its kilometres as the grid labels them (the stretch's ends as
+// asked), the scale and "k/n".
 std::string PageHeader(const Run& run, const View& view, const PrintLayout& layout, int64_t k,
                        std::string_view fileName);
 
-// Page k on the sink: the header and the chart of its stretch, redrawn at
+// Page k on the sink: the header and the chart of its stretch, nothing of
+// the run beyond the stretch's last column, redrawn at
 // the layout's scale and counting direction, in real-tape mode or not, and
 // with a comparison run (on the run's distances, analysis/Compare.h) its
 // speed trace over the chart. Throws Error from the chart.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/Measure.h"
 #include "analysis/RunStatistics.h"
 #include "analysis/RunSummary.h"
 #include "chart/ChartMapping.h"
@@ -22,17 +23,22 @@ constexpr double kTitleSizePt = 14;
 constexpr double kHeadingSizePt = 10;
 constexpr double kTextSizePt = 8;
 constexpr double kLineMm = 4.2;        // from baseline to baseline at kTextSizePt
+// The events table is set smaller, so that its columns hold the window's
+// names on a line.
+constexpr double kTableSizePt = 7;
+constexpr double kTableLineMm = 3.7;
+// Beside the number of a row continued from the page before.
+constexpr std::string_view kContinued = "(продолжение)";
 constexpr double kHeadingGapMm = 2.5;  // before a heading
-// Characters of the comment column's lines; DejaVu Sans at 8 pt sets about
-// 0.6 mm less than this column's width per 1.5 mm of its average letter.
-constexpr size_t kCommentChars = 44;
-constexpr size_t kTextChars = 150;  // of a full-width line of text
 // The mark band's lanes, from the chart upward: a bar and the number above it.
 constexpr int kMarkLanes = 3;
 constexpr double kLaneMm = kReportMarkBandMm / kMarkLanes;
 constexpr double kMarkBarMm = 0.9;
 constexpr double kMarkLabelSizePt = 5.5;
 constexpr double kMarkLabelMm = 2.2;  // the room a label takes along the run, per character
+// A remark's staff and flag.
+constexpr double kStaffMm = 0.3;
+constexpr double kFlagMm = 1.8;
 constexpr RgbColor kRuleColor = Rgb(128, 128, 128);
 
 double Pt(double mm) { return mm * kPointsPerMm; }
@@ -42,8 +48,14 @@ std::string_view ColourCaption(IndicationColour colour) {
   return kNames[static_cast<int>(colour)];
 }
 
-std::string Hms(int64_t seconds) {
-  return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+// A remark's name on the tape and in the list: a word, so that it never
+// reads as an event's number.
+std::string RemarkLabel(size_t index) { return fmt::format("Зам. {}", index + 1); }
+
+size_t Utf8Length(std::string_view text) {
+  size_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0u) != 0x80u;
+  return chars;
 }
 
 std::string Shortest(double value) {
@@ -58,18 +70,17 @@ std::string Km(double km) {
   return text;
 }
 
-// Cuts a text into lines of at most `width` characters, at blanks where it
-// can and inside a word where it must; line ends of the text end lines too.
-std::vector<std::string> Wrapped(std::string_view text, size_t width) {
+// Cuts a text into lines that `fits` takes, at blanks where it can and
+// inside a word where it must; line ends of the text end lines too.
+template <class Fits>
+std::vector<std::string> Wrapped(std::string_view text, Fits fits) {
+  if (text.find_first_of("\n\r\t") == std::string_view::npos && fits(text)) return {std::string(text)};
   std::vector<std::string> lines;
   std::string line;
-  size_t chars = 0;
   size_t lastBlank = std::string::npos;  // in line
-  size_t charsAtBlank = 0;
   auto flush = [&] {
     lines.push_back(line);
     line.clear();
-    chars = 0;
     lastBlank = std::string::npos;
   };
   for (size_t i = 0; i < text.size();) {
@@ -80,30 +91,24 @@ std::vector<std::string> Wrapped(std::string_view text, size_t width) {
       flush();
       continue;
     }
+    const size_t before = line.size();
     if (c == "\r" || c == "\t") {
       line += ' ';
     } else {
       line.append(c);
     }
-    ++chars;
-    if (c == " " || c == "\t") {
-      lastBlank = line.size() - 1;
-      charsAtBlank = chars;
-    }
-    if (chars > width) {
-      if (lastBlank != std::string::npos && lastBlank > 0) {
+    if (c == " " || c == "\t") lastBlank = before;
+    if (before > 0 && !fits(std::string_view(line))) {
+      if (lastBlank != std::string::npos && lastBlank > 0 && lastBlank != before) {
         std::string rest = line.substr(lastBlank + 1);
         line.erase(lastBlank);
-        const size_t restChars = chars - charsAtBlank;
         flush();
         line = std::move(rest);
-        chars = restChars;
-      } else {
-        std::string last(c);
-        line.erase(line.size() - c.size());
+      } else if (c != " ") {
+        std::string last = line.substr(before);
+        line.erase(before);
         flush();
         line = std::move(last);
-        chars = 1;
       }
     }
   }
@@ -124,9 +129,7 @@ std::vector<std::string> RowCells(size_t row, const Event& e) {
   cells.push_back(std::to_string(e.DurationSeconds));
   cells.push_back(Km(e.StartKm));
   cells.push_back(Km(e.EndKm));
-  std::string speed;
-  AppendShortest(speed, e.MaxSpeed);
-  cells.push_back(speed);
+  cells.push_back(FixedText(static_cast<double>(e.MaxSpeed), 1));
   cells.push_back(e.Limit ? Shortest(*e.Limit) : std::string());
   cells.push_back(ReportDetail(e));
   return cells;
@@ -140,8 +143,12 @@ class TextPages {
 
   // Room for `lines` lines of text on this page, or the next one.
   void Need(int lines) {
-    if (y_ + lines * kLineMm > sheet_.HeightMm - kPrintMarginMm) NewPage();
+    if (!Fits(lines * kLineMm)) NewPage();
   }
+  // Whether `mm` more millimetres of lines fit on this page.
+  bool Fits(double mm) const { return y_ + mm <= sheet_.HeightMm - kPrintMarginMm; }
+  // Marks where a page's rows begin, below what heads them.
+  void MarkTop() { top_ = y_; }
   void Title(std::string_view text) {
     y_ += 5;
     Sink().PageText(Pt(kPrintMarginMm), Pt(y_), kTitleSizePt, text, clBlack);
@@ -155,26 +162,47 @@ class TextPages {
   }
   // A line of text, wrapped.
   void Text(std::string_view text) {
-    for (const std::string& line : Wrapped(text, kTextChars)) {
+    const double width = sheet_.WidthMm - 2 * kPrintMarginMm;
+    for (const std::string& line : Wrapped(text, [&](std::string_view l) { return WidthMm(l) <= width; })) {
       Need(1);
       y_ += kLineMm;
       Sink().PageText(Pt(kPrintMarginMm), Pt(y_), kTextSizePt, line, clBlack);
     }
   }
-  // A row of cells at the columns' places; the last cell wraps in its
-  // column. `onNewPage` runs where the row starts a page.
+  // A row of cells at the columns' places, each wrapped in its column.
+  // `onNewPage` runs where the row starts a page, and where a row longer
+  // than a page goes on to the next one.
   template <class OnNewPage>
   void Row(const std::vector<std::string>& cells, OnNewPage onNewPage) {
-    const std::vector<std::string> last = Wrapped(cells.back(), kCommentChars);
-    if (y_ + static_cast<double>(last.size()) * kLineMm > sheet_.HeightMm - kPrintMarginMm) {
+    std::vector<std::vector<std::string>> lines;
+    size_t height = 1;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const double width = kReportColumns[c].WidthMm;
+      lines.push_back(Wrapped(cells[c], [&](std::string_view l) { return TableWidthMm(l) <= width; }));
+      height = std::max(height, lines.back().size());
+    }
+    // A row a page holds starts one where it does not fit; a longer one
+    // starts where it is.
+    const bool longerThanAPage = static_cast<double>(height) * kTableLineMm > sheet_.HeightMm - kPrintMarginMm - top_;
+    if (!Fits(static_cast<double>(height) * kTableLineMm) && (!longerThanAPage || !Fits(kTableLineMm))) {
       NewPage();
       onNewPage();
     }
-    y_ += kLineMm;
-    for (size_t c = 0; c + 1 < cells.size(); ++c) Cell(c, y_, cells[c]);
-    for (size_t l = 0; l < last.size(); ++l) {
-      if (l > 0) y_ += kLineMm;
-      Cell(cells.size() - 1, y_, last[l]);
+    for (size_t l = 0; l < height; ++l) {
+      const bool continued = l > 0 && !Fits(kTableLineMm);
+      if (continued) {
+        NewPage();
+        onNewPage();
+      }
+      y_ += kTableLineMm;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        if (l < lines[c].size()) Cell(c, y_, lines[c][l]);
+      }
+      // The part on a new page names its row.
+      if (continued && l >= lines[0].size() && l >= lines[1].size()) {
+        Cell(0, y_, lines[0][0]);
+        Cell(1, y_, kContinued);
+      }
     }
   }
   void Rule() {
@@ -186,9 +214,16 @@ class TextPages {
 
  private:
   VectorSink& Sink() { return document_.Page(); }
+  double WidthMm(std::string_view text) const { return document_.TextAdvance(kTextSizePt, text) / kPointsPerMm; }
+  double TableWidthMm(std::string_view text) const {
+    return document_.TextAdvance(kTableSizePt, text) / kPointsPerMm;
+  }
+  // A number flush right in its column, anything else flush left.
   void Cell(size_t column, double y, std::string_view text) {
     if (text.empty()) return;
-    Sink().PageText(Pt(kPrintMarginMm + kReportColumns[column].LeftMm), Pt(y), kTextSizePt, text, clBlack);
+    const ReportColumn& c = kReportColumns[column];
+    const double left = c.Number ? c.LeftMm + c.WidthMm - TableWidthMm(text) : c.LeftMm;
+    Sink().PageText(Pt(kPrintMarginMm + left), Pt(y), kTableSizePt, text, clBlack);
   }
   void NewPage() {
     document_.NextPage(Pt(sheet_.WidthMm), Pt(sheet_.HeightMm));
@@ -198,6 +233,7 @@ class TextPages {
   VectorDocument& document_;
   PrintSheet sheet_;
   double y_ = kPrintMarginMm;
+  double top_ = kPrintMarginMm;
 };
 
 std::vector<std::string> HeaderCells() {
@@ -208,7 +244,7 @@ std::vector<std::string> HeaderCells() {
 
 std::string ThresholdsText(const EventThresholds& t) {
   return fmt::format(
-      "Пороги: остановка — скорость ниже {} км/ч не короче {} с; падение дополнительного значения от {} делений "
+      "Пороги: стоянка — скорость ниже {} км/ч не короче {} с; падение дополнительного значения от {} делений "
       "шкалы; допуск над ограничением {} км/ч, превышение не короче {} с; разрыв записи — больше {} с.",
       Shortest(t.StopSpeed), t.StopMinSeconds, Shortest(t.AuxFall), Shortest(t.Margin), t.OverspeedMinSeconds,
       t.GapMinSeconds);
@@ -257,8 +293,8 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
   pages.Text(CountingText(content));
 
   pages.Heading("Статистика");
-  pages.Text(fmt::format("В движении: {}; на стоянках: {}; стоянок: {}.", Hms(stats.RunningSeconds),
-                         Hms(stats.StoppedSeconds), stats.Stops));
+  pages.Text(fmt::format("В движении: {}; на стоянках: {}; стоянок: {}.", DurationText(stats.RunningSeconds),
+                         DurationText(stats.StoppedSeconds), stats.Stops));
   pages.Text(fmt::format("Средняя скорость в движении: {} км/ч; наибольшая скорость: {} км/ч.",
                          stats.AverageMovingSpeed ? FixedText(*stats.AverageMovingSpeed, 1) : std::string("—"),
                          FixedText(stats.HighestSpeed, 1)));
@@ -270,7 +306,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
   colours += fmt::format(" без цвета {} км.", Km(stats.MetresByColour[0] / 1000.0));
   pages.Text(colours);
   const VerdictCounts counts = CountVerdicts(review, content.Events);
-  pages.Text(fmt::format("Событий: {}; подтверждено: {}; отклонено: {}; без оценки: {}; устаревших оценок: {}.",
+  pages.Text(fmt::format("Событий: {}; подтверждено: {}; отклонено: {}; без вердикта: {}; устаревших вердиктов: {}.",
                          content.Events.size(), counts.Confirmed, counts.Dismissed, counts.Unjudged, counts.Stale));
 
   pages.Heading("События");
@@ -278,6 +314,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
   auto tableHeader = [&] {
     pages.Row(header, [] {});
     pages.Rule();
+    pages.MarkTop();
   };
   tableHeader();
   for (size_t i = 0; i < content.Events.size(); ++i) {
@@ -291,7 +328,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
 
   const ReviewMatch match = MatchReview(review, content.Events);
   if (!match.StaleEntries.empty()) {
-    pages.Heading("Устаревшие оценки (событие больше не находится)");
+    pages.Heading("Устаревшие вердикты (событие больше не находится)");
     for (int32_t index : match.StaleEntries) {
       const EventReview& entry = review.Events[static_cast<size_t>(index)];
       std::string text = fmt::format("{}, отсчёты {}–{}: {}", EventKindCaption(entry.Event.Kind),
@@ -304,7 +341,7 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
     pages.Heading("Замечания");
     for (size_t i = 0; i < review.Remarks.size(); ++i) {
       const Remark& r = review.Remarks[i];
-      pages.Text(fmt::format("З{} — км {}: {}", i + 1, Km(content.Settings.Km.KmOf(static_cast<float>(r.Metres))),
+      pages.Text(fmt::format("{} — км {}: {}", RemarkLabel(i), Km(content.Settings.Km.KmOf(static_cast<float>(r.Metres))),
                              r.Text));
     }
   }
@@ -339,6 +376,7 @@ struct Mark {
   std::string Label;
   RgbColor Color = kEventMarkColor;
   int Lane = 0;
+  bool Remark = false;  // a flag on a staff, not a bar
 };
 
 // The marks of the events and the remarks, each in the lowest lane free
@@ -354,7 +392,7 @@ std::vector<Mark> MarksOf(const ReportContent& content, const PrintLayout& layou
   }
   for (size_t i = 0; i < content.Review.Remarks.size(); ++i) {
     const int64_t x = map.X(static_cast<float>(content.Review.Remarks[i].Metres));
-    marks.push_back({x, x, "З" + std::to_string(i + 1), kRemarkMarkColor, 0});
+    marks.push_back({x, x, RemarkLabel(i), kRemarkMarkColor, 0, true});
   }
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.First < b.First; });
   // Where each lane is taken up to, in millimetres along the run.
@@ -363,7 +401,7 @@ std::vector<Mark> MarksOf(const ReportContent& content, const PrintLayout& layou
   for (Mark& m : marks) {
     const double left = static_cast<double>(m.First) * layout.PixelWidthMm;
     const double right = std::max(static_cast<double>(m.Last + 1) * layout.PixelWidthMm,
-                                  left + kMarkLabelMm * static_cast<double>(m.Label.size()));
+                                  left + kMarkLabelMm * static_cast<double>(Utf8Length(m.Label)) + (m.Remark ? kFlagMm : 0));
     int lane = 0;
     while (lane < kMarkLanes && laneEnd[lane] > left) ++lane;
     if (lane == kMarkLanes) lane = static_cast<int>(std::min_element(laneEnd, laneEnd + kMarkLanes) - laneEnd);
@@ -385,6 +423,18 @@ void DrawMarks(VectorSink& sink, const PrintLayout& layout, int64_t k, const std
     const double right =
         pageLeftMm + static_cast<double>(std::min(m.Last + 1, to) - from) * layout.PixelWidthMm;
     const double bottom = chartTopMm - m.Lane * kLaneMm - 0.3;
+    if (m.Remark) {
+      // A staff from the band's top down to the chart, its flag at the top
+      // of its lane and the label after the flag.
+      const double flagTop = bottom - kLaneMm + 0.3;
+      sink.FillBoxes({VectorBox{Pt(left), Pt(chartTopMm - kReportMarkBandMm), Pt(left + kStaffMm), Pt(chartTopMm)},
+                      VectorBox{Pt(left), Pt(flagTop), Pt(left + kFlagMm), Pt(flagTop + kMarkBarMm * 1.6)}},
+                     m.Color);
+      if (left < pageRightMm) {
+        sink.PageText(Pt(left + kFlagMm + 0.4), Pt(flagTop + kMarkBarMm * 1.6), kMarkLabelSizePt, m.Label, m.Color);
+      }
+      continue;
+    }
     sink.FillBoxes({VectorBox{Pt(left), Pt(bottom - kMarkBarMm), Pt(std::max(right, left + 0.3)), Pt(bottom)}},
                    m.Color);
     // The label where the mark begins, on the page that shows its start.
@@ -399,15 +449,15 @@ void DrawMarks(VectorSink& sink, const PrintLayout& layout, int64_t k, const std
 std::string_view EventKindCaption(EventKind kind) {
   switch (kind) {
     case EventKind::Stop:
-      return "Остановка";
+      return "Стоянка";
     case EventKind::Red:
-      return "На красный";
+      return "Движение на красный";
     case EventKind::Indication:
       return "Смена показания";
     case EventKind::AuxFall:
-      return "Падение доп.";
+      return "Падение доп. значения";
     case EventKind::Overspeed:
-      return "Превышение";
+      return "Превышение скорости";
     case EventKind::Gap:
       return "Разрыв записи";
   }
@@ -428,7 +478,7 @@ std::string_view VerdictCaption(Verdict verdict) {
 
 std::string ReportDetail(const Event& event) {
   if (event.Kind != EventKind::Indication) return EventDetail(event);
-  return std::string(ColourCaption(event.FromColour)) + ">" + std::string(ColourCaption(event.ToColour));
+  return std::string(ColourCaption(event.FromColour)) + " > " + std::string(ColourCaption(event.ToColour));
 }
 
 PrintLayout LayoutReportTape(const Run& run, const View& view, const PrintSheet& sheet, int32_t hundredthsPerKm,

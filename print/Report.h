@@ -6,7 +6,7 @@
 // pages as it needs, then the stale verdicts and the remarks; after them the
 // tape at a true scale as the print lays it out, each event's stretch marked
 // in a band above the chart with its row number in the table, and each
-// remark with its number. All text is real text in DejaVu Sans.
+// remark as a flag with its name, "Зам. 1". All text is real text in DejaVu Sans.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,24 +26,39 @@ class OutputFile;
 // The band between a tape page's header and its chart that holds the marks.
 inline constexpr double kReportMarkBandMm = 10;
 inline constexpr RgbColor kEventMarkColor = Rgb(0, 90, 200);
-inline constexpr RgbColor kRemarkMarkColor = Rgb(200, 0, 120);
+// The window's colour of remarks.
+inline constexpr RgbColor kRemarkMarkColor = Rgb(255, 128, 0);
 
-// The columns of the events table: each caption and where the column
-// begins, in millimetres from the left margin. The comment, last, wraps.
+// The columns of the events table: each caption, where the column begins
+// and how wide it is, in millimetres from the left margin, and whether it
+// holds numbers, set flush right in it. The captions wrap in their columns;
+// the comment, last, wraps too.
 struct ReportColumn {
   std::string_view Caption;
   double LeftMm;
+  double WidthMm;
+  bool Number = false;
 };
 inline constexpr ReportColumn kReportColumns[] = {
-    {"№", 0},          {"Событие", 9},    {"Начало", 38},    {"Конец", 55},
-    {"Длит., с", 72},  {"Км от", 87},     {"Км до", 105},    {"Vmax, км/ч", 123},
-    {"Огр.", 142},     {"Подробно", 153}, {"Оценка", 182},   {"Комментарий", 206},
+    {"№", 0, 6, true},
+    {"Событие", 8, 32},
+    {"Начало", 42, 12},
+    {"Конец", 56, 12},
+    {"Длительность, с", 70, 20, true},
+    {"Начало, км", 92, 15, true},
+    {"Конец, км", 109, 14, true},
+    {"Макс. скорость, км/ч", 125, 22, true},
+    {"Ограничение, км/ч", 149, 19, true},
+    {"Подробности", 170, 26},
+    {"Вердикт", 198, 21},
+    {"Комментарий", 221, 56},
 };
 
-// The event kinds, the colours and the verdicts in the report's words.
+// The event kinds, the colours and the verdicts in Russian, as the window
+// names them.
 std::string_view EventKindCaption(EventKind kind);
 std::string_view VerdictCaption(Verdict verdict);
-// EventDetail with the colours in Russian ("жёлтый>красный").
+// EventDetail with the colours in Russian ("жёлтый > красный").
 std::string ReportDetail(const Event& event);
 
 // What the report tells of the run beside its samples.

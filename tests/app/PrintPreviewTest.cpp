@@ -7,8 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QToolBar>
@@ -18,7 +22,9 @@
 
 #include "FormFixture.h"
 #include "app/MmPerKmBox.h"
+#include "data/Error.h"
 #include "scale/KmInit.h"
+#include "tests/export/PopplerTools.h"
 
 namespace lenta::testing {
 namespace {
@@ -100,6 +106,48 @@ TEST_F(FormTest, ThePrintsStretchIsChosenInThePreview) {
   EXPECT_EQ(laid.FirstColumn, markers.FirstColumn);
   EXPECT_EQ(laid.LastColumn, markers.LastColumn);
   EXPECT_EQ(laid.PageCount, markers.PageCount);
+}
+
+// The markers' stretch on paper is that stretch alone, the rest of the page
+// blank; markers at one place are an empty stretch, refused in the window's
+// words.
+TEST_F(FormTest, TheMarkersStretchIsPrintedAloneAndAnEmptyOneRefused) {
+  Open(kExampleRun);
+  Form.Print.HundredthsPerKm = kDefaultHundredthsPerKm;
+  Form.Print.Stretch = PrintStretch::Markers;
+  Form.SetMarker(Marker::A, 25'130);
+  Form.SetMarker(Marker::B, 20'000);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  const std::string pdf = Folder.filePath(QStringLiteral("tape.pdf")).toStdString();
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  ASSERT_EQ(Form.Print.PaintPages(Form.Snapshot(), printer), 1);
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
+  // 4 pixels per millimetre; the stretch is 51.3 mm wide.
+  const lenta::Bitmap page =
+      test::RasterisePage(pdf, 1, 101.6, Folder.filePath(QStringLiteral("page")).toStdString());
+  ASSERT_GT(page.Width, 0);
+  const auto column = [](double mm) { return static_cast<int32_t>(mm * 4); };
+  int32_t inkBefore = 0;
+  int32_t inkAfter = 0;
+  for (int32_t y = column(kPrintMarginMm + kHeaderHeightMm + 1); y < column(200); ++y) {
+    inkBefore += page.At(column(kPrintMarginMm + 50), y) != 0xFFFFFFFFu;
+    for (int32_t x = column(kPrintMarginMm + 52); x < page.Width; ++x) inkAfter += page.At(x, y) != 0xFFFFFFFFu;
+  }
+  EXPECT_GT(inkBefore, 100);
+  EXPECT_EQ(inkAfter, 0);
+
+  Form.SetMarker(Marker::B, 25'130);
+  QPrinter again(QPrinter::HighResolution);
+  again.setOutputFileName(Folder.filePath(QStringLiteral("empty.pdf")));
+  try {
+    Form.Print.PaintPages(Form.Snapshot(), again);
+    ADD_FAILURE() << "printed";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message().rfind("Выбранный участок пуст: оба его конца у км 25.", 0), 0u) << e.Message();
+  }
 }
 
 // The field stands first in the tool bar with a tooltip, and stays in

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,49 @@ std::vector<KmLine> DrawKm(const char* start, bool countUp, const char* scale, i
   KmInit(view, view.Scale, start, countUp);
   view.GridShift += gridShiftDelta;
   return KmLines(KmGridCalls(view, offset, countUp));
+}
+
+// On paper the labels that would run into each other are thinned: every
+// line is drawn, but only those whose kilometre is a multiple of the least
+// of 1, 2, 5, 10, ... at which the widest label (6 pixels a character) and
+// 2 pixels stand clear between two labelled lines carry their label.
+TEST(KmGridTest, ThinnedLabelsStandClearOfEachOther) {
+  struct Case {
+    int32_t scale;  // pixels a kilometre: 1000 / scale
+    int32_t width;
+    const char* start;
+    int64_t step;
+  };
+  const Case cases[] = {
+      {25, 985, "0", 1},    // 40 px for labels of up to 14 px
+      {125, 300, "0", 2},   // 8 px, labels "0" to "37": 14 px
+      {125, 985, "0", 5},   // labels up to "122": 20 px
+      {250, 985, "0", 5},   // 4 px
+      {500, 985, "100", 10},
+  };
+  for (const Case& c : cases) {
+    View view;
+    view.Scale = c.scale;
+    KmInit(view, view.Scale, c.start, true);
+    RecordingCanvas all(c.width);
+    DrawKmGrid(KmGrid(view, view.Scale, {0, true, true}), all);
+    RecordingCanvas thinned(c.width);
+    DrawKmGrid(KmGrid(view, view.Scale, {0, true, true}), thinned, true);
+    const std::vector<KmLine> every = KmLines(all.Calls());
+    const std::vector<KmLine> lines = KmLines(thinned.Calls());
+    ASSERT_EQ(lines.size(), every.size()) << c.scale;
+    std::optional<KmLine> last;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].X, every[i].X);
+      const bool labelled = std::stoll(every[i].Label) % c.step == 0;
+      EXPECT_EQ(lines[i].Label, labelled ? every[i].Label : "") << c.scale << " line " << i;
+      if (!labelled) continue;
+      if (last) {
+        EXPECT_GE(lines[i].X - last->X, static_cast<int32_t>(last->Label.size()) * 6 + 2) << c.scale << " line " << i;
+      }
+      last = lines[i];
+    }
+  }
 }
 
 TEST(KmGridTest, StartHalfwayCountingUpPlacesLinesHalfAKilometreEarly) {

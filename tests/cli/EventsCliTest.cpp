@@ -140,8 +140,8 @@ TEST_F(EventsCli, RunningBackwardsIsRunningAtTheSizeOfItsSpeed) {
                             run + ",stop,10:00:24,10:00:35,11,-0.245,-0.245,-244.73326,-244.73326,0,45,\n");
   const Result info = Run({"info", run});
   ASSERT_EQ(info.Status, 0) << info.Err;
-  for (const char* line : {"highest speed:    49.5 km/h\n", "running time:     00:00:23\n",
-                           "stopped time:     00:00:11\n", "average speed:    38.2 km/h while moving\n",
+  for (const char* line : {"highest speed:    49.5 km/h\n", "running time:     0:00:23\n",
+                           "stopped time:     0:00:11\n", "average speed:    38.2 km/h while moving\n",
                            "under red:        0.096 km\n", "under green:      0.214 km\n"}) {
     EXPECT_NE(info.Out.find(line), std::string::npos) << line << info.Out;
   }
@@ -237,7 +237,7 @@ TEST_F(EventsCli, InfoGivesTheRunsStatistics) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   // Speeds with one decimal, the highest (119.98801) as the average.
   for (const char* part : {"\nhighest speed:    120.0 km/h\n", "\naverage speed:    86.6 km/h while moving\n",
-                           "\nrunning time:     01:48:07\n", "\nstopped time:     00:11:52\n", "\nstops:            8\n",
+                           "\nrunning time:     1:48:07\n", "\nstopped time:     0:11:52\n", "\nstops:            8\n",
                            " km/h while moving\n", "\nunder white:      ", "\nunder red:        ",
                            "\nunder yellow:     ", "\nunder green:      "}) {
     EXPECT_NE(r.Out.find(part), std::string::npos) << part << " in\n" << r.Out;

@@ -121,6 +121,10 @@ struct PrintCase {
   const char* pageSize;  // as pdfinfo gives it
   int pages;
   int scale;  // m/px in the header
+  const char* firstKm = " км 0.000 – ";
+  // Between neighbouring lines; true kilometres fall between chart pixels,
+  // so that there a line may stand a pixel early or late.
+  double lineTolerance = 0.15;
 };
 
 void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
@@ -140,7 +144,7 @@ TEST_P(PaperPrint, PagesAtATrueScale) {
   const std::string first = PageText(Path("tape.pdf"), 1);
   const std::string header = std::string("run.txt 09:47:13 – ");
   EXPECT_EQ(first.find(header), 0u) << first;
-  EXPECT_NE(first.find(std::string(" км 0.000 – ")), std::string::npos) << first;
+  EXPECT_NE(first.find(std::string(c.firstKm)), std::string::npos) << first;
   EXPECT_NE(first.find(std::string(c.mmPerKm) + " мм/км, " + std::to_string(c.scale) + " м/пикс 1/" +
                        std::to_string(c.pages)),
             std::string::npos)
@@ -163,8 +167,10 @@ TEST_P(PaperPrint, PagesAtATrueScale) {
   const std::vector<double> centres = GreyCentres(strip);
   ASSERT_GE(centres.size(), 3u);
   for (size_t i = 1; i < centres.size(); ++i) {
-    EXPECT_NEAR((centres[i] - centres[i - 1]) / 10, c.millimetres, 0.15) << "lines " << i - 1 << " and " << i;
+    EXPECT_NEAR((centres[i] - centres[i - 1]) / 10, c.millimetres, c.lineTolerance) << "lines " << i - 1 << " and " << i;
   }
+  // A ruler along the page.
+  EXPECT_NEAR((centres.back() - centres.front()) / 10 / static_cast<double>(centres.size() - 1), c.millimetres, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 14,
                                 40},
                       PrintCase{"A4PortraitAt33", {"--portrait", "--mm-per-km", "33.33"}, "33.33", 33.33,
-                                "595.276 x 841.89 pts (A4)", 37, 10}),
+                                "595.276 x 841.89 pts (A4)", 37, 10},
+                      // With a calibration a millimetre is one of a true
+                      // kilometre, which the calibration's 205.8 km make
+                      // 1.7 % longer than a recorded one.
+                      PrintCase{"Calibrated",
+                                {"--calibration", std::string(LENTA_SOURCE_DIR) + "/examples/calibration.csv"},
+                                "10",
+                                10,
+                                "841.89 x 595.276 pts (A4)",
+                                8,
+                                25,
+                                " км 112.400 – ",
+                                0.3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaperCli, FromAndToLimitThePrintToTheRun) {
@@ -209,6 +227,53 @@ TEST_F(PaperCli, FromAndToLimitThePrintToTheRun) {
     EXPECT_NE(PageText(Path("tape.pdf"), 1).find(c.km), std::string::npos) << PageText(Path("tape.pdf"), 1);
     fs::remove(Path("tape.pdf"));
   }
+}
+
+// A stretch asked is what the page shows and its header names, to the
+// metre, the page blank past its end; an empty one is refused.
+TEST_F(PaperCli, APrintShowsExactlyTheStretchAsked) {
+  struct Case {
+    std::vector<std::string> range;
+    const char* km;     // in the header
+    double stretchMm;   // the chart's width on the page
+  };
+  const Case cases[] = {
+      {{"--from", "15.65", "--to", "20.795"}, "км 15.650 – 20.795 ", 51.45},
+      {{"--start-km", "100", "--down", "--from", "60.01", "--to", "57.5"}, "км 60.010 – 57.500 ", 25.1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"print", kRun, "-o", Path("tape.pdf")};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    const Result r = Cli(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Info(Path("tape.pdf"), "Pages"), "1");
+    EXPECT_NE(PageText(Path("tape.pdf"), 1).find(c.km), std::string::npos) << PageText(Path("tape.pdf"), 1);
+    // 4 pixels per millimetre: the chart's grey up to the stretch's end,
+    // white from half a millimetre past it to the margin.
+    const Bitmap page = RasterisePage(Path("tape.pdf"), 1, 101.6, Path("page"));
+    ASSERT_GT(page.Width, 0);
+    const auto column = [](double mm) { return static_cast<int32_t>(mm * 4); };
+    int32_t greyBefore = 0;
+    int32_t inkAfter = 0;
+    for (int32_t y = column(kPrintMarginMm + kHeaderHeightMm + 1); y < column(200); ++y) {
+      greyBefore += page.At(column(kPrintMarginMm + c.stretchMm - 1), y) == 0xFFC0C0C0u;
+      for (int32_t x = column(kPrintMarginMm + c.stretchMm + 0.5); x < page.Width; ++x) {
+        inkAfter += page.At(x, y) != 0xFFFFFFFFu;
+      }
+    }
+    EXPECT_GT(greyBefore, 100) << ::testing::PrintToString(c.range);
+    EXPECT_EQ(inkAfter, 0) << ::testing::PrintToString(c.range);
+    fs::remove(Path("tape.pdf"));
+  }
+  // A stretch within one column prints that column.
+  const Result narrow = Cli({"print", kRun, "-o", Path("tape.pdf"), "--from", "20.001", "--to", "20.002"});
+  ASSERT_EQ(narrow.Status, 0) << narrow.Err;
+  EXPECT_NE(PageText(Path("tape.pdf"), 1).find("км 20.001 – 20.002 "), std::string::npos) << PageText(Path("tape.pdf"), 1);
+  fs::remove(Path("tape.pdf"));
+  const Result empty = Cli({"print", kRun, "-o", Path("tape.pdf"), "--from", "20", "--to", "20.0001"});
+  EXPECT_EQ(empty.Status, 1);
+  EXPECT_EQ(empty.Err, kRun + ": the stretch from km 20.000 to km 20.000 is empty.\n");
+  EXPECT_FALSE(fs::exists(Path("tape.pdf")));
 }
 
 // About 30,000 km in 60 samples, far past the kilometre grid's 5000 km.

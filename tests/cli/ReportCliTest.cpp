@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "analysis/Limits.h"
 #include "analysis/Review.h"
+#include "data/FixedText.h"
 #include "data/Loader.h"
 #include "data/Sha256.h"
 #include "export/ReviewFile.h"
@@ -134,7 +136,7 @@ std::string Russian(std::string_view english) {
   const auto from = kWords.find(english.substr(0, arrow));
   const auto to = kWords.find(english.substr(arrow + 1));
   if (from == kWords.end() || to == kWords.end()) return std::string(english);
-  return from->second + ">" + to->second;
+  return from->second + " > " + to->second;
 }
 
 EventKind KindOf(std::string_view name) {
@@ -206,7 +208,7 @@ TEST_F(ReportCli, TheTableOfA200KmRunEqualsEventsWithTheReviewRowForRow) {
     const std::vector<std::string>& e = expected[i];  // file,kind,start_time,...,detail,verdict,comment
     const std::vector<std::string> want = {std::to_string(i + 1),
                                            std::string(EventKindCaption(KindOf(e[1]))),
-                                           e[2], e[3], e[4], e[5], e[6], e[9], e[10], Russian(e[11]),
+                                           e[2], e[3], e[4], e[5], e[6], FixedText(std::stod(e[9]), 1), e[10], Russian(e[11]),
                                            std::string(VerdictCaption(VerdictOfName(e[12]).value())),
                                            e[13]};
     EXPECT_EQ(table[i], want) << "row " << i + 1;
@@ -217,8 +219,8 @@ TEST_F(ReportCli, TheTableOfA200KmRunEqualsEventsWithTheReviewRowForRow) {
   const std::string words = ReadText(text);
   for (const std::string& part : std::vector<std::string>{"Протокол расшифровки", "SHA-256: " + Sha256Hex(ReadText(run_)), "09:47:13 – 11:47:12",
                                  "длина: 202.313 км", "Ограничения скорости: " + kExampleLimits,
-                                 "Устаревшие оценки", "Остановка, отсчёты 2–3: подтверждено", "З1 — км 120.000: переезд",
-                                 "З2 — км 250.000: стрелка, проверить", "мм/км"}) {
+                                 "Устаревшие вердикты", "без вердикта: ", "Стоянка, отсчёты 2–3: подтверждено", "Зам. 1 — км 120.000: переезд",
+                                 "Зам. 2 — км 250.000: стрелка, проверить", "мм/км"}) {
     EXPECT_NE(words.find(part), std::string::npos) << part;
   }
   // 202 km at 10 mm per km, 272 mm further a page: 8 pages of tape.
@@ -230,6 +232,42 @@ TEST_F(ReportCli, TheTableOfA200KmRunEqualsEventsWithTheReviewRowForRow) {
   const int count = std::stoi(pages.substr(at + 6));
   EXPECT_GE(count, 10);
   EXPECT_NE(words.find("8/8"), std::string::npos);
+}
+
+// A comment longer than what is left of a page goes on over the next
+// pages, the table's header above each part; nothing of it is lost.
+TEST_F(ReportCli, ALongCommentContinuesOnTheNextPageUnderTheHeader) {
+  Review review = ExampleReview();
+  const SpeedLimits limits = ReadLimitsFile(kExampleLimits);
+  const EventSettings withLimits{review.Thresholds, KmCountingOf("100", true), &limits};
+  const std::vector<Event> events = FindEvents(LoadRecordingFile(run_).Samples, withLimits);
+  std::string comment;
+  constexpr int kLines = 80;
+  for (int i = 1; i <= kLines; ++i) comment += (i > 1 ? "\n" : "") + fmt::format("линия{:02}", i);
+  review.SetComment(KeyOf(events.at(5)), comment);
+  const std::string reviewPath = Path("r.json");
+  SaveReviewFile(review, reviewPath);
+  const std::string pdf = Path("report.pdf");
+  const testing::CliResult made = Run({"report", run_, "--review", reviewPath, "-o", pdf});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::vector<Word> words = WordsOf(pdf, dir_.Path());
+  std::vector<const Word*> lines;
+  for (const Word& w : words) {
+    if (w.Text.starts_with("линия")) lines.push_back(&w);
+  }
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
+  std::map<int, double> firstOnPage;  // the top of each page's first line of it
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_EQ(lines[static_cast<size_t>(i)]->Text, fmt::format("линия{:02}", i + 1));
+    firstOnPage.try_emplace(lines[static_cast<size_t>(i)]->Page, lines[static_cast<size_t>(i)]->Top);
+  }
+  ASSERT_GE(firstOnPage.size(), 2u);
+  for (const auto& [page, top] : firstOnPage) {
+    const bool headed = std::any_of(words.begin(), words.end(), [&, page = page, top = top](const Word& w) {
+      return w.Page == page && w.Text == "Комментарий" && w.Top < top;
+    });
+    EXPECT_TRUE(headed) << "page " << page;
+  }
 }
 
 // With --calibration the table's kilometres are the true ones that events

@@ -70,7 +70,7 @@ TEST_F(SummaryCli, ARowForEachRunWithTheFiguresOfInfoAndTheCountsOfEvents) {
   const auto& row = rows[0];
   EXPECT_EQ(row.at("recording"), kExampleRun);
   EXPECT_EQ(row.at("sha256"), Sha256Hex(ReadText(kExampleRun)));
-  // The figures info prints for the example: 01:48:07 running, 00:11:52
+  // The figures info prints for the example: 1:48:07 running, 0:11:52
   // stopped, 8 stops, 120.0 km/h at most, 86.6 km/h while moving.
   const std::map<std::string, std::string> expected = {
       {"first_time", "09:47:13"},  {"last_time", "11:47:12"},          {"running_s", "6487"},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "chart/RenderSettings.h"
 #include "data/Loader.h"
 #include "tests/analysis/EventFixture.h"
@@ -93,7 +97,6 @@ TEST(ReportTest, EventMarksLieAtTheirKilometresOnTheirPages) {
       {0, "2", 10 + 260, 10 + 277},          // runs over the page's right edge
       {1, "", 10, 10 + 300 - step},           // and goes on, unlabelled, on the next
       {1, "3", 10 + 452.5 - step, 10 + 452.5 - step},
-      {0, "З1", 10 + 123.45, 10 + 123.45},
   };
   // A mark covers the chart pixels of its first to its last column, so
   // either edge lies within a pixel of its kilometre.
@@ -120,12 +123,58 @@ TEST(ReportTest, EventMarksLieAtTheirKilometresOnTheirPages) {
   }
 }
 
+// A remark is a staff from the band's top to the chart in the window's
+// orange, a flag on it and its name beside: a word, which no reading of a
+// monochrome page takes for an event's number.
+TEST(ReportTest, ARemarkIsAFlagNamedSoThatItReadsAsNoEventNumber) {
+  testing::RunBuilder builder;
+  builder.Steady(0, 601, 120);
+  lenta::Run loaded;
+  loaded.Samples = builder.Samples();
+  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
+  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const PrintSheet sheet = SheetOf(kPapers[0], false);
+  RenderSettings settings;
+  settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
+  const View view = ViewState(settings);
+  const PrintLayout layout = LayoutReportTape(*run, view, sheet, kDefaultHundredthsPerKm, true);
+  ReportContent content;
+  content.RecordingName = "RUN.txt";
+  content.Events = {EventAt(EventKind::Stop, 12.0, 12.5)};
+  content.Review.AddRemark({12'345, "стрелка"});
+  PageRecorder page;
+  DrawReportTapePage(page, *run, view, layout, 0, content);
+
+  const double at = 10 + 123.45;
+  const double chartTop = kPrintMarginMm + kHeaderHeightMm + kReportMarkBandMm;
+  const double pixel = layout.PixelWidthMm * (1 + 1e-9);
+  bool staff = false;
+  for (const PageRecorder::Box& b : page.Boxes) {
+    staff = staff || (!b.InChart && b.Color == kRemarkMarkColor && std::abs(b.Left - at) <= pixel &&
+                      std::abs(b.Bottom - chartTop) < 1e-6 && b.Top <= chartTop - kReportMarkBandMm + 1e-6);
+  }
+  EXPECT_TRUE(staff);
+  std::vector<std::string> labels;
+  for (const PageRecorder::Text& t : page.Texts) {
+    if (t.Color == kRemarkMarkColor) labels.push_back(t.Utf8);
+  }
+  ASSERT_EQ(labels.size(), 1u);
+  // Read as digits where a letter looks like one, the name is no number.
+  std::string asDigits = labels[0];
+  for (const auto& [letter, digit] : {std::pair<std::string, std::string>{"З", "3"}, {"О", "0"}, {"б", "6"}, {" ", ""}}) {
+    for (size_t i = asDigits.find(letter); i != std::string::npos; i = asDigits.find(letter)) {
+      asDigits.replace(i, letter.size(), digit);
+    }
+  }
+  EXPECT_NE(asDigits.find_first_not_of("0123456789"), std::string::npos) << labels[0];
+}
+
 TEST(ReportTest, ColoursOfAnIndicationChangeInRussian) {
   Event e;
   e.Kind = EventKind::Indication;
   e.FromColour = IndicationColour::Yellow;
   e.ToColour = IndicationColour::Red;
-  EXPECT_EQ(ReportDetail(e), "жёлтый>красный");
+  EXPECT_EQ(ReportDetail(e), "жёлтый > красный");
   e.Kind = EventKind::AuxFall;
   e.AuxFrom = 41.5f;
   e.AuxTo = 3;

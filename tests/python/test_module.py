@@ -116,7 +116,7 @@ def info_text(stats):
         return lines + ["(no line after the first starts a new second)"]
 
     def clock(seconds):
-        return f"{seconds // 3600:02d}:{seconds // 60 % 60:02d}:{seconds % 60:02d}"
+        return f"{seconds // 3600}:{seconds // 60 % 60:02d}:{seconds % 60:02d}"
 
     def fixed(value, decimals):
         text = f"{value:.{decimals}f}"
