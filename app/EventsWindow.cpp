@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
@@ -62,6 +63,14 @@ class KindFilter final : public QSortFilterProxyModel {
 
  private:
   std::optional<EventKind> kind_;
+};
+
+// The table, which tells whether an editor of one of its cells is open.
+class EventsTable final : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  bool Editing() const { return state() == EditingState; }
 };
 
 // The verdict of a cell chosen from a list; the choice ends the edit.
@@ -170,7 +179,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   StaleLabel = new QLabel(this);
   StaleLabel->hide();
 
-  Table = new QTableView(this);
+  Table = new EventsTable(this);
   Table->setModel(shown_);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -267,6 +276,7 @@ void EventsWindow::ShowKind(std::optional<EventKind> kind) {
     return;
   }
   static_cast<KindFilter*>(shown_)->SetKind(kind);
+  if (isVisible()) MakeFirstRowCurrent();
   ShowCount();
 }
 
@@ -453,6 +463,7 @@ void EventsWindow::Refresh() {
   }
   model_->SetEvents(std::move(events));
   Table->resizeColumnsToContents();
+  if (isVisible()) MakeFirstRowCurrent();
   ShowCount();
   ShowStale();
 }
@@ -469,6 +480,20 @@ void EventsWindow::PlaceBeside(const QWidget& main) {
   move(frame.topLeft());
 }
 
+void EventsWindow::MakeFirstRowCurrent() {
+  if (!Table->currentIndex().isValid() && ShownCount() > 0) Table->setCurrentIndex(shown_->index(0, 0));
+}
+
+void EventsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Opened, the window's keys are the table's: the arrows move along the
+  // events from the first, and Enter chooses one.
+  if (!event->spontaneous()) {
+    MakeFirstRowCurrent();
+    Table->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void EventsWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     close();
@@ -478,7 +503,9 @@ void EventsWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EventsWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Table && event->type() == QEvent::KeyPress) {
+  // The keys an editor leaves (Enter among them, which ends the edit) come
+  // on to the table while it edits: they only end the edit.
+  if (watched == Table && event->type() == QEvent::KeyPress && !static_cast<EventsTable*>(Table)->Editing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy)) {
       CopySelection();

@@ -124,11 +124,14 @@ class EventsWindow final : public QWidget {
   void CommentEdited(const EventKey& key, const QString& comment);
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Refresh();
+  // Without a current row, the first shown one becomes current.
+  void MakeFirstRowCurrent();
   void ReadLimits(const QString& fileName);
   void ShowCount();
   void ShowStale();

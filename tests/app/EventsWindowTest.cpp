@@ -360,6 +360,90 @@ TEST_F(EventsWindowTest, EnterChoosesTheCurrentEventAndEscapeCloses) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// Opened, the window takes the keys on its table from the first row: the
+// arrow moves along the events, not through the kind filter, and Enter
+// chooses one. Opened again, the table has the keys at the row it had.
+TEST_F(EventsWindowTest, OpensWithTheKeysOnTheTableFromTheFirstRow) {
+  Open(kExampleRun);
+  Form.show();
+  std::vector<float> chosen;
+  QObject::connect(&Form, &TForm1::EventChosen, [&](float start, float) { chosen.push_back(start); });
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    EventsWindow& window = OpenEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), window.Table);
+    EXPECT_EQ(window.Table->currentIndex().row(), opening - 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(window.KindBox->currentIndex(), 0);
+    EXPECT_EQ(window.ShownCount(), static_cast<int>(window.Events().size()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), static_cast<size_t>(opening));
+    EXPECT_EQ(chosen.back(), window.ShownEvent(opening).StartMetres);
+    window.close();
+  }
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// Enter or the keypad's Enter ends an edit of a comment or a verdict and
+// only that: the chart stays where it was and markers A and B stay.
+TEST_F(EventsWindowTest, EnterThatEndsAnEditOnlyCommitsIt) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Form.SetMarker(Marker::A, 1000);
+  Form.SetMarker(Marker::B, 6145);
+  const int32_t offset = Form.CurrentView.ScrollOffset;
+  int chosen = 0;
+  QObject::connect(&Form, &TForm1::EventChosen, [&] { ++chosen; });
+  struct Case {
+    const char* name;
+    bool verdict;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"comment, Return", false, Qt::Key_Return, Qt::NoModifier},
+                        {"comment, keypad Enter", false, Qt::Key_Enter, Qt::KeypadModifier},
+                        {"verdict, Return", true, Qt::Key_Return, Qt::NoModifier},
+                        {"verdict, keypad Enter", true, Qt::Key_Enter, Qt::KeypadModifier}};
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++row;
+    const EventKey key = KeyOf(window.ShownEvent(row));
+    window.Table->setFocus();
+    window.Table->setCurrentIndex(window.Table->model()->index(row, Column::Kind));
+    if (c.verdict) {
+      window.Table->edit(window.Table->model()->index(row, Column::Verdict));
+      auto* box = EditorOf<QComboBox>(window);
+      ASSERT_NE(box, nullptr);
+      box->setCurrentIndex(box->findData(static_cast<int>(Verdict::Dismissed)));
+      QTest::keyClick(box, c.key, c.modifiers);
+    } else {
+      QTest::keyClick(window.Table, Qt::Key_F2);
+      auto* edit = EditorOf<QLineEdit>(window);
+      ASSERT_NE(edit, nullptr);
+      edit->insert(QStringLiteral("проверить"));
+      QTest::keyClick(edit, c.key, c.modifiers);
+    }
+    QApplication::processEvents();  // the edit ends once the event loop runs
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // and its editor goes
+    if (c.verdict) {
+      EXPECT_EQ(Judged(key), Verdict::Dismissed);
+    } else {
+      EXPECT_EQ(Form.Reviewing->Current().CommentOf(key), "проверить");
+    }
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(Form.CurrentView.ScrollOffset, offset);
+    EXPECT_EQ(Form.MarkerA(), std::optional<Extended>(1000));
+    EXPECT_EQ(Form.MarkerB(), std::optional<Extended>(6145));
+  }
+  // The edit ended, Enter on the table chooses the event again.
+  QTest::keyClick(window.Table, Qt::Key_Return);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 TEST_F(EventsWindowTest, TheKindFilterShowsItsEventsAndTheirCount) {
   Open(kExampleRun);
   EventsWindow& window = OpenEvents();
