@@ -130,6 +130,13 @@ class EventsWindow final : public QWidget {
 
  private:
   void Refresh();
+  // Each column as wide as its title and its cells, the verdict's for every
+  // verdict, the comment's up to a limit (commentWidth_); then FitToWidth.
+  void FitColumns();
+  void FitColumn(int column);
+  // The detail column takes what the others leave of the table's width,
+  // down to its title's width; then the comment gives way, down to its own.
+  void FitToWidth();
   // Without a current row, the first shown one becomes current.
   void MakeFirstRowCurrent();
   void ReadLimits(const QString& fileName);
@@ -148,6 +155,10 @@ class EventsWindow final : public QWidget {
   std::optional<SpeedLimits> limits_;
   QString limitsFile_;
   std::optional<Review> review_;
+  int commentWidth_ = 0;
+  int sortedColumn_ = -1;
+  // The columns are being fitted: their resizing is not the user's.
+  bool fitting_ = false;
 };
 
 }  // namespace lenta

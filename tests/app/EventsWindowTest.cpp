@@ -636,6 +636,67 @@ TEST_F(EventsWindowTest, AVerdictIsSetByKeysOrFromItsListAndACommentByEditingInt
   EXPECT_EQ(alone.ShownReview(), nullptr);
 }
 
+// At its first size every column shows within the window's width: each as
+// wide as its title's lines and its cells, the verdict's for either verdict,
+// the sorted one's with its arrow. The detail column takes what the others
+// leave, widened or narrowed with the window; where that is too little, the
+// comment gives way down to its title, and shows whole in its tooltip.
+TEST_F(EventsWindowTest, TheColumnsFitTheirContentsWithinTheWindowsWidth) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  window.resize(900, 420);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const EventKey confirmed = KeyOf(window.ShownEvent(0));
+  const EventKey dismissed = KeyOf(window.ShownEvent(1));
+  window.SetVerdict(confirmed, Verdict::Confirmed);
+  window.SetVerdict(dismissed, Verdict::Dismissed);
+  window.SetComment(confirmed, QStringLiteral("проверить тормоз"));
+  EXPECT_EQ(VerdictShown(window, confirmed), QStringLiteral("подтверждено"));
+  EXPECT_EQ(VerdictShown(window, dismissed), QStringLiteral("отклонено"));
+  QApplication::processEvents();
+  QTableView& table = *window.Table;
+  const QHeaderView& header = *table.horizontalHeader();
+  const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  QStyleOptionViewItem option;
+  option.initFrom(&table);
+  struct Case {
+    int width;
+    std::optional<Column> sorted;  // whose header has the sort arrow
+    bool commentWhole;
+  };
+  for (const Case c : {Case{900, std::nullopt, true}, Case{1200, std::nullopt, true},
+                       Case{900, Column::MaxSpeed, false}, Case{1200, Column::MaxSpeed, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << (c.sorted ? " sorted" : ""));
+    window.resize(c.width, 420);
+    if (c.sorted && header.sortIndicatorSection() != *c.sorted) ClickHeader(window, *c.sorted);
+    QApplication::processEvents();
+    int shown = 0;
+    for (int column = 0; column < Column::ColumnCount; ++column) {
+      SCOPED_TRACE(EventsTableModel::HeaderText(column).toStdString());
+      ASSERT_FALSE(table.isColumnHidden(column));
+      shown += table.columnWidth(column);
+      const QString title = header.model()->headerData(column, Qt::Horizontal).toString();
+      for (const QString& line : title.split(QLatin1Char('\n'))) {
+        EXPECT_LE(header.fontMetrics().horizontalAdvance(line) + 2 * margin, table.columnWidth(column));
+      }
+      if (column == Column::Detail || (column == Column::Comment && !c.commentWhole)) continue;
+      for (int row = 0; row < window.ShownCount(); ++row) {
+        const QModelIndex cell = table.model()->index(row, column);
+        ASSERT_LE(table.itemDelegateForIndex(cell)->sizeHint(option, cell).width(), table.columnWidth(column)) << row;
+      }
+    }
+    EXPECT_EQ(shown, table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+  }
+  // What the window cuts shows whole in its tooltip.
+  for (const auto& [key, column] : {std::pair(dismissed, Column::Detail), std::pair(confirmed, Column::Comment)}) {
+    const QModelIndex cell = table.model()->index(RowOf(window, key), column);
+    EXPECT_FALSE(cell.data().toString().isEmpty());
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), cell.data().toString());
+  }
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 TEST_F(EventsWindowTest, AVerdictFollowsItsEventThroughSortAndFilter) {
   Open(kExampleRun);
   EventsWindow& window = OpenEvents();
