@@ -155,6 +155,8 @@ class EventsWindow final : public QWidget {
   std::optional<SpeedLimits> limits_;
   QString limitsFile_;
   std::optional<Review> review_;
+  // The comment column's width as its cells or the user want it, before
+  // FitToWidth; the column whose header has the sort arrow.
   int commentWidth_ = 0;
   int sortedColumn_ = -1;
   // The columns are being fitted: their resizing is not the user's.
