@@ -1,5 +1,7 @@
 #include "app/ChartView.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,6 +25,8 @@ namespace {
 // The wheel: one notch is an angle of 120 and moves the view 100 pixels.
 constexpr int kWheelNotch = 120;
 constexpr int kWheelNotchPixels = 100;
+// The frame that shows the keys are the chart's, pixels.
+constexpr int kFocusFrameWidth = 2;
 
 // The key codes of the letters on the A and B keys of a Russian layout, Ф
 // and И: a letter's key code is its capital's character code.
@@ -60,7 +64,7 @@ Canvas& ChartView::Canvas() {
   return *canvas_;
 }
 
-void ChartView::PictureChanged() {
+QRegion ChartView::Uncovered() const {
   QRegion uncovered(rect());
   if (const QWidget* parent = parentWidget()) {
     const QObjectList& siblings = parent->children();
@@ -70,8 +74,10 @@ void ChartView::PictureChanged() {
       if (sibling && sibling->isVisible() && !sibling->isWindow()) uncovered -= sibling->geometry().translated(-pos());
     }
   }
-  update(uncovered);
+  return uncovered;
 }
+
+void ChartView::PictureChanged() { update(Uncovered()); }
 
 void ChartView::SetScrollMinimum(int32_t minimum) {
   scrollMin_ = minimum;
@@ -266,7 +272,8 @@ void ChartView::Wheel(QPoint angle, QPoint pixels, Qt::KeyboardModifiers modifie
 }
 
 // Plain arrows move the crosshair; Ctrl with them, the Page keys, Home and
-// End move the view, which keeps a crosshair that shows where it stands.
+// End move the view, which keeps a crosshair that shows where it stands;
+// Shift+F10 opens the context menu.
 bool ChartView::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   // A page is the chart's width less a tenth.
   const int64_t page = int64_t{width()} * 9 / 10;
@@ -336,9 +343,25 @@ bool ChartView::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       if (command) return false;
       mark((modifiers & Qt::ShiftModifier) ? Marker::B : Marker::A);
       return true;
+    case Qt::Key_F10:
+      if ((modifiers & ~Qt::KeypadModifier) != Qt::ShiftModifier) return false;
+      MenuFromKeys(modifiers);
+      return true;
     default:
       return false;
   }
+}
+
+void ChartView::MenuFromKeys(Qt::KeyboardModifiers modifiers) {
+  const QPoint at = CrosshairPlace();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), modifiers);
+  QCoreApplication::sendEvent(this, &menu);
+}
+
+// The toolkit opens the Menu key's menu at the middle of this rectangle.
+QVariant ChartView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) return QRect(CrosshairPlace(), QSize(1, 1));
+  return QWidget::inputMethodQuery(query);
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
@@ -352,6 +375,29 @@ void ChartView::paintEvent(QPaintEvent* event) {
   // Beyond the bitmap (should the widget ever be larger) stays white.
   const QRegion rest = QRegion(area) - QRegion(image_.rect());
   for (const QRect& r : rest) painter.fillRect(r, Qt::white);
+  if (hasFocus()) PaintFocusFrame(painter);
+}
+
+// Black and white in a chequer along the edges of the part that shows,
+// which reads on every colour of the chart and as none of its lines.
+void ChartView::PaintFocusFrame(QPainter& painter) const {
+  const QRect shown = Uncovered().boundingRect();
+  const QRegion frame = QRegion(shown) - QRegion(shown.adjusted(kFocusFrameWidth, kFocusFrameWidth,
+                                                                -kFocusFrameWidth, -kFocusFrameWidth));
+  for (const QRect& edge : frame) {
+    painter.fillRect(edge, Qt::white);
+    painter.fillRect(edge, QBrush(Qt::black, Qt::Dense4Pattern));
+  }
+}
+
+void ChartView::focusInEvent(QFocusEvent* event) {
+  PictureChanged();
+  QWidget::focusInEvent(event);
+}
+
+void ChartView::focusOutEvent(QFocusEvent* event) {
+  PictureChanged();
+  QWidget::focusOutEvent(event);
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 // given to MirrorTo shows the view's place without reporting it back.
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "chart/View.h"
 #include "data/Arith.h"
 
+class QPainter;
 class QScrollBar;
 
 namespace lenta {
@@ -104,13 +106,18 @@ class ChartView final : public QWidget {
   static constexpr int kClickSlop = 3;
 
  protected:
+  // Paints the chart, and while the keys are the chart's a frame over it,
+  // which the bitmap never holds.
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   // Reports the waiting move, if any.
@@ -122,6 +129,9 @@ class ChartView final : public QWidget {
   // Moves the crosshair along its row by `columns`; at the chart's edge the
   // run scrolls under it instead.
   void StepCrosshair(int columns);
+  // Shift+F10: the chart's context menu at the crosshair, as the Menu key
+  // opens it.
+  void MenuFromKeys(Qt::KeyboardModifiers modifiers);
   // Runs a change of the view made at the pointer (x, y), which returns
   // whether it redrew. A redraw wipes the crosshair, so the crosshair and
   // its readout are painted again over the new chart (without the readout
@@ -135,6 +145,9 @@ class ChartView final : public QWidget {
   void PaintCrosshair(int32_t x, int32_t y);
   QPoint CrosshairPlace() const;
   void RedrawNow();
+  // The part of the widget that no control above it covers.
+  QRegion Uncovered() const;
+  void PaintFocusFrame(QPainter& painter) const;
   void Mirror();
 
   Bitmap bitmap_;

@@ -149,6 +149,13 @@ QVariant EventsTableModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       if (IsNumber(index.column())) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
+    case Qt::ToolTipRole:
+      // The detail column takes what the others leave, which may cut it.
+      if (index.column() == Detail) {
+        const QString detail = CellText(e, Detail);
+        if (!detail.isEmpty()) return detail;
+      }
+      return {};
     default:
       return {};
   }
@@ -156,7 +163,7 @@ QVariant EventsTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant EventsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (role == Qt::DisplayRole) return HeaderText(section);
+  if (role == Qt::DisplayRole) return HeaderTitle(section);
   if (role != Qt::ToolTipRole) return {};
   if (section == Verdict) {
     return QStringLiteral("+ подтвердить, − отклонить, Delete снять вердикт выбранных событий; "
@@ -235,6 +242,14 @@ QString EventsTableModel::HeaderText(int column) {
     default:
       return {};
   }
+}
+
+QString EventsTableModel::HeaderTitle(int column) {
+  // The unit on a line of its own keeps a column of short numbers narrow.
+  QString title = HeaderText(column);
+  const qsizetype unit = title.lastIndexOf(QStringLiteral(", "));
+  if (unit >= 0) title[unit + 1] = QLatin1Char('\n');
+  return title;
 }
 
 QString EventsTableModel::CellText(const Event& e, int column) {

@@ -43,7 +43,10 @@ class EventsTableModel final : public QAbstractTableModel {
 
   // The kind of an event as the table names it.
   static QString KindText(EventKind kind);
+  // The column's name, as copies of the table carry it, and as its header
+  // shows it: the unit on a second line.
   static QString HeaderText(int column);
+  static QString HeaderTitle(int column);
   // The text of a column before Verdict.
   static QString CellText(const Event& event, int column);
   // "подтверждено", "отклонено", or empty.

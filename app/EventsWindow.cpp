@@ -13,8 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -40,6 +44,9 @@ constexpr QSize kStartSize{900, 420};
 // shows too little to be of use there.
 constexpr QSize kSmallestPlacedSize{560, 240};
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
+// The widest the comment column is made, in average characters: a longer
+// comment shows whole in its tooltip.
+constexpr int kCommentShownCharacters = 24;
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
 
@@ -62,6 +69,48 @@ class KindFilter final : public QSortFilterProxyModel {
 
  private:
   std::optional<EventKind> kind_;
+};
+
+// The table, which tells whether an editor of one of its cells is open and
+// how wide a column's cells want to be.
+class EventsTable final : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  bool Editing() const { return state() == EditingState; }
+  int CellsWidth(int column) const { return sizeHintForColumn(column); }
+  // The width a cell needs to show `text` whole.
+  int CellWidth(const QString& text) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() + (showGrid() ? 1 : 0);
+  }
+  // The width the header's section needs to show its title whole, with
+  // room for the sort arrow only where the arrow stands.
+  int TitleWidth(int column) const {
+    const QHeaderView* header = horizontalHeader();
+    const QStyle* style = header->style();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = model()->headerData(column, Qt::Horizontal).toString();
+    option.sortIndicator = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+                               ? QStyleOptionHeader::SortDown
+                               : QStyleOptionHeader::None;
+    // What the style keeps of a section for its title: the margins, and the
+    // arrow's room beside it.
+    constexpr int kWide = 1000;
+    option.rect = QRect(0, 0, kWide, header->sizeHint().height());
+    const int besides = kWide - style->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    // A margin more on each side keeps the title clear of the section's
+    // frame lines.
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    return header->fontMetrics().size(0, option.text).width() + besides + 2 * margin;
+  }
 };
 
 // The verdict of a cell chosen from a list; the choice ends the edit.
@@ -180,7 +229,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   StaleLabel = new QLabel(this);
   StaleLabel->hide();
 
-  Table = new QTableView(this);
+  Table = new EventsTable(this);
   Table->setModel(shown_);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -193,11 +242,27 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   model_->CommentEdited = [this](const EventKey& key, const QString& comment) { SetComment(key, comment); };
   Table->setWordWrap(false);
   Table->verticalHeader()->setVisible(false);
-  Table->horizontalHeader()->setStretchLastSection(true);
+  // A selected row highlights every section, which tells nothing.
+  Table->horizontalHeader()->setHighlightSections(false);
   // The rows stand in the order found until a header is clicked.
   Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   Table->setSortingEnabled(true);
   Table->installEventFilter(this);
+  Table->viewport()->installEventFilter(this);
+  // Another column made wider or narrower by hand, the detail column takes
+  // what it leaves; a comment's width set by hand is kept.
+  connect(Table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (fitting_) return;
+    if (column == EventsTableModel::Comment) commentWidth_ = width;
+    if (column != EventsTableModel::Detail) FitToWidth();
+  });
+  // The arrow moves from one header to another, which need other widths.
+  connect(Table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
+    FitColumn(sortedColumn_);
+    FitColumn(column);
+    sortedColumn_ = column;
+    FitToWidth();
+  });
 
   LimitsButton = new QPushButton(QStringLiteral("Ограничения..."), this);
   ClearLimitsButton = new QPushButton(QStringLiteral("Сбросить ограничения"), this);
@@ -280,6 +345,7 @@ void EventsWindow::ShowKind(std::optional<EventKind> kind) {
     return;
   }
   static_cast<KindFilter*>(shown_)->SetKind(kind);
+  if (isVisible()) MakeFirstRowCurrent();
   ShowCount();
 }
 
@@ -299,9 +365,11 @@ void EventsWindow::ShowReview(const Review& review) {
     model_->SetReview(&*review_);
     Table->setColumnHidden(EventsTableModel::Verdict, false);
     Table->setColumnHidden(EventsTableModel::Comment, false);
-    Table->resizeColumnToContents(EventsTableModel::Verdict);
+    FitColumns();
   } else {
     model_->ReviewChanged();
+    FitColumn(EventsTableModel::Comment);
+    FitToWidth();
   }
   ShowStale();
 }
@@ -483,7 +551,8 @@ void EventsWindow::Refresh() {
 
 void EventsWindow::ListEvents(std::vector<Event> events) {
   model_->SetEvents(std::move(events));
-  Table->resizeColumnsToContents();
+  FitColumns();
+  if (isVisible()) MakeFirstRowCurrent();
   ShowCount();
   ShowStale();
   emit Listed();
@@ -501,6 +570,65 @@ void EventsWindow::PlaceBeside(const QWidget& main) {
   move(frame.topLeft());
 }
 
+void EventsWindow::FitColumns() {
+  for (int column = 0; column < EventsTableModel::ColumnCount; ++column) FitColumn(column);
+  FitToWidth();
+}
+
+void EventsWindow::FitColumn(int column) {
+  if (column < 0 || column == EventsTableModel::Detail || Table->isColumnHidden(column)) return;
+  const auto* table = static_cast<const EventsTable*>(Table);
+  const QScopedValueRollback<bool> fitting(fitting_, true);
+  int width = std::max(table->CellsWidth(column), table->TitleWidth(column));
+  if (column == EventsTableModel::Verdict) {
+    for (const Verdict verdict : {Verdict::Confirmed, Verdict::Dismissed}) {
+      width = std::max(width, table->CellWidth(EventsTableModel::VerdictText(verdict)));
+    }
+  }
+  if (column == EventsTableModel::Comment) {
+    const int widest = Table->fontMetrics().averageCharWidth() * kCommentShownCharacters;
+    commentWidth_ = std::max(table->TitleWidth(column), std::min(width, widest));
+    return;
+  }
+  Table->horizontalHeader()->resizeSection(column, width);
+}
+
+void EventsWindow::FitToWidth() {
+  const auto* table = static_cast<const EventsTable*>(Table);
+  QHeaderView* header = Table->horizontalHeader();
+  const QScopedValueRollback<bool> fitting(fitting_, true);
+  int room = Table->viewport()->width();
+  for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
+    if (column != EventsTableModel::Detail && column != EventsTableModel::Comment && !Table->isColumnHidden(column)) {
+      room -= header->sectionSize(column);
+    }
+  }
+  const int detailTitle = table->TitleWidth(EventsTableModel::Detail);
+  if (!Table->isColumnHidden(EventsTableModel::Comment)) {
+    // Where the detail column is down to its title, the comment gives way,
+    // down to its own title.
+    const int comment =
+        std::max(table->TitleWidth(EventsTableModel::Comment), std::min(commentWidth_, room - detailTitle));
+    header->resizeSection(EventsTableModel::Comment, comment);
+    room -= comment;
+  }
+  header->resizeSection(EventsTableModel::Detail, std::max(detailTitle, room));
+}
+
+void EventsWindow::MakeFirstRowCurrent() {
+  if (!Table->currentIndex().isValid() && ShownCount() > 0) Table->setCurrentIndex(shown_->index(0, 0));
+}
+
+void EventsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Opened, the window's keys are the table's: the arrows move along the
+  // events from the first, and Enter chooses one.
+  if (!event->spontaneous()) {
+    MakeFirstRowCurrent();
+    Table->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void EventsWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     close();
@@ -510,7 +638,10 @@ void EventsWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EventsWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Table && event->type() == QEvent::KeyPress) {
+  if (watched == Table->viewport() && event->type() == QEvent::Resize) FitToWidth();
+  // The keys an editor leaves (Enter among them, which ends the edit) come
+  // on to the table while it edits: they only end the edit.
+  if (watched == Table && event->type() == QEvent::KeyPress && !static_cast<EventsTable*>(Table)->Editing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy)) {
       CopySelection();

@@ -134,12 +134,22 @@ class EventsWindow final : public QWidget {
   void Listed();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Refresh();
   void ListEvents(std::vector<Event> events);
+  // Each column as wide as its title and its cells, the verdict's for every
+  // verdict, the comment's up to a limit (commentWidth_); then FitToWidth.
+  void FitColumns();
+  void FitColumn(int column);
+  // The detail column takes what the others leave of the table's width,
+  // down to its title's width; then the comment gives way, down to its own.
+  void FitToWidth();
+  // Without a current row, the first shown one becomes current.
+  void MakeFirstRowCurrent();
   void ReadLimits(const QString& fileName);
   void ShowCount();
   void ShowStale();
@@ -157,6 +167,12 @@ class EventsWindow final : public QWidget {
   std::optional<SpeedLimits> limits_;
   QString limitsFile_;
   std::optional<Review> review_;
+  // The comment column's width as its cells or the user want it, before
+  // FitToWidth; the column whose header has the sort arrow.
+  int commentWidth_ = 0;
+  int sortedColumn_ = -1;
+  // The columns are being fitted: their resizing is not the user's.
+  bool fitting_ = false;
 };
 
 }  // namespace lenta

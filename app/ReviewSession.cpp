@@ -56,9 +56,8 @@ ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window)
   Button = new QPushButton(QStringLiteral("Разбор"), &window);
   Button->setGeometry(kButtonPlace);
   Button->setAutoDefault(false);
-  // Outside the window's tab order, which its layout fixes; its commands
-  // have their keys, and the chart's context menu holds them too.
-  Button->setFocusPolicy(Qt::ClickFocus);
+  // Tab comes to it from the go-to edit beside it, and goes on to the chart.
+  QWidget::setTabOrder(window.Edit3, Button);
   auto* menu = new QMenu(Button);
   menu->addAction(QStringLiteral("Открыть разбор..."), this, [this] { OpenClick(); });
   // The keys are the shortcuts below, shown beside their items.

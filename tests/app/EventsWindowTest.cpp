@@ -360,6 +360,90 @@ TEST_F(EventsWindowTest, EnterChoosesTheCurrentEventAndEscapeCloses) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// Opened, the window takes the keys on its table from the first row: the
+// arrow moves along the events, not through the kind filter, and Enter
+// chooses one. Opened again, the table has the keys at the row it had.
+TEST_F(EventsWindowTest, OpensWithTheKeysOnTheTableFromTheFirstRow) {
+  Open(kExampleRun);
+  Form.show();
+  std::vector<float> chosen;
+  QObject::connect(&Form, &TForm1::EventChosen, [&](float start, float) { chosen.push_back(start); });
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    EventsWindow& window = OpenEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), window.Table);
+    EXPECT_EQ(window.Table->currentIndex().row(), opening - 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(window.KindBox->currentIndex(), 0);
+    EXPECT_EQ(window.ShownCount(), static_cast<int>(window.Events().size()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), static_cast<size_t>(opening));
+    EXPECT_EQ(chosen.back(), window.ShownEvent(opening).StartMetres);
+    window.close();
+  }
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// Enter or the keypad's Enter ends an edit of a comment or a verdict and
+// only that: the chart stays where it was and markers A and B stay.
+TEST_F(EventsWindowTest, EnterThatEndsAnEditOnlyCommitsIt) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Form.SetMarker(Marker::A, 1000);
+  Form.SetMarker(Marker::B, 6145);
+  const int32_t offset = Form.CurrentView.ScrollOffset;
+  int chosen = 0;
+  QObject::connect(&Form, &TForm1::EventChosen, [&] { ++chosen; });
+  struct Case {
+    const char* name;
+    bool verdict;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"comment, Return", false, Qt::Key_Return, Qt::NoModifier},
+                        {"comment, keypad Enter", false, Qt::Key_Enter, Qt::KeypadModifier},
+                        {"verdict, Return", true, Qt::Key_Return, Qt::NoModifier},
+                        {"verdict, keypad Enter", true, Qt::Key_Enter, Qt::KeypadModifier}};
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++row;
+    const EventKey key = KeyOf(window.ShownEvent(row));
+    window.Table->setFocus();
+    window.Table->setCurrentIndex(window.Table->model()->index(row, Column::Kind));
+    if (c.verdict) {
+      window.Table->edit(window.Table->model()->index(row, Column::Verdict));
+      auto* box = EditorOf<QComboBox>(window);
+      ASSERT_NE(box, nullptr);
+      box->setCurrentIndex(box->findData(static_cast<int>(Verdict::Dismissed)));
+      QTest::keyClick(box, c.key, c.modifiers);
+    } else {
+      QTest::keyClick(window.Table, Qt::Key_F2);
+      auto* edit = EditorOf<QLineEdit>(window);
+      ASSERT_NE(edit, nullptr);
+      edit->insert(QStringLiteral("проверить"));
+      QTest::keyClick(edit, c.key, c.modifiers);
+    }
+    QApplication::processEvents();  // the edit ends once the event loop runs
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // and its editor goes
+    if (c.verdict) {
+      EXPECT_EQ(Judged(key), Verdict::Dismissed);
+    } else {
+      EXPECT_EQ(Form.Reviewing->Current().CommentOf(key), "проверить");
+    }
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(Form.CurrentView.ScrollOffset, offset);
+    EXPECT_EQ(Form.MarkerA(), std::optional<Extended>(1000));
+    EXPECT_EQ(Form.MarkerB(), std::optional<Extended>(6145));
+  }
+  // The edit ended, Enter on the table chooses the event again.
+  QTest::keyClick(window.Table, Qt::Key_Return);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 TEST_F(EventsWindowTest, TheKindFilterShowsItsEventsAndTheirCount) {
   Open(kExampleRun);
   EventsWindow& window = OpenEvents();
@@ -550,6 +634,67 @@ TEST_F(EventsWindowTest, AVerdictIsSetByKeysOrFromItsListAndACommentByEditingInt
   EXPECT_TRUE(alone.Table->isColumnHidden(Column::Comment));
   alone.SetVerdict(first, Verdict::Confirmed);
   EXPECT_EQ(alone.ShownReview(), nullptr);
+}
+
+// At its first size every column shows within the window's width: each as
+// wide as its title's lines and its cells, the verdict's for either verdict,
+// the sorted one's with its arrow. The detail column takes what the others
+// leave, widened or narrowed with the window; where that is too little, the
+// comment gives way down to its title, and shows whole in its tooltip.
+TEST_F(EventsWindowTest, TheColumnsFitTheirContentsWithinTheWindowsWidth) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  window.resize(900, 420);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const EventKey confirmed = KeyOf(window.ShownEvent(0));
+  const EventKey dismissed = KeyOf(window.ShownEvent(1));
+  window.SetVerdict(confirmed, Verdict::Confirmed);
+  window.SetVerdict(dismissed, Verdict::Dismissed);
+  window.SetComment(confirmed, QStringLiteral("проверить тормоз"));
+  EXPECT_EQ(VerdictShown(window, confirmed), QStringLiteral("подтверждено"));
+  EXPECT_EQ(VerdictShown(window, dismissed), QStringLiteral("отклонено"));
+  QApplication::processEvents();
+  QTableView& table = *window.Table;
+  const QHeaderView& header = *table.horizontalHeader();
+  const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  QStyleOptionViewItem option;
+  option.initFrom(&table);
+  struct Case {
+    int width;
+    std::optional<Column> sorted;  // whose header has the sort arrow
+    bool commentWhole;
+  };
+  for (const Case c : {Case{900, std::nullopt, true}, Case{1200, std::nullopt, true},
+                       Case{900, Column::MaxSpeed, false}, Case{1200, Column::MaxSpeed, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << (c.sorted ? " sorted" : ""));
+    window.resize(c.width, 420);
+    if (c.sorted && header.sortIndicatorSection() != *c.sorted) ClickHeader(window, *c.sorted);
+    QApplication::processEvents();
+    int shown = 0;
+    for (int column = 0; column < Column::ColumnCount; ++column) {
+      SCOPED_TRACE(EventsTableModel::HeaderText(column).toStdString());
+      ASSERT_FALSE(table.isColumnHidden(column));
+      shown += table.columnWidth(column);
+      const QString title = header.model()->headerData(column, Qt::Horizontal).toString();
+      for (const QString& line : title.split(QLatin1Char('\n'))) {
+        EXPECT_LE(header.fontMetrics().horizontalAdvance(line) + 2 * margin, table.columnWidth(column));
+      }
+      if (column == Column::Detail || (column == Column::Comment && !c.commentWhole)) continue;
+      for (int row = 0; row < window.ShownCount(); ++row) {
+        const QModelIndex cell = table.model()->index(row, column);
+        ASSERT_LE(table.itemDelegateForIndex(cell)->sizeHint(option, cell).width(), table.columnWidth(column)) << row;
+      }
+    }
+    EXPECT_EQ(shown, table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+  }
+  // What the window cuts shows whole in its tooltip.
+  for (const auto& [key, column] : {std::pair(dismissed, Column::Detail), std::pair(confirmed, Column::Comment)}) {
+    const QModelIndex cell = table.model()->index(RowOf(window, key), column);
+    EXPECT_FALSE(cell.data().toString().isEmpty());
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), cell.data().toString());
+  }
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 TEST_F(EventsWindowTest, AVerdictFollowsItsEventThroughSortAndFilter) {

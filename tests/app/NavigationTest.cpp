@@ -2,18 +2,26 @@
 // markers with what lies between them, and the go-to edit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+#include <functional>
+#include <optional>
 #include <ostream>
 
 #include "FormFixture.h"
 #include "analysis/Place.h"
+#include "app/ReviewSession.h"
 #include "data/ScrollRange.h"
 
 namespace lenta {
@@ -265,8 +273,8 @@ TEST_F(NavigationTest, KeysOnTheChartMoveAndZoom) {
   EXPECT_FALSE(tab.isAccepted());
 }
 
-// The markers without the mouse: Ctrl+G, a kilometre for A, Tab to the
-// chart, arrows and B for marker B.
+// The markers without the mouse: Ctrl+G, a kilometre for A, Tab past
+// "Разбор" to the chart, arrows and B for marker B.
 TEST_F(NavigationTest, TheKeyboardAloneSetsBothMarkers) {
   OpenLongRun();
   Form.show();
@@ -279,6 +287,7 @@ TEST_F(NavigationTest, TheKeyboardAloneSetsBothMarkers) {
   QTest::keyClick(Form.Edit3, Qt::Key_Return);
   EXPECT_EQ(Form.MarkerA(), 50'000);
   QTest::keyClick(Form.Edit3, Qt::Key_Tab);
+  QTest::keyClick(Form.focusWidget(), Qt::Key_Tab);  // past "Разбор"
   ASSERT_EQ(Form.focusWidget(), Form.Image1);
   // Kilometre 50 stands at the middle column, where the crosshair starts.
   for (int i = 0; i < 40; ++i) Key(Qt::Key_Right);
@@ -287,6 +296,93 @@ TEST_F(NavigationTest, TheKeyboardAloneSetsBothMarkers) {
   EXPECT_EQ(Form.MarkerB(), 51'000);
   EXPECT_EQ(Form.ShownMeasurement().Distance, "1.000");
   EXPECT_EQ(Pixel(532, kPlainRow), kWhite);  // the crosshair over marker B
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// While the keys are the chart's, a frame of black and white dots lies
+// along the edges of the part that shows; the chart's own pixels, which a
+// saved view and a print take, never hold it.
+TEST_F(NavigationTest, TheChartShowsAFrameWhileItHasTheKeys) {
+  OpenLongRun();
+  Form.show();
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  const std::vector<uint32_t> drawn = Picture().Pixels;
+  // The scroll bar covers the bitmap's bottom row.
+  const int shownHeight = Form.ScrollBar1->y() - Form.Image1->y();
+  const int width = Form.Image1->width();
+  auto onFrame = [&](int x, int y) { return x < 2 || y < 2 || x >= width - 2 || (y >= shownHeight - 2 && y < shownHeight); };
+  for (const bool focused : {true, false, true}) {
+    SCOPED_TRACE(focused);
+    (focused ? static_cast<QWidget*>(Form.Image1) : Form.Button1)->setFocus();
+    ASSERT_EQ(Form.Image1->hasFocus(), focused);
+    const QImage shown = Form.Image1->grab().toImage();
+    ASSERT_EQ(shown.size(), Form.Image1->size());
+    int black = 0, white = 0, changed = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = shown.pixel(x, y) & 0xFFFFFFu;
+        if (!focused || !onFrame(x, y)) {
+          changed += pixel != (Pixel(x, y) & 0xFFFFFFu);
+          continue;
+        }
+        black += pixel == clBlack;
+        white += pixel == clWhite;
+      }
+    }
+    EXPECT_EQ(changed, 0);
+    if (focused) {
+      const int frame = 2 * 2 * (width + shownHeight) - 16;
+      EXPECT_EQ(black + white, frame);
+      EXPECT_EQ(black, frame / 2);
+    }
+    EXPECT_EQ(Picture().Pixels, drawn);
+  }
+}
+
+// Shift+F10 opens the chart's context menu as the Menu key does, at the
+// crosshair: "Замечание здесь..." marks the crosshair's place.
+TEST_F(NavigationTest, ShiftF10OpensTheChartsMenuAtTheCrosshairAsTheMenuKey) {
+  OpenLongRun();
+  Form.show();
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  Form.Image1->setFocus();
+  Form.Reviewing->AskRemarkText = [](const QString&) { return std::optional<QString>(QStringLiteral("стрелка")); };
+  const int crosshair = Form.Image1->width() / 2 + 10;
+  for (int i = 0; i < 10; ++i) Key(Qt::Key_Right);
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"Shift+F10", [&] { Key(Qt::Key_F10, Qt::ShiftModifier); }},
+      // What the toolkit sends the widget with the keys for the Menu key.
+      {"Menu key", [&] {
+         const QWidget* chart = Form.Image1;
+         const QPoint at = chart->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+         QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, Form.Image1->mapToGlobal(at));
+         QCoreApplication::sendEvent(Form.Image1, &menu);
+       }}};
+  size_t remarks = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        items << action->text();
+        if (action->text() == QStringLiteral("Замечание здесь...")) action->trigger();
+      }
+      menu->close();
+    });
+    c.press();
+    QApplication::processEvents();
+    EXPECT_TRUE(items.contains(QStringLiteral("Отчёт..."))) << items.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(Form.Reviewing->Current().Remarks.size(), ++remarks);
+    EXPECT_EQ(Form.Reviewing->Current().Remarks.back().Metres, DistanceAt(crosshair));
+  }
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 

@@ -18,6 +18,7 @@
 
 #include "FormFixture.h"
 #include "app/CompareRun.h"
+#include "app/ReviewSession.h"
 #include "app/RunLoading.h"
 #include "chart/Colors.h"
 
@@ -170,7 +171,7 @@ TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
                                           Form.Edit2,   selected,        Form.Edit1,   Form.CheckBox1,
                                           Form.ScrollBar1, Form.Button5, Form.Button6,
                                           Form.CalibrationButton, Form.Compare->Button, Form.Edit3,
-                                          Form.Image1,  Form.Button1};
+                                          Form.Reviewing->Button, Form.Image1,  Form.Button1};
   Form.show();
   Form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
