@@ -109,7 +109,8 @@ TEST_F(CalibrationCli, EveryCommandRefusesACalibrationThatDoesNotFitByItsLine) {
     args.push_back(outside);
     CliResult r = Run(args);
     EXPECT_EQ(r.Status, 1) << args[0];
-    const std::string named = outside + ":3: the calibration's sample 99999 lies outside the run.\n";
+    const std::string named =
+        outside + ":3: the calibration's sample 99999 lies outside the run, which has samples 1 to 7178.\n";
     EXPECT_EQ(r.Err, many ? kRun + ": " + named : named) << args[0];
     args.back() = bad;
     r = Run(args);
