@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <tuple>
+#include <optional>
 #include <utility>
 
 #include "analysis/GoTo.h"
@@ -150,26 +150,29 @@ void RefuseFaultsOfTable(const CalibrationTable& table) {
     const Calibration check(std::move(points), true);
     return;
   }
-  // Each place as its kind writes it, the table's order keeping the
-  // later of two equal ones second.
-  using Place = std::tuple<PlaceKind, Extended, size_t>;
-  std::vector<Place> places;
-  places.reserve(entries.size());
+  // Each kind's places with their rows, sorted: the table's order keeps the
+  // later of two equal places second.
+  std::vector<std::pair<int64_t, size_t>> samples, times;
+  std::vector<std::pair<Extended, size_t>> metres;
   for (size_t n = 0; n < entries.size(); ++n) {
     const CalibrationEntry& e = entries[n];
-    const Extended at = e.Kind == PlaceKind::Sample ? static_cast<Extended>(e.Sample)
-                        : e.Kind == PlaceKind::Time ? static_cast<Extended>(e.SecondsOfDay)
-                                                    : e.Metres;
-    places.emplace_back(e.Kind, at, n);
+    if (e.Kind == PlaceKind::Sample) samples.emplace_back(e.Sample, n);
+    if (e.Kind == PlaceKind::Time) times.emplace_back(e.SecondsOfDay, n);
+    if (e.Kind == PlaceKind::Distance) metres.emplace_back(e.Metres, n);
   }
-  std::sort(places.begin(), places.end());
-  for (size_t i = 1; i < places.size(); ++i) {
-    if (std::get<0>(places[i]) != std::get<0>(places[i - 1]) || std::get<1>(places[i]) != std::get<1>(places[i - 1])) {
-      continue;
+  std::optional<size_t> twice;
+  auto findTwice = [&twice](auto& places) {
+    std::sort(places.begin(), places.end());
+    for (size_t i = 1; i < places.size(); ++i) {
+      if (places[i].first == places[i - 1].first && (!twice || places[i].second < *twice)) twice = places[i].second;
     }
-    const size_t later = std::get<2>(places[i]);
-    const CalibrationEntry& e = entries[later];
-    throw PointGivenTwice({e.Metres, e.Km, e.Line}, later + 1);
+  };
+  findTwice(samples);
+  findTwice(times);
+  findTwice(metres);
+  if (twice) {
+    const CalibrationEntry& e = entries[*twice];
+    throw PointGivenTwice({e.Metres, e.Km, e.Line}, *twice + 1);
   }
 }
 
@@ -224,6 +227,8 @@ CalibrationTable ParseCalibration(std::string_view text) {
     entry.Km = *value;
     table.Entries.push_back(entry);
   }
+  // What the file gets wrong by itself is told before any run is read.
+  RefuseFaultsOfTable(table);
   return table;
 }
 

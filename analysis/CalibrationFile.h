@@ -39,7 +39,7 @@ struct CalibrationTable {
 
 // The rows of a calibration file. A missing or wrong header, a row without
 // two fields, a place or a kilometre that is none throws Error naming the
-// line (Error::Line()).
+// line (Error::Line()); so do the faults ResolvePlaces finds without a run.
 CalibrationTable ParseCalibration(std::string_view text);
 // The same for a file; an open or read error throws Error without a line.
 CalibrationTable ReadCalibrationFile(const std::string& path);

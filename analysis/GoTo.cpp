@@ -109,9 +109,9 @@ std::vector<int32_t> SamplesAtTimes(const Run& run, const std::vector<int32_t>& 
     goals.emplace_back(t >= start ? t : t + kSecondsPerDay, n);
   }
   std::sort(goals.begin(), goals.end());
-  // The clock read along the run only rises as far as it has reached, so
-  // the first sample reaching a later time never lies before that of an
-  // earlier one.
+  // A time is reached at the first sample whose clock, counted across
+  // midnight, stands at or past it; a later time is reached there or
+  // further on, so one walk serves the times in rising order.
   size_t next = 0;
   int64_t day = 0;
   int64_t previous = start;

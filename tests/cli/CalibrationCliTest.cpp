@@ -120,5 +120,28 @@ TEST_F(CalibrationCli, EveryCommandRefusesACalibrationThatDoesNotFitByItsLine) {
   }
 }
 
+// A place given twice is the file's own fault, told before any recording
+// is read: here the recording is not even there.
+TEST_F(CalibrationCli, TheFilesOwnFaultsComeBeforeTheRecording) {
+  const std::string missing = Path("missing.txt");
+  const struct {
+    const char* Name;
+    const char* Text;
+    const char* Message;
+  } cases[] = {
+      {"twice.csv", "time,km\n10:00:00,1\n11:00:00,2\n10:00:00,3\n",
+       ":4: this point of the calibration stands at the recorded distance of another.\n"},
+      {"order.csv", "distance_m,km\n0,1\n5000,3\n1000,4\n",
+       ":4: this point of the calibration is out of order: the kilometres must rise or fall strictly with the "
+       "recorded distance.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(c.Name, c.Text);
+    const CliResult r = Run({"export", missing, "--calibration", file});
+    EXPECT_EQ(r.Status, 1) << c.Name;
+    EXPECT_EQ(r.Err, file + c.Message) << c.Name;
+  }
+}
+
 }  // namespace
 }  // namespace lenta
