@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "analysis/GoTo.h"
@@ -10,6 +11,7 @@
 #include "data/InputFile.h"
 #include "data/LineReader.h"
 #include "data/NumberReading.h"
+#include "data/TimeText.h"
 
 namespace lenta {
 namespace {
@@ -94,6 +96,12 @@ std::string ShortestText(double value, bool decimalComma) {
   return text;
 }
 
+// A recorded distance as the run holds it, in single precision.
+std::string ShortestSingle(float value) {
+  char buf[32];
+  return {buf, std::to_chars(buf, buf + sizeof buf, value).ptr};
+}
+
 std::string TwoDigits(int32_t v) { return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; }
 
 // How a message names a place as the file writes it.
@@ -108,6 +116,64 @@ std::string PlaceText(const CalibrationEntry& entry) {
       return "distance " + ShortestText(static_cast<double>(entry.Metres), false) + " m";
   }
   return {};
+}
+
+// What the run reaches in the terms of a kind of place, for the message
+// on a place outside it.
+std::string ReachText(PlaceKind kind, const Run& run, float lowest, float highest) {
+  const int32_t count = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size()));
+  if (count < 2) return "which has no sample";
+  switch (kind) {
+    case PlaceKind::Sample:
+      return "which has samples 1 to " + std::to_string(count - 1);
+    case PlaceKind::Time:
+      return "which runs from " + TimeText(run.Samples[1]) + " to " +
+             TimeText(run.Samples[static_cast<size_t>(count - 1)]);
+    case PlaceKind::Distance:
+      return "which reaches from " + ShortestSingle(lowest) + " m to " + ShortestSingle(highest) + " m";
+  }
+  return {};
+}
+
+// The faults a table shows without a run: one place given twice, and for
+// a table of recorded distances the whole of the Calibration's own checks,
+// which need nothing else.
+void RefuseFaultsOfTable(const CalibrationTable& table) {
+  const std::vector<CalibrationEntry>& entries = table.Entries;
+  const bool distances = std::all_of(entries.begin(), entries.end(),
+                                     [](const CalibrationEntry& e) { return e.Kind == PlaceKind::Distance; });
+  if (distances) {
+    if (entries.empty()) return;
+    std::vector<CalibrationPoint> points;
+    points.reserve(entries.size());
+    for (const CalibrationEntry& entry : entries) points.push_back({entry.Metres, entry.Km, entry.Line});
+    const Calibration check(std::move(points), true);
+    return;
+  }
+  // Each kind's places with their rows, sorted: the table's order keeps the
+  // later of two equal places second.
+  std::vector<std::pair<int64_t, size_t>> samples, times;
+  std::vector<std::pair<Extended, size_t>> metres;
+  for (size_t n = 0; n < entries.size(); ++n) {
+    const CalibrationEntry& e = entries[n];
+    if (e.Kind == PlaceKind::Sample) samples.emplace_back(e.Sample, n);
+    if (e.Kind == PlaceKind::Time) times.emplace_back(e.SecondsOfDay, n);
+    if (e.Kind == PlaceKind::Distance) metres.emplace_back(e.Metres, n);
+  }
+  std::optional<size_t> twice;
+  auto findTwice = [&twice](auto& places) {
+    std::sort(places.begin(), places.end());
+    for (size_t i = 1; i < places.size(); ++i) {
+      if (places[i].first == places[i - 1].first && (!twice || places[i].second < *twice)) twice = places[i].second;
+    }
+  };
+  findTwice(samples);
+  findTwice(times);
+  findTwice(metres);
+  if (twice) {
+    const CalibrationEntry& e = entries[*twice];
+    throw PointGivenTwice({e.Metres, e.Km, e.Line}, *twice + 1);
+  }
 }
 
 }  // namespace
@@ -161,6 +227,8 @@ CalibrationTable ParseCalibration(std::string_view text) {
     entry.Km = *value;
     table.Entries.push_back(entry);
   }
+  // What the file gets wrong by itself is told before any run is read.
+  RefuseFaultsOfTable(table);
   return table;
 }
 
@@ -189,7 +257,8 @@ std::string CalibrationText(const CalibrationTable& table) {
   return text;
 }
 
-std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const Run& run) {
+std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const Run& run, std::string_view runName) {
+  RefuseFaultsOfTable(table);
   const int32_t count = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size()));
   // The run reaches the distances of its samples, the origin's included.
   float lowest = 0;
@@ -198,6 +267,17 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
     lowest = std::min(lowest, run.Samples[static_cast<size_t>(i)].Distance);
     highest = std::max(highest, run.Samples[static_cast<size_t>(i)].Distance);
   }
+  // The sample of each entry's time, 0 for an entry of another kind.
+  std::vector<int32_t> times;
+  std::vector<size_t> timed;
+  for (size_t n = 0; n < table.Entries.size(); ++n) {
+    if (table.Entries[n].Kind != PlaceKind::Time) continue;
+    times.push_back(table.Entries[n].SecondsOfDay);
+    timed.push_back(n);
+  }
+  std::vector<int32_t> samples(table.Entries.size(), 0);
+  const std::vector<int32_t> found = SamplesAtTimes(run, times);
+  for (size_t k = 0; k < timed.size(); ++k) samples[timed[k]] = found[k];
   std::vector<CalibrationPoint> points;
   points.reserve(table.Entries.size());
   for (size_t n = 0; n < table.Entries.size(); ++n) {
@@ -211,7 +291,7 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
         sample = inside ? static_cast<int32_t>(entry.Sample) : 0;
         break;
       case PlaceKind::Time:
-        sample = inside ? SampleAtTime(run, entry.SecondsOfDay) : 0;
+        sample = inside ? samples[n] : 0;
         inside = sample != 0;
         break;
       case PlaceKind::Distance:
@@ -220,7 +300,10 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
     }
     if (!inside) {
       const std::string place = PlaceText(entry);
-      Error error(ErrorKind::Convert, "the calibration's " + place + " lies outside the run");
+      std::string message = "the calibration's " + place + " lies outside the run";
+      if (!runName.empty()) message.append(" of ").append(runName);
+      message.append(", ").append(ReachText(entry.Kind, run, lowest, highest));
+      Error error(ErrorKind::Convert, message);
       error.SetLine(entry.Line);
       error.SetId(MessageId::CalibrationOutsideRun, place.substr(place.find(' ') + 1));
       throw error;
@@ -231,8 +314,9 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
   return points;
 }
 
-std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp) {
-  return std::make_shared<const Calibration>(ResolvePlaces(table, run), countUp);
+std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp,
+                                                 std::string_view runName) {
+  return std::make_shared<const Calibration>(ResolvePlaces(table, run, runName), countUp);
 }
 
 CalibrationTable AsDistances(const CalibrationTable& table, const Run& run) {

@@ -39,7 +39,7 @@ struct CalibrationTable {
 
 // The rows of a calibration file. A missing or wrong header, a row without
 // two fields, a place or a kilometre that is none throws Error naming the
-// line (Error::Line()).
+// line (Error::Line()); so do the faults ResolvePlaces finds without a run.
 CalibrationTable ParseCalibration(std::string_view text);
 // The same for a file; an open or read error throws Error without a line.
 CalibrationTable ReadCalibrationFile(const std::string& path);
@@ -48,15 +48,21 @@ CalibrationTable ReadCalibrationFile(const std::string& path);
 // the shortest numbers that read back the same.
 std::string CalibrationText(const CalibrationTable& table);
 
-// The recorded distance of each entry's place in `run`. A place outside the
-// run (no such sample, no sample at or after the time, a distance beyond the
-// run's) throws Error naming the entry's line, or its number in the table.
-std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const Run& run);
+// The recorded distance of each entry's place in `run`. The table's own
+// faults come first, before the run is searched: two rows at one place, and
+// for distances the Calibration's checks, throw its Error. A place outside
+// the run (no such sample, no sample at or after the time, a distance beyond
+// the run's) then throws Error naming the entry's line, the run (as
+// `runName` names its recording, when given) and what the run reaches.
+// Times are looked up in one pass over the run.
+std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const Run& run,
+                                            std::string_view runName = {});
 
 // The true kilometre of `run` through the table's places, counting up or
 // down as `countUp` says where there is one point. Throws Error as
 // ResolvePlaces and the Calibration do.
-std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp);
+std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp,
+                                                 std::string_view runName = {});
 
 // The table with every place as its recorded distance in `run`, so that a
 // point set at a place of the chart can join it.

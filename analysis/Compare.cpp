@@ -98,6 +98,10 @@ std::optional<RowRange> RowsOf(const PassageTable& main, const PassageTable& oth
   return range;
 }
 
+// Where the main run enters the stretch: its low end when its kilometres
+// rise, else its high end.
+double StartOf(const KmStretch& stretch, bool rising) { return rising ? stretch.Low : stretch.High; }
+
 void FillElapsed(CompareRow& row, const Passage& mainStart, const Passage& otherStart) {
   row.MainElapsed = std::fabs(row.Main.Seconds - mainStart.Seconds);
   row.OtherElapsed = std::fabs(row.Other.Seconds - otherStart.Seconds);
@@ -195,7 +199,9 @@ std::vector<CompareRow> CompareRuns(const PassageTable& main, const PassageTable
   const auto count = static_cast<int64_t>(range->Highest - range->Lowest) + 1;
   std::vector<CompareRow> rows;
   rows.reserve(static_cast<size_t>(count));
-  Passage mainStart, otherStart;
+  const double k0 = StartOf(range->Common, range->Rising);
+  const Passage mainStart = *main.At(k0);
+  const Passage otherStart = *other.At(k0);
   PassageTable::Cursor mainAt, otherAt;
   for (int64_t n = 0; n < count; ++n) {
     const double multiple = range->Rising ? range->Lowest + static_cast<double>(n) : range->Highest - static_cast<double>(n);
@@ -204,21 +210,16 @@ std::vector<CompareRow> CompareRuns(const PassageTable& main, const PassageTable
     const double at = std::clamp(row.Km, range->Common.Low, range->Common.High);
     row.Main = *main.At(at, mainAt);
     row.Other = *other.At(at, otherAt);
-    if (n == 0) {
-      mainStart = row.Main;
-      otherStart = row.Other;
-    }
     FillElapsed(row, mainStart, otherStart);
     rows.push_back(row);
   }
   return rows;
 }
 
-std::optional<double> FirstRowKm(const PassageTable& main, const PassageTable& other, double stepKm) {
-  if (!(stepKm > 0) || !std::isfinite(stepKm)) return std::nullopt;
-  const std::optional<RowRange> range = RowsOf(main, other, stepKm);
-  if (!range) return std::nullopt;
-  return (range->Rising ? range->Lowest : range->Highest) * stepKm;
+std::optional<double> CompareStartKm(const PassageTable& main, const PassageTable& other) {
+  const std::optional<KmStretch> common = CommonStretch(main, other);
+  if (!common) return std::nullopt;
+  return StartOf(*common, main.CountsUp());
 }
 
 std::optional<CompareRow> RowAt(const PassageTable& main, const PassageTable& other, double k0, double km) {

@@ -109,9 +109,10 @@ bool CountsAlike(const KmCounting& a, const KmCounting& b);
 // (MessageId::RunsNothingInCommon) when the two stretches do not meet.
 void RequireCommonKm(const PassageTable& main, const PassageTable& other);
 
-// The first row's kilometre of CompareRuns at `stepKm` (k0); none when no
-// multiple of the step lies in both stretches.
-std::optional<double> FirstRowKm(const PassageTable& main, const PassageTable& other, double stepKm);
+// The kilometre CompareRuns counts each run's time from (k0): the start of
+// the stretch both runs cover, the end the main run enters it by, whatever
+// the step; none when the stretches do not meet.
+std::optional<double> CompareStartKm(const PassageTable& main, const PassageTable& other);
 
 // The row at any kilometre against k0, as CompareRuns gives its rows; none
 // where either run does not reach `km` or k0.
@@ -119,10 +120,11 @@ std::optional<CompareRow> RowAt(const PassageTable& main, const PassageTable& ot
 
 // The rows at every whole multiple of the step that both runs cover, in
 // the order the main run passes them (rising when its kilometres rise).
-// k0 is the first row's kilometre: each run's elapsed time is the seconds
-// between its first passages of k0 and of the row's kilometre, which is
-// the time it spent on that stretch whichever way it ran it, so that Delta
-// is positive where the comparison run was slower up to the row. Throws
+// Each run's elapsed time is the seconds between its first passages of k0
+// (CompareStartKm) and of the row's kilometre, which is the time it spent
+// on that stretch whichever way it ran it, so that Delta is positive where
+// the comparison run was slower up to the row and is the same at a
+// kilometre whatever the step. Throws
 // Error (MessageId::RunsNothingInCommon) when no such kilometre exists,
 // Error for a step that is not a positive number or that gives more than
 // kMostCompareRows rows.

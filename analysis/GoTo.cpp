@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "analysis/Measure.h"
 #include "analysis/Place.h"
@@ -81,23 +82,50 @@ std::optional<Extended> PlaceOfKm(const Run& run, const KmGrid& grid, Extended m
   return place;
 }
 
-int32_t SampleAtTime(const Run& run, int32_t secondsOfDay) {
+std::optional<RunReach> ReachOnGrid(const Run& run, const KmGrid& grid) {
+  const int32_t count = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size()));
+  if (count < 2) return std::nullopt;
+  auto km = [&](Extended metres) -> std::optional<int64_t> {
+    const std::optional<int64_t> column = ColumnOf(metres, grid.Scale());
+    if (!column) return std::nullopt;
+    return grid.MetresAt(int64_t{grid.Offset()} + *column);
+  };
+  return RunReach{km(0), km(run.Samples[static_cast<size_t>(count - 1)].Distance), count - 1};
+}
+
+int32_t SampleAtTime(const Run& run, int32_t secondsOfDay) { return SamplesAtTimes(run, {secondsOfDay}).front(); }
+
+std::vector<int32_t> SamplesAtTimes(const Run& run, const std::vector<int32_t>& secondsOfDay) {
+  std::vector<int32_t> found(secondsOfDay.size(), 0);
   const int32_t last = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size())) - 1;
-  if (last < 1) return 0;
+  if (last < 1 || found.empty()) return found;
   const int64_t start = SecondsOfDay(run.Samples[1]);
-  const int64_t goal = secondsOfDay >= start ? secondsOfDay : int64_t{secondsOfDay} + kSecondsPerDay;
+  // Each time as seconds from the midnight before the start, with its place
+  // in the list, in rising order.
+  std::vector<std::pair<int64_t, size_t>> goals;
+  goals.reserve(secondsOfDay.size());
+  for (size_t n = 0; n < secondsOfDay.size(); ++n) {
+    const int64_t t = secondsOfDay[n];
+    goals.emplace_back(t >= start ? t : t + kSecondsPerDay, n);
+  }
+  std::sort(goals.begin(), goals.end());
+  // A time is reached at the first sample whose clock, counted across
+  // midnight, stands at or past it; a later time is reached there or
+  // further on, so one walk serves the times in rising order.
+  size_t next = 0;
   int64_t day = 0;
   int64_t previous = start;
-  for (int32_t i = 1; i <= last; ++i) {
+  for (int32_t i = 1; i <= last && next < goals.size(); ++i) {
     const int64_t t = SecondsOfDay(run.Samples[static_cast<size_t>(i)]);
     if (t < previous - kHalfDay) {
-      if (day == 1) return 0;
+      if (day == 1) break;
       day = 1;
     }
-    if (t + day * kSecondsPerDay >= goal) return i;
+    const int64_t reached = t + day * kSecondsPerDay;
+    for (; next < goals.size() && goals[next].first <= reached; ++next) found[goals[next].second] = i;
     previous = t;
   }
-  return 0;
+  return found;
 }
 
 }  // namespace lenta

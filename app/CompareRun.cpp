@@ -41,9 +41,6 @@ constexpr int kTitleMargin = 4;
 constexpr int kTitleTop = 24;
 // The comparison's colour on the chart, for its title too.
 const char* const kTitleStyle = "QLabel { color: #00008b; background: rgba(255, 255, 255, 200); padding: 2px; }";
-// The kilometres of the window's comparison: Δt is counted from the first
-// whole kilometre both runs cover, as lenta-cli compare counts it.
-constexpr double kWindowStepKm = 1;
 constexpr int kCalibrationEditChars = 40;
 // Said before comparing when only the main run is calibrated.
 const char* const kUncalibratedWarning =
@@ -214,7 +211,7 @@ bool CompareRun::Open(const CompareChoice& choice) {
       prepared->OtherTable.emplace(*run, prepared->OtherKm);
       RequireCommonKm(*prepared->MainTable, *prepared->OtherTable);
       prepared->Aligned = AlignToMain(*run, prepared->OtherKm, prepared->MainKm);
-      prepared->K0 = FirstRowKm(*prepared->MainTable, *prepared->OtherTable, kWindowStepKm);
+      prepared->K0 = CompareStartKm(*prepared->MainTable, *prepared->OtherTable);
     } catch (...) {
       prepared->Refusal = std::current_exception();
     }
@@ -282,7 +279,8 @@ void CompareRun::Prepare() {
   if (mainRun_ == form_.CurrentRun && mainKm_ && CountsAlike(*mainKm_, mainKm)) return;
   aligned_ = AlignToMain(*other_, otherKm_, mainKm);
   mainTable_.emplace(*form_.CurrentRun, mainKm);
-  k0_ = FirstRowKm(*mainTable_, *otherTable_, kWindowStepKm);
+  // Δt counts from where both runs begin to cover the line, as lenta-cli compare counts it.
+  k0_ = CompareStartKm(*mainTable_, *otherTable_);
   mainRun_ = form_.CurrentRun;
   mainKm_ = mainKm;
 }

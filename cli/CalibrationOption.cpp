@@ -27,11 +27,11 @@ bool CalibrationOption::ReadOrReport() {
   return true;
 }
 
-bool CalibrationOption::ResolveOrReport(const Run& run, bool countUp,
-                                        std::shared_ptr<const Calibration>& trueKm) const {
+bool CalibrationOption::ResolveOrReport(const Run& run, bool countUp, std::shared_ptr<const Calibration>& trueKm,
+                                        std::string_view recording) const {
   if (!table_) return true;
   try {
-    trueKm = CalibrationOf(*table_, run, countUp);
+    trueKm = CalibrationOf(*table_, run, countUp, recording);
   } catch (const Error& e) {
     ReportError(path_, e);
     return false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "analysis/CalibrationFile.h"
@@ -32,8 +33,10 @@ class CalibrationOption {
   // false. True without the option.
   bool ReadOrReport();
   // The calibration of `run` (nothing without the option), or false with
-  // the failure reported as FILE:LINE: MESSAGE.
-  bool ResolveOrReport(const Run& run, bool countUp, std::shared_ptr<const Calibration>& trueKm) const;
+  // the failure reported as FILE:LINE: MESSAGE. A command of two runs names
+  // the run's `recording`, which a place outside it then names.
+  bool ResolveOrReport(const Run& run, bool countUp, std::shared_ptr<const Calibration>& trueKm,
+                       std::string_view recording = {}) const;
   // The same for a run among many: a failure throws Error without a line
   // whose message names the file and its line.
   std::shared_ptr<const Calibration> Resolve(const Run& run, bool countUp) const;

@@ -39,13 +39,24 @@ std::string OtherCalibrationOption(const Options& options) {
   return *path;
 }
 
+// A main run on its true kilometres and the other on its start kilometre
+// may be laid a long way apart: said on standard error, naming the other.
+void WarnOfUncalibratedOther(const KmCounting& mainKm, const std::string& other, bool otherCalibrated) {
+  if (!mainKm.TrueKm || otherCalibrated) return;
+  ReportWarning(other,
+                "compared without a calibration against a main run with one: its kilometres count from its "
+                "start kilometre (--other-start-km) and may lie apart from the true ones; --other-calibration "
+                "gives it its own");
+}
+
 }  // namespace
 
 KmCounting KmCountingOption(const Options& options, std::string_view prefix) {
   const std::string startName = std::string(prefix) + "start-km";
   const std::string fallback = prefix == "--" ? "0" : StartKmOption(options);
-  return CountingOf(StartOption(options, startName, fallback), !options.Has(std::string(prefix) + "down"),
-                    startName);
+  // The other run's start falls back on --start-km, which a refusal then names.
+  const std::string given = prefix == "--" || options.Has(startName) ? startName : "--start-km";
+  return CountingOf(StartOption(options, startName, fallback), !options.Has(std::string(prefix) + "down"), given);
 }
 
 std::vector<ReadFile> ChartInputs(const std::string& calibration, const std::optional<OtherRun>& compare) {
@@ -76,7 +87,8 @@ std::optional<Run> LoadAlignedOrReport(const OtherRun& other, const KmCounting& 
   std::optional<Run> loaded = LoadOrReport(other.Recording, jobs);
   if (!loaded) return std::nullopt;
   KmCounting otherKm = other.Km;
-  if (!calibration.ResolveOrReport(*loaded, otherKm.CountUp, otherKm.TrueKm)) return std::nullopt;
+  if (!calibration.ResolveOrReport(*loaded, otherKm.CountUp, otherKm.TrueKm, other.Recording)) return std::nullopt;
+  WarnOfUncalibratedOther(mainKm, other.Recording, calibration.Given());
   try {
     return AlignToMain(*loaded, otherKm, mainKm);
   } catch (const Error& e) {
@@ -159,8 +171,9 @@ int CompareCommand(const std::vector<std::string_view>& args) {
   if (!other) return 1;
   KmCounting mainKm = request.MainKm;
   KmCounting otherKm = request.Other.Km;
-  if (!mainCalibration.ResolveOrReport(*main, mainKm.CountUp, mainKm.TrueKm)) return 1;
-  if (!otherCalibration.ResolveOrReport(*other, otherKm.CountUp, otherKm.TrueKm)) return 1;
+  if (!mainCalibration.ResolveOrReport(*main, mainKm.CountUp, mainKm.TrueKm, request.Main)) return 1;
+  if (!otherCalibration.ResolveOrReport(*other, otherKm.CountUp, otherKm.TrueKm, request.Other.Recording)) return 1;
+  WarnOfUncalibratedOther(mainKm, request.Other.Recording, otherCalibration.Given());
   std::string table(CompareTableHeader(request.Format));
   try {
     AppendCompareRows(table, request.Format, CompareRuns(*main, *other, {mainKm, otherKm, request.StepKm}));

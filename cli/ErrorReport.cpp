@@ -32,6 +32,10 @@ int ReportError(std::string_view file, const Error& error) { return WriteLine(fi
 
 int ReportError(std::string_view file, std::string_view message) { return WriteLine(file, 0, message); }
 
+void ReportWarning(std::string_view file, std::string_view message) {
+  WriteLine(file, 0, "warning: " + std::string(message));
+}
+
 std::string OutputName(std::string_view path) {
   return path == kStandardOutputPath ? "standard output" : std::string(path);
 }

@@ -14,6 +14,10 @@ namespace lenta::cli {
 int ReportError(std::string_view file, const Error& error);
 int ReportError(std::string_view file, std::string_view message);
 
+// Writes a warning on something that goes ahead as asked but may not be
+// what was meant: "FILE: warning: MESSAGE", escaped as ReportError does.
+void ReportWarning(std::string_view file, std::string_view message);
+
 // How an output path is named in messages: "standard output" for "-".
 std::string OutputName(std::string_view path);
 

@@ -16,6 +16,7 @@
 #include "cli/Options.h"
 #include "data/Error.h"
 #include "data/Loader.h"
+#include "data/TimeText.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -35,6 +36,19 @@ Extended KmOption(const Options& options, std::string_view name) {
 std::string RecordedDistanceText(const Measurement& m) {
   constexpr Extended kReach = 0x1p62L;
   return m.RecordedMetres < kReach ? KmText(Round(m.RecordedMetres)) : std::string(kNoValue);
+}
+
+// Where the run lies, as the go-to gives it beside a place the run does
+// not reach: ", which goes from km A to km B, T1 – T2", empty for a run
+// without samples.
+std::string ReachText(const Run& run, const KmGrid& grid) {
+  const std::optional<RunReach> reach = ReachOnGrid(run, grid);
+  if (!reach) return {};
+  const std::string from = reach->FromMetres ? "km " + KmText(*reach->FromMetres) : "a place before the grid";
+  const std::string to = reach->ToMetres ? "km " + KmText(*reach->ToMetres)
+                                         : "beyond the end of the grid (km " + grid.LastLineLabel() + ")";
+  return ", which goes from " + from + " to " + to + ", " + TimeText(run.Samples[1]) + " – " +
+         TimeText(run.Samples[static_cast<size_t>(reach->LastSample)]);
 }
 
 }  // namespace
@@ -93,7 +107,7 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
       if (GridEndsBefore(*run, grid, metres)) {
         return ReportError(path, asked + " lies beyond the kilometre grid, which ends at km " + grid.LastLineLabel());
       }
-      return ReportError(path, asked + " lies outside the run");
+      return ReportError(path, asked + " lies outside the run" + ReachText(*run, grid));
     }
     const Measurement measured = MeasureBetween(*run, view.Scale, *a, *b, view.TrueKm.get());
     report = MeasurementReport(MeasurementTexts(measured));

@@ -35,14 +35,17 @@ constexpr std::string_view kManyRunsOptions =
     "                      gain its verdict and comment columns, summary its counts\n"
     "                      of confirmed, dismissed, unjudged and stale verdicts; its\n"
     "                      start km, direction, thresholds, limits and calibration\n"
-    "                      serve where the command line gives none\n"
+    "                      serve where the command line gives none\n";
+// The thresholds of the events, for events, summary and report.
+constexpr std::string_view kThresholdOptions =
     "      --stop-speed KMH  slower is standing (default 1)\n"
     "      --stop-min S      shortest stop, seconds (default 10)\n"
     "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
     "      --margin KMH      allowed over the limit (default 0)\n"
     "      --overspeed-min S shortest overspeed, seconds (default 0)\n"
     "      --gap-min S       longest step between two samples that is no gap,\n"
-    "                        seconds (default 5)\n"
+    "                        seconds (default 5)\n";
+constexpr std::string_view kManyRunsNote =
     "      Failed recordings are reported one line each and the others written.\n";
 
 constexpr CommandUsage kCommands[] = {
@@ -151,18 +154,26 @@ constexpr CommandUsage kCommands[] = {
      "      verdicts and comments; then the tape at a true scale as print lays it\n"
      "      out, each event's stretch marked above the chart with its row number,\n"
      "      and the remarks.\n"
+     "      -o, --output FILE  the PDF to write\n"
      "      --review FILE   the review (default: RECORDING.lenta.json when it exists);\n"
      "                      its start km, direction, real tape, thresholds, limits\n"
      "                      and calibration serve where the command line gives none;\n"
      "                      a review of another recording is refused\n"
-     "      --calibration FILE  the true kilometre (see above), in place of the\n"
-     "                      review's: the table's and the tape's kilometres\n"
+     "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
+     "                      and decimal commas as a spreadsheet saves it: the speed\n"
+     "                      limits, whose overspeeds become events\n"
      "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
      "      --paper P       A4 (default), A3 or LETTER, on its side\n"
-     "      thresholds      --stop-speed, --stop-min, --aux-fall, --margin,\n"
-     "                      --overspeed-min and --gap-min as for events\n"
-     "      --jobs N        accepted as for the other commands; the recording is\n"
-     "                      read on one thread, which takes its SHA-256\n",
+     "      --start-km X    kilometre at the start of the run (default 0)\n"
+     "      --down          kilometres count down along the run\n"
+     "      --real-tape     the tape in real-tape mode\n"
+     "      --format F      pdf, the one format (default)\n"
+     "      --jobs N        accepted, though the recording is read on one thread,\n"
+     "                      which takes its SHA-256\n"
+     "      --calibration FILE  the true kilometre, in place of the review's: CSV of\n"
+     "                      sample,km, time,km or distance_m,km (or the same with ';'\n"
+     "                      and decimal commas); the table's and the tape's kilometres\n"
+     "      thresholds of the events, each in place of the review's:\n",
      true},
     {"compare",
      "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
@@ -171,15 +182,16 @@ constexpr CommandUsage kCommands[] = {
      "      Compares two runs over the kilometres both cover: a row at every whole\n"
      "      multiple of the step, in the order MAIN passes them, with km, each run's\n"
      "      time of day and speed at its first passage (linear between its samples),\n"
-     "      its seconds since the first row (k0) and delta_s, the seconds OTHER lost\n"
-     "      (positive: slower up to the row).\n"
+     "      its seconds since k0, the start of the stretch both cover, and delta_s,\n"
+     "      the seconds OTHER lost (positive: slower up to the row).\n"
      "      --start-km X    kilometre at the start of MAIN (default 0)\n"
      "      --down          MAIN's kilometres count down along the run\n"
      "      --other-start-km X  kilometre at the start of OTHER (default: MAIN's)\n"
      "      --other-down    OTHER's kilometres count down along the run\n"
      "      --calibration FILE, --other-calibration FILE  each run's true kilometre\n"
      "                      (see CALIBRATION under the manual page); both runs are\n"
-     "                      then compared on their true kilometres\n"
+     "                      then compared on their true kilometres; a warning\n"
+     "                      when MAIN has one and OTHER none\n"
      "      --step KM       kilometres from row to row (default 1)\n"
      "      --format F      csv or jsonl, one JSON object a line (default: the\n"
      "                      extension of FILE, csv for standard output)\n"
@@ -206,7 +218,10 @@ const CommandUsage* UsageOf(std::string_view command) {
 }
 
 std::string OptionsOf(const CommandUsage& usage) {
-  return usage.Name == "events" || usage.Name == "summary" ? std::string(kManyRunsOptions) : std::string();
+  if (usage.Name == "events" || usage.Name == "summary") {
+    return std::string(kManyRunsOptions).append(kThresholdOptions).append(kManyRunsNote);
+  }
+  return usage.Name == "report" ? std::string(kThresholdOptions) : std::string();
 }
 
 }  // namespace

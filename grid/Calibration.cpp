@@ -32,7 +32,14 @@ Error Refused(MessageId id, const std::string& message, const GivenPoint& point)
   return error;
 }
 
+Error PointTwice(const GivenPoint& later) {
+  return Refused(MessageId::CalibrationPointTwice,
+                 later.Name() + " of the calibration stands at the recorded distance of another", later);
+}
+
 }  // namespace
+
+Error PointGivenTwice(const CalibrationPoint& later, size_t number) { return PointTwice({later, number}); }
 
 Calibration::Calibration(std::vector<CalibrationPoint> points, bool countUp) : countsUp_(countUp) {
   if (points.empty()) {
@@ -50,11 +57,7 @@ Calibration::Calibration(std::vector<CalibrationPoint> points, bool countUp) : c
     const CalibrationPoint& before = given[i - 1].Point;
     const CalibrationPoint& p = given[i].Point;
     const GivenPoint& later = given[i].GivenAfter(given[i - 1]) ? given[i] : given[i - 1];
-    if (p.Metres == before.Metres) {
-      throw Refused(MessageId::CalibrationPointTwice,
-                    later.Name() + " of the calibration stands at the recorded distance of another",
-                    later);
-    }
+    if (p.Metres == before.Metres) throw PointTwice(later);
     if (p.Km == before.Km || (p.Km > before.Km) != countsUp_) {
       throw Refused(MessageId::CalibrationOutOfOrder,
                     later.Name() + " of the calibration is out of order: the kilometres must rise or fall strictly with the "

@@ -6,10 +6,12 @@
 // One point is a pure shift at one kilometre per 1,000 metres, counting up
 // or down as the view counts. Being a function of the recorded distance, it
 // maps a run that steps back as well as one that only runs forward.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "data/Arith.h"
+#include "data/Error.h"
 
 namespace lenta {
 
@@ -20,6 +22,12 @@ struct CalibrationPoint {
   // a point given otherwise (then its 1-based position in the list is named).
   int64_t Line = 0;
 };
+
+// The Error the Calibration throws for two points at one recorded distance,
+// naming the later of them: by its line, or else as point `number` (1-based)
+// of the list. A table of places of another kind (samples, times of day)
+// refuses one place given twice with it before the places are looked up.
+Error PointGivenTwice(const CalibrationPoint& later, size_t number);
 
 class Calibration {
  public:

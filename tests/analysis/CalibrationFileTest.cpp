@@ -97,6 +97,11 @@ TEST(CalibrationFile, RefusesAPlaceOutsideTheRunOrPointsInConflictByTheirLine) {
       {"sample,km\n2,1\n3,2\n2,3\n", MessageId::CalibrationPointTwice, 4},
       {"time,km\n23:59:59,1\n00:00:00,2\n00:00:01,1.5\n", MessageId::CalibrationOutOfOrder, 4},
       {"sample,km\n", MessageId::CalibrationEmpty, 0},
+      // The file's own faults before what the run reaches: the same place
+      // twice, and distances against their kilometres, though outside it.
+      {"time,km\n12:00:00,1\n00:00:00,2\n12:00:00,3\n", MessageId::CalibrationPointTwice, 4},
+      {"sample,km\n9,1\n9,2\n", MessageId::CalibrationPointTwice, 3},
+      {"distance_m,km\n5000,2\n100,1\n200,0\n", MessageId::CalibrationOutOfOrder, 4},
   };
   for (const auto& c : table) {
     try {
@@ -106,6 +111,52 @@ TEST(CalibrationFile, RefusesAPlaceOutsideTheRunOrPointsInConflictByTheirLine) {
       EXPECT_EQ(e.Id(), c.id) << c.text << ": " << e.Message();
       EXPECT_EQ(e.Line(), c.line) << c.text;
     }
+  }
+}
+
+TEST(CalibrationFile, APlaceOutsideTheRunIsToldWithTheRunAndWhatItReaches) {
+  const lenta::Run run = SmallRun();
+  const struct {
+    const char* text;
+    const char* name;
+    std::string message;
+  } table[] = {
+      {"sample,km\n1,0\n5,1\n", "",
+       "the calibration's sample 5 lies outside the run, which has samples 1 to 4"},
+      {"time,km\n00:00:02,0\n", "other.txt",
+       "the calibration's time 00:00:02 lies outside the run of other.txt, which runs from 23:59:58 to 00:00:01"},
+      {"distance_m,km\n1500.5,1\n", "other.txt",
+       "the calibration's distance 1500.5 m lies outside the run of other.txt, which reaches from 0 m to 1500 m"},
+  };
+  for (const auto& c : table) {
+    try {
+      ResolvePlaces(ParseCalibration(c.text), run, c.name);
+      ADD_FAILURE() << c.text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Message(), c.message);
+      EXPECT_EQ(e.Id(), MessageId::CalibrationOutsideRun);
+    }
+  }
+}
+
+TEST(CalibrationFile, ATableOfMixedPlacesGivenOtherwiseIsCheckedKindByKind) {
+  const lenta::Run run = SmallRun();
+  CalibrationTable table;
+  table.Kind = PlaceKind::Sample;
+  CalibrationEntry sample{PlaceKind::Sample, 1, 0, 0, 10, 0};
+  CalibrationEntry time{PlaceKind::Time, 0, 1, 0, 11.5, 0};  // 00:00:01, the fourth sample
+  table.Entries = {sample, time};
+  const std::vector<CalibrationPoint> points = ResolvePlaces(table, run);
+  EXPECT_EQ(points[0].Metres, 0);
+  EXPECT_EQ(points[1].Metres, 1500);
+  // The same time twice, named by its number as the table has no lines.
+  table.Entries.push_back(time);
+  try {
+    ResolvePlaces(table, run);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Id(), MessageId::CalibrationPointTwice);
+    EXPECT_EQ(e.Subject(), "3");
   }
 }
 

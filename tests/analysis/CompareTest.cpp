@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 #include "RunFixture.h"
 #include "data/Error.h"
@@ -77,7 +80,7 @@ TEST(CompareTest, ASlowerStretchAddsItsTimeThereOnly) {
 
   // Between the rows, as the window reads it under the crosshair.
   const PassageTable mainTable(main, Up(0)), slowerTable(slower, Up(0));
-  EXPECT_EQ(FirstRowKm(mainTable, slowerTable, 1), 0);
+  EXPECT_EQ(CompareStartKm(mainTable, slowerTable), 0);
   EXPECT_EQ(RowAt(mainTable, slowerTable, 0, 5)->Delta, rows[5].Delta);
   EXPECT_NEAR(RowAt(mainTable, slowerTable, 0, 4.9)->Delta, 900 / 18.0 - 45, 1e-9);
   EXPECT_FALSE(RowAt(mainTable, slowerTable, 0, 10.5));
@@ -107,24 +110,52 @@ TEST(CompareTest, OnlyTheKilometresBothCoverAreCompared) {
     const char* Name;
     KmCounting Other;
     std::vector<double> Kms;
+    double StartKm;  // k0, where both begin to cover the line
   };
   const Case cases[] = {
-      {"overlapping", Up(5), {5, 6, 7, 8, 9, 10}},
-      {"inside, between whole kilometres", Up(9.5), {10}},
-      {"counting down into it", Down(3.5), {0, 1, 2, 3}},
+      {"overlapping", Up(5), {5, 6, 7, 8, 9, 10}, 5},
+      {"inside, between whole kilometres", Up(9.5), {10}, 9.5},
+      {"counting down into it", Down(3.5), {0, 1, 2, 3}, 0},
   };
   for (const Case& c : cases) {
     const auto rows = CompareRuns(run, run, {Up(0), c.Other, 1});
     EXPECT_EQ(Kms(rows), c.Kms) << c.Name;
-    EXPECT_EQ(rows.front().Delta, 0) << c.Name;
-    EXPECT_EQ(rows.front().OtherElapsed, 0) << c.Name;
-    EXPECT_EQ(FirstRowKm(PassageTable(run, Up(0)), PassageTable(run, c.Other), 1), c.Kms.front()) << c.Name;
+    const std::optional<double> k0 = CompareStartKm(PassageTable(run, Up(0)), PassageTable(run, c.Other));
+    EXPECT_EQ(k0, c.StartKm) << c.Name;
+    // Both run 20 m/s, so each has run the stretch from k0 to the first row
+    // in the same time.
+    EXPECT_NEAR(rows.front().MainElapsed, (c.Kms.front() - c.StartKm) * 50, 1e-9) << c.Name;
+    EXPECT_NEAR(rows.front().Delta, 0, 1e-9) << c.Name;
   }
   // km 5 of the main run is its 250th second and the other's 0th: by km 8
   // both have run 150 s.
   const auto shifted = CompareRuns(run, run, {Up(0), Up(5), 1});
   EXPECT_DOUBLE_EQ(shifted[3].MainElapsed, 150);
   EXPECT_DOUBLE_EQ(shifted[3].OtherElapsed, 150);
+}
+
+TEST(CompareTest, TheTimeLostAtAKilometreDoesNotDependOnTheStep) {
+  // The other run starts 0.37 km further along and is slower from 4 km to
+  // 5 km: at km 8 it has lost the same time whatever the rows between.
+  const lenta::Run main = SteppedRun(10'000, kTen, kSteady);
+  const lenta::Run other = SteppedRun(10'000, kTen, [](float x) { return x >= 3630 && x < 4630 ? 16.0f : 20.0f; });
+  std::vector<double> deltas;
+  for (const double step : {1.0, 0.5, 0.25, 0.1, 2.0}) {
+    const auto rows = CompareRuns(main, other, {Up(0), Up(0.37), step});
+    const auto at8 =
+        std::find_if(rows.begin(), rows.end(), [](const CompareRow& r) { return std::fabs(r.Km - 8) < 1e-9; });
+    ASSERT_NE(at8, rows.end()) << step;
+    deltas.push_back(at8->Delta);
+    // 12.5 s, to within the runs' one-second steps; the same to the
+    // rounding at every step.
+    EXPECT_NEAR(at8->Delta, 1000 / 16.0 - 50, 0.2) << step;
+    EXPECT_NEAR(at8->Delta, deltas.front(), 1e-9) << step;
+    // Still a row at every multiple of the step the stretch holds.
+    EXPECT_NEAR(rows.front().Km, std::ceil(0.37 / step - 1e-9) * step, 1e-9) << step;
+  }
+  const PassageTable mainTable(main, Up(0)), otherTable(other, Up(0.37));
+  EXPECT_EQ(CompareStartKm(mainTable, otherTable), 0.37);
+  EXPECT_NEAR(RowAt(mainTable, otherTable, 0.37, 8)->Delta, deltas.front(), 1e-9);
 }
 
 TEST(CompareTest, RunsWithNothingInCommonAreRefused) {

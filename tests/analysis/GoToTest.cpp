@@ -64,6 +64,19 @@ TEST(SampleAtTime, FindsTheFirstSampleAtOrAfterTheTimeAcrossMidnightOnce) {
   EXPECT_EQ(SampleAtTime(lenta::Run{}, 0), 0);
 }
 
+TEST(SamplesAtTimes, FindsEachTimeInAnyOrderAsSampleAtTimeDoes) {
+  // 23:59:58 to 00:00:20 with a step back from 00:00:10 to 00:00:05: the
+  // times given out of order, twice, and beyond either end.
+  const lenta::Run run = test::RunOf({{10, 1, 23, 59, 58}, {20, 1, 0, 0, 1}, {30, 1, 0, 0, 10}, {40, 1, 0, 0, 5},
+                                      {50, 1, 0, 0, 20}});
+  const std::vector<int32_t> times{15, 86'398, 3, 0, 86'399, 15, 21, 10, 1, 43'200};
+  const std::vector<int32_t> expected{5, 1, 3, 2, 2, 5, 0, 3, 2, 0};
+  EXPECT_EQ(SamplesAtTimes(run, times), expected);
+  for (size_t n = 0; n < times.size(); ++n) EXPECT_EQ(SampleAtTime(run, times[n]), expected[n]) << times[n];
+  EXPECT_EQ(SamplesAtTimes(lenta::Run{}, {0, 1}), (std::vector<int32_t>{0, 0}));
+  EXPECT_TRUE(SamplesAtTimes(run, {}).empty());
+}
+
 TEST(PlaceOfKm, IsThePlaceOfTheKilometreWhenASampleLiesUnderIt) {
   const lenta::Run run = test::RunOf({{500, 1, 0, 0, 1}, {1000, 1, 0, 0, 2}, {1500, 1, 0, 0, 3}});
   // Line 0 at -20 px labelled 12: the start reads 12.500.

@@ -8,7 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "FormFixture.h"
+#include "analysis/Compare.h"
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
 #include "app/WindowMessages.h"
@@ -99,6 +105,31 @@ TEST_F(CompareRunTest, TheCrosshairAndTheMarkersReadTheComparison) {
   EXPECT_EQ(compare.MeasureLine(), QStringLiteral("A–B: %1, средняя %2 км/ч")
                                        .arg(QString::fromStdString(main.Time), QString::fromStdString(main.Average)));
   EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+TEST_F(CompareRunTest, TheReadoutsTimeLostIsTheTablesAtTheSameKilometre) {
+  // The other run starts at km 0.37: both count from there, so at km 5 the
+  // crosshair reads the Δt of lenta-cli compare's row at km 5.
+  Open(kExample);
+  CompareRun& compare = *Form.Compare;
+  compare.Open(kExample, "0.37", true);
+  const int32_t scale = Form.CurrentView.Scale;
+  Form.Image1->ShowCrosshair(Form.CurrentView.ScrollOffset + 5000 / scale, 300);
+  const QString line = compare.ReadoutLine();
+  const qsizetype at = line.indexOf(QStringLiteral("Δt "));
+  ASSERT_GE(at, 0) << line.toStdString();
+  bool read = false;
+  const double shown = line.mid(at + 3).section(QLatin1Char(' '), 0, 0).toDouble(&read);
+  ASSERT_TRUE(read) << line.toStdString();
+
+  const PassageTable main(*Form.CurrentRun, Form.LabelsKm());
+  const PassageTable other(*Form.CurrentRun, {0.37, true, nullptr});
+  const std::optional<CompareRow> row = RowAt(main, other, 0.37, 5);
+  ASSERT_TRUE(row);
+  EXPECT_GT(std::fabs(row->Delta), 1);
+  EXPECT_NEAR(shown, row->Delta, 0.05) << line.toStdString();
+  const std::vector<CompareRow> rows = CompareRuns(main, other, 1);
+  EXPECT_EQ(std::find_if(rows.begin(), rows.end(), [](const CompareRow& r) { return r.Km == 5; })->Delta, row->Delta);
 }
 
 TEST_F(CompareRunTest, ARunWithNoKilometreInCommonIsRefused) {

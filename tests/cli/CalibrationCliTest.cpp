@@ -109,13 +109,37 @@ TEST_F(CalibrationCli, EveryCommandRefusesACalibrationThatDoesNotFitByItsLine) {
     args.push_back(outside);
     CliResult r = Run(args);
     EXPECT_EQ(r.Status, 1) << args[0];
-    const std::string named = outside + ":3: the calibration's sample 99999 lies outside the run.\n";
+    const std::string named =
+        outside + ":3: the calibration's sample 99999 lies outside the run, which has samples 1 to 7178.\n";
     EXPECT_EQ(r.Err, many ? kRun + ": " + named : named) << args[0];
     args.back() = bad;
     r = Run(args);
     EXPECT_EQ(r.Status, 1) << args[0];
     EXPECT_EQ(r.Err, bad + ":3: '9.5' is not a valid time.\n") << args[0];
     EXPECT_FALSE(fs::exists(out + ".png") || fs::exists(out + ".pdf")) << args[0];
+  }
+}
+
+// A place given twice is the file's own fault, told before any recording
+// is read: here the recording is not even there.
+TEST_F(CalibrationCli, TheFilesOwnFaultsComeBeforeTheRecording) {
+  const std::string missing = Path("missing.txt");
+  const struct {
+    const char* Name;
+    const char* Text;
+    const char* Message;
+  } cases[] = {
+      {"twice.csv", "time,km\n10:00:00,1\n11:00:00,2\n10:00:00,3\n",
+       ":4: this point of the calibration stands at the recorded distance of another.\n"},
+      {"order.csv", "distance_m,km\n0,1\n5000,3\n1000,4\n",
+       ":4: this point of the calibration is out of order: the kilometres must rise or fall strictly with the "
+       "recorded distance.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(c.Name, c.Text);
+    const CliResult r = Run({"export", missing, "--calibration", file});
+    EXPECT_EQ(r.Status, 1) << c.Name;
+    EXPECT_EQ(r.Err, file + c.Message) << c.Name;
   }
 }
 

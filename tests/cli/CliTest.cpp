@@ -462,7 +462,9 @@ TEST_F(Cli, MeasureRefusesPlacesOutsideTheRunAndBadKilometres) {
   CliResult r = Run({"measure", run, "--from", "0", "--to", "5"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
-  EXPECT_EQ(r.Err, run + ": kilometre 5 (--to) lies outside the run.\n");
+  // With the run's reach, as the go-to gives it.
+  EXPECT_EQ(r.Err, run + ": kilometre 5 (--to) lies outside the run, which goes from km 0.000 to km 0.775, "
+                         "10:30:15 – 10:31:01.\n");
   // Past the grid's last line, 5000 km from the start, the grid reads
   // nothing; a longer run says so. About 30,000 km in 60 samples:
   std::string fast = "0#10#0#0#0#0#0\n";
@@ -472,7 +474,8 @@ TEST_F(Cli, MeasureRefusesPlacesOutsideTheRunAndBadKilometres) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, longRun + ": kilometre 5100 (--to) lies beyond the kilometre grid, which ends at km 5000.\n");
   r = Run({"measure", longRun, "--from", "40000", "--to", "10", "--scale", "1000", "--start-km", "3"});
-  EXPECT_EQ(r.Err, longRun + ": kilometre 40000 (--from) lies outside the run.\n");
+  EXPECT_EQ(r.Err, longRun + ": kilometre 40000 (--from) lies outside the run, which goes from km 3.000 to beyond "
+                             "the end of the grid (km 5003), 10:00:01 – 10:00:60.\n");
   r = Run({"measure", longRun, "--from", "10", "--to", "5000", "--scale", "1000"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   r = Run({"measure", run, "--from", "0", "--to", "0.5", "--scale", "0"});

@@ -75,6 +75,30 @@ TEST_F(CommandLineCli, VersionAndHelpGoToStandardOutput) {
   EXPECT_EQ(Run({"info", "--help"}).Out.find("standard output. A regular file"), std::string::npos);
 }
 
+// A command's help stands alone: each option the command takes is
+// described on a line of its own, none by reference to another command.
+TEST_F(CommandLineCli, TheHelpOfACommandDescribesEachOfItsOptions) {
+  struct Case {
+    const char* Command;
+    std::vector<std::string> Options;
+  };
+  const Case cases[] = {
+      {"report",
+       {"-o, --output", "--review", "--limits", "--mm-per-km", "--paper", "--start-km", "--down", "--real-tape",
+        "--format", "--jobs", "--calibration", "--stop-speed", "--stop-min", "--aux-fall", "--margin",
+        "--overspeed-min", "--gap-min"}},
+  };
+  for (const Case& c : cases) {
+    const std::string help = Run({c.Command, "--help"}).Out;
+    for (const std::string& option : c.Options) {
+      EXPECT_NE(help.find("\n      " + option + " "), std::string::npos) << c.Command << " " << option;
+    }
+    for (const char* reference : {"see above", "as for "}) {
+      EXPECT_EQ(help.find(reference), std::string::npos) << c.Command << ": " << reference;
+    }
+  }
+}
+
 TEST_F(CommandLineCli, ABadCommandLineShowsTheUsageOfItsCommand) {
   struct Case {
     std::vector<std::string> args;

@@ -1,5 +1,6 @@
 // lenta-cli compare, and the comparison run of render and print, run as a
 // user runs them.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,6 +101,77 @@ TEST_F(CompareCli, EachRunTakesItsOwnCalibration) {
   const Result refused = Run({"compare", kExampleRun, kExampleRun, "--other-calibration", Path("none.csv")});
   EXPECT_EQ(refused.Status, 1);
   EXPECT_NE(refused.Err.find("none.csv"), std::string::npos) << refused.Err;
+}
+
+// From the start of the stretch both cover, whatever the rows between.
+TEST_F(CompareCli, TheTimeLostAtAKilometreDoesNotDependOnTheStep) {
+  std::string at100;
+  for (const char* step : {"1", "0.5", "0.1", "0.25"}) {
+    const Result r = Run({"compare", kExampleRun, kExampleRun, "--other-start-km", "0.37", "--step", step});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto lines = Lines(r.Out);
+    const auto row =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("100.000,"); });
+    ASSERT_NE(row, lines.end()) << step;
+    if (at100.empty()) at100 = *row;
+    EXPECT_EQ(*row, at100) << step;
+  }
+  EXPECT_FALSE(at100.ends_with(",0.0")) << at100;
+}
+
+TEST_F(CompareCli, AMainRunWithACalibrationAndAnOtherWithoutIsWarnedOf) {
+  const std::string calibration = std::string(LENTA_SOURCE_DIR) + "/examples/calibration.csv";
+  const std::string warning = kExampleRun + ": warning: compared without a calibration against a main run with one";
+  struct Case {
+    std::vector<std::string> Args;
+    bool Warned;
+  };
+  const Case cases[] = {
+      {{"compare", kExampleRun, kExampleRun, "--calibration", calibration}, true},
+      {{"render", kExampleRun, "-o", Path("c.png"), "--calibration", calibration, "--compare", kExampleRun}, true},
+      {{"compare", kExampleRun, kExampleRun, "--calibration", calibration, "--other-calibration", calibration}, false},
+      {{"compare", kExampleRun, kExampleRun, "--other-calibration", calibration}, false},
+      {{"compare", kExampleRun, kExampleRun}, false},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.Args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err.starts_with(warning), c.Warned) << r.Err;
+    // One line, and the comparison is written as without it.
+    if (c.Warned) {
+      EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+    }
+  }
+}
+
+TEST_F(CompareCli, MessagesNameTheRunAndTheOptionGiven) {
+  // A calibration of the whole example run does not fit its first 3000 lines.
+  std::string shortRun;
+  {
+    std::istringstream lines(testing::ReadText(kExampleRun));
+    std::string line;
+    for (int n = 0; n < 3000 && std::getline(lines, line); ++n) shortRun += line + "\n";
+  }
+  const std::string shorter = Path("short.txt");
+  std::ofstream(shorter) << shortRun;
+  const std::string calibration = std::string(LENTA_SOURCE_DIR) + "/examples/calibration.csv";
+  const Result outside = Run({"compare", kExampleRun, shorter, "--other-calibration", calibration});
+  EXPECT_EQ(outside.Status, 1);
+  EXPECT_TRUE(outside.Err.starts_with(calibration + ":3: the calibration's distance 98000 m lies outside the run of " +
+                                      shorter + ", which reaches from 0 m to "))
+      << outside.Err;
+
+  // --other-start-km falls back on --start-km; a refusal names the one given.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"compare", kExampleRun, kExampleRun, "--start-km", "1e39"},
+           {"render", kExampleRun, "-o", Path("o.png"), "--start-km", "1e39", "--compare", kExampleRun},
+       }) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.Status, 2) << args[0];
+    EXPECT_TRUE(r.Err.starts_with("lenta-cli: --start-km 1e39: Floating point overflow")) << r.Err;
+  }
+  const Result other = Run({"compare", kExampleRun, kExampleRun, "--other-start-km", "1e39"});
+  EXPECT_TRUE(other.Err.starts_with("lenta-cli: --other-start-km 1e39: Floating point overflow")) << other.Err;
 }
 
 TEST_F(CompareCli, RunsWithNothingInCommonAndBadOptionsAreRefused) {
