@@ -112,7 +112,7 @@ TEST_F(CompareRunTest, TheReadoutsTimeLostIsTheTablesAtTheSameKilometre) {
   // crosshair reads the Δt of lenta-cli compare's row at km 5.
   Open(kExample);
   CompareRun& compare = *Form.Compare;
-  compare.Open(kExample, "0.37", true);
+  Compare({kExample, "0.37", true, {}});
   const int32_t scale = Form.CurrentView.Scale;
   Form.Image1->ShowCrosshair(Form.CurrentView.ScrollOffset + 5000 / scale, 300);
   const QString line = compare.ReadoutLine();
