@@ -98,6 +98,8 @@ std::string WindowMessage(const Error& error) {
       return subject + " — не километр";
     case MessageId::CalibrationOutsideRun:
       return "Место привязки " + subject + " лежит вне записи";
+    case MessageId::RemarkOutsideRun:
+      return "Замечание у " + subject + " м пройденного пути лежит вне записи";
     case MessageId::RunsNothingInCommon:
       return "У основной и сравниваемой поездки нет общего километра (км " + subject + ")";
   }

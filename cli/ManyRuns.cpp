@@ -186,20 +186,24 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
   if (!calibration.ReadOrReport()) return 1;
   const EventSettings settings{request.Thresholds, request.Km, limits ? &*limits : nullptr};
 
+  // The header goes out with the first recording read: when none is, the
+  // output is not committed, and a file that was there stays as it was.
   int status = 0;
+  bool anyRead = false;
   try {
     RecordingJobs jobs(request.Recordings, settings, calibration, rowsOf);
     jobs.Start(request.Jobs);
-    file->Write(header);
     for (size_t i = 0; i < request.Recordings.size(); ++i) {
       const FileOutcome outcome = jobs.Take(i);
       if (outcome.Failure) {
         status = ReportError(request.Recordings[i], *outcome.Failure);
-      } else {
-        file->Write(outcome.Rows);
+        continue;
       }
+      if (!anyRead) file->Write(header);
+      anyRead = true;
+      file->Write(outcome.Rows);
     }
-    file->Commit();
+    if (anyRead) file->Commit();
   } catch (const Error& e) {
     return ReportError(shown, e);
   }

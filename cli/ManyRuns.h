@@ -49,7 +49,9 @@ EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOpt
 // Checks the output, reads the limits and calibration files, then writes `header` and the
 // rows of each recording in the order given, reading `request.Jobs` of
 // them at once; the jobs left over go to the loads, so that one recording
-// alone is read on all of them. Returns the exit status.
+// alone is read on all of them. When no recording is read, nothing is
+// written and a file the output names stays as it was. Returns the exit
+// status.
 int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf);
 
 }  // namespace lenta::cli

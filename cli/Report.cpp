@@ -136,7 +136,14 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   try {
     DigestedRun digested = LoadDigestedRecordingFile(path);
     content.Sha256Hex = Sha256::Hex(digested.Digest);
-    if (!request.Review.empty()) CheckReviewIsOf(content.Review, content.RecordingName, content.Sha256Hex);
+    if (!request.Review.empty()) {
+      CheckReviewIsOf(content.Review, content.RecordingName, content.Sha256Hex);
+      try {
+        CheckRemarksWithinRun(content.Review, digested.Run.Samples);
+      } catch (const Error& e) {
+        return ReportError(request.Review, e);
+      }
+    }
     // The calibration of the command line takes the place of the review's.
     if (calibration.Given()) {
       std::shared_ptr<const Calibration> trueKm;

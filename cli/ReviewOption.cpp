@@ -1,6 +1,7 @@
 #include "cli/ReviewOption.h"
 
 #include "cli/Thresholds.h"
+#include "data/Utf8.h"
 
 namespace lenta::cli {
 
@@ -14,7 +15,7 @@ void TakeReviewSettings(const Review& review, const Options& given, EventOptions
     try {
       options.Km = KmCountingOf(review.View.StartKm, review.View.CountUp);
     } catch (const Error& e) {
-      throw Error(e.Kind(), "the start kilometre " + review.View.StartKm + ": " + e.Message());
+      throw Error(e.Kind(), "the start kilometre " + QuotedText(review.View.StartKm) + ": " + e.Message());
     }
     options.StartKm = review.View.StartKm;
   }

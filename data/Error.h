@@ -67,6 +67,7 @@ enum class MessageId {
   CalibrationNotAPlace,      // subject: the field, quoted
   CalibrationNotAKilometre,  // subject: the field, quoted
   CalibrationOutsideRun,     // subject: the place as the file writes it
+  RemarkOutsideRun,       // subject: the remark's place in metres, as the review writes it
   RunsNothingInCommon,    // subject: the kilometres each run covers, "100.000–120.000, 130.000–140.000"
 };
 

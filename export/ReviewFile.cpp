@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,6 +16,7 @@ namespace lenta {
 namespace {
 
 constexpr std::string_view kIndent = "  ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A finite number with the shortest digits that read back to the same value
 // ({fmt}, whatever the locale).
@@ -88,10 +90,8 @@ class ReviewReader {
   explicit ReviewReader(std::string_view text) : text_(text) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
-    int64_t line = 1;
-    for (size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n';
     Error error(ErrorKind::Convert, what);
-    error.SetLine(line);
+    error.SetLine(LineAt(pos_));
     error.SetId(MessageId::ReviewMalformed, what);
     throw error;
   }
@@ -152,10 +152,17 @@ class ReviewReader {
     }
     Fail("true or false expected");
   }
-  std::string String() {
+  // A text of at most `maxBytes` bytes once read; a longer one is refused
+  // at its start before more of it is taken.
+  std::string String(size_t maxBytes = kMaxReviewNameBytes) {
     Expect('"');
+    const size_t start = pos_ - 1;
     std::string out;
     while (true) {
+      if (out.size() > maxBytes) {
+        pos_ = start;
+        Fail(fmt::format("a text longer than {} bytes", maxBytes));
+      }
       if (pos_ >= text_.size()) Fail("the text does not end");
       const unsigned char c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"') break;
@@ -227,6 +234,10 @@ class ReviewReader {
     if (pos_ != text_.size()) Fail("nothing may follow the review");
   }
   void Back(size_t at) { pos_ = at; }
+  int64_t LineAt(size_t at) const {
+    const std::string_view before = text_.substr(0, std::min(at, text_.size()));
+    return 1 + std::count(before.begin(), before.end(), '\n');
+  }
   size_t Position() {
     SkipBlanks();
     return pos_;
@@ -435,6 +446,8 @@ std::string ReviewToJson(const Review& review) {
 Review ReviewFromJson(std::string_view json) {
   ReviewReader in(json);
   Review review;
+  // A byte order mark, as editors on some desktops save UTF-8, is taken.
+  if (json.starts_with(kByteOrderMark)) in.Back(kByteOrderMark.size());
   in.Expect('{');
   in.Key("version", true);
   const size_t versionAt = in.Position();
@@ -521,13 +534,14 @@ Review ReviewFromJson(std::string_view json) {
     in.Expect('{');
     in.Key("metres", true);
     const size_t at = in.Position();
+    r.Line = in.LineAt(at);
     r.Metres = in.NumberOf<Extended>();
     if (!review.Remarks.empty() && r.Metres < review.Remarks.back().Metres) {
       in.Back(at);
       in.Fail("the remarks are not in the order of their places");
     }
     in.Key("text");
-    r.Text = in.String();
+    r.Text = in.String(kMaxReviewCommentBytes);
     in.Expect('}');
     review.Remarks.push_back(std::move(r));
   });
@@ -560,7 +574,7 @@ Review ReviewFromJson(std::string_view json) {
       e.Verdict = *verdict;
     }
     in.Key("comment");
-    e.Comment = in.String();
+    e.Comment = in.String(kMaxReviewCommentBytes);
     in.Expect('}');
     if (e.Event.FirstSample < 1 || e.Event.LastSample < e.Event.FirstSample) {
       in.Back(at);
@@ -588,11 +602,31 @@ Review LoadReviewFile(const std::string& path) { return ReviewFromJson(ReadSmall
 
 void CheckReviewIsOf(const Review& review, std::string_view recordingName, std::string_view sha256Hex) {
   if (review.RecordingSha256 == sha256Hex) return;
-  const std::string of = fmt::format("{} (SHA-256 {})", review.RecordingName, review.RecordingSha256);
-  const std::string offered = fmt::format("{} (SHA-256 {})", recordingName, sha256Hex);
+  const std::string of = fmt::format("{} (SHA-256 {})", QuotedText(review.RecordingName), review.RecordingSha256);
+  const std::string offered = fmt::format("{} (SHA-256 {})", QuotedText(recordingName), sha256Hex);
   Error error(ErrorKind::Limit, "the review is of the recording " + of + ", not of " + offered);
   error.SetId(MessageId::ReviewOfAnotherRecording, of + "\n" + offered);
   throw error;
+}
+
+void CheckRemarksWithinRun(const Review& review, const std::vector<TSample>& samples) {
+  if (review.Remarks.empty()) return;
+  if (samples.empty()) return CheckRemarksWithin(review, 0, 0);
+  const auto [lowest, highest] = std::minmax_element(
+      samples.begin(), samples.end(), [](const TSample& a, const TSample& b) { return a.Distance < b.Distance; });
+  CheckRemarksWithin(review, lowest->Distance, highest->Distance);
+}
+
+void CheckRemarksWithin(const Review& review, Extended firstMetres, Extended lastMetres) {
+  for (const Remark& remark : review.Remarks) {
+    if (remark.Metres >= firstMetres && remark.Metres <= lastMetres) continue;
+    const std::string place = fmt::format("{}", static_cast<double>(remark.Metres));
+    Error error(ErrorKind::Limit, fmt::format("the remark at {} m lies outside the run ({}–{} m)", place,
+                                              static_cast<double>(firstMetres), static_cast<double>(lastMetres)));
+    error.SetLine(remark.Line);
+    error.SetId(MessageId::RemarkOutsideRun, place);
+    throw error;
+  }
 }
 
 }  // namespace lenta

@@ -6,8 +6,10 @@
 // anything else.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/Review.h"
+#include "data/TSample.h"
 
 namespace lenta {
 
@@ -16,6 +18,10 @@ inline constexpr int32_t kReviewVersion = 1;
 inline constexpr std::string_view kReviewSuffix = ".lenta.json";
 // The largest review file read.
 inline constexpr size_t kMaxReviewBytes = size_t{256} << 20;
+// The longest texts a review holds: a name (of the recording, of the limits
+// file, a start kilometre) and an analyst's text (a comment, a remark).
+inline constexpr size_t kMaxReviewNameBytes = size_t{4} << 10;
+inline constexpr size_t kMaxReviewCommentBytes = size_t{64} << 10;
 
 std::string ReviewPathOf(std::string_view recordingPath);
 
@@ -33,5 +39,11 @@ Review LoadReviewFile(const std::string& path);
 // Throws Error (MessageId::ReviewOfAnotherRecording) when the review is not
 // of the recording whose digest is `sha256Hex`, naming both recordings.
 void CheckReviewIsOf(const Review& review, std::string_view recordingName, std::string_view sha256Hex);
+
+// Throws Error (MessageId::RemarkOutsideRun, the line of the remark set)
+// for a remark whose place lies outside the distances the run covers,
+// from `firstMetres` to `lastMetres`, or those of `samples`.
+void CheckRemarksWithin(const Review& review, Extended firstMetres, Extended lastMetres);
+void CheckRemarksWithinRun(const Review& review, const std::vector<TSample>& samples);
 
 }  // namespace lenta
