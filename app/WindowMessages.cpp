@@ -33,6 +33,8 @@ std::string WindowMessage(const Error& error) {
       return "В записи больше " + subject + " отсчётов";
     case MessageId::FileTooLarge:
       return "Файл больше " + subject + " байт";
+    case MessageId::InputNotRegular:
+      return "Это не обычный файл";
     case MessageId::OutputLinkLoop:
       return "Путь для сохранения — петля символических ссылок";
     case MessageId::OutputReplacesInput:

@@ -162,7 +162,8 @@ EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOpt
   return forRun;
 }
 
-int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf) {
+int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf,
+                  std::string* limitsSha256) {
   const std::string shown = OutputName(request.Output);
 
   // The output is checked before anything is read, so that a refused one
@@ -181,7 +182,7 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
   }
 
   std::optional<SpeedLimits> limits;
-  if (!ReadLimitsOrReport(request.Limits, limits)) return 1;
+  if (!ReadLimitsOrReport(request.Limits, limits, request.LimitsKinds, limitsSha256)) return 1;
   CalibrationOption calibration(request.Calibration);
   if (!calibration.ReadOrReport()) return 1;
   const EventSettings settings{request.Thresholds, request.Km, limits ? &*limits : nullptr};

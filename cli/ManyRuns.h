@@ -11,6 +11,7 @@
 #include "analysis/Events.h"
 #include "cli/CalibrationOption.h"
 #include "cli/Options.h"
+#include "data/InputFile.h"
 #include "export/EventTable.h"
 
 namespace lenta::cli {
@@ -18,6 +19,7 @@ namespace lenta::cli {
 struct ManyRunsRequest {
   std::vector<std::string> Recordings;
   std::string Limits;  // empty without --limits
+  FileKinds LimitsKinds = FileKinds::Any;
   std::string Calibration;  // empty without --calibration
   std::string Output = "-";
   EventFormat Format = EventFormat::Csv;
@@ -52,6 +54,9 @@ EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOpt
 // alone is read on all of them. When no recording is read, nothing is
 // written and a file the output names stays as it was. Returns the exit
 // status.
-int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf);
+// `limitsSha256`, when given, gets the SHA-256 of the limits file read
+// before any recording is.
+int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf,
+                  std::string* limitsSha256 = nullptr);
 
 }  // namespace lenta::cli

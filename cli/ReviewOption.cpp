@@ -24,15 +24,19 @@ void TakeReviewSettings(const Review& review, const Options& given, EventOptions
   }
   options.Thresholds = review.Thresholds;
   ReadThresholds(given, options.Thresholds);
-  if (!given.Has("--limits")) options.Limits = review.LimitsFile;
+  if (!given.Has("--limits")) {
+    options.Limits = review.LimitsFile;
+    options.LimitsKinds = FileKinds::RegularOnly;
+  }
 }
 
 void TakeReviewSettings(const Review& review, ManyRunsRequest& request) {
-  EventOptions options{{}, request.Km, request.Thresholds, request.Limits};
+  EventOptions options{{}, request.Km, request.Thresholds, request.Limits, request.LimitsKinds};
   TakeReviewSettings(review, request.Given, options);
   request.Km = options.Km;
   request.Thresholds = options.Thresholds;
   request.Limits = options.Limits;
+  request.LimitsKinds = options.LimitsKinds;
 }
 
 }  // namespace lenta::cli

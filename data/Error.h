@@ -35,6 +35,7 @@ enum class MessageId {
   LineTooLong,           // subject: the most bytes a line may have
   TooManySamples,        // subject: the most samples a run may have
   FileTooLarge,          // subject: the most bytes the file may have
+  InputNotRegular,       // a file read only when it is a regular file is not one
   OutputLinkLoop,
   OutputReplacesInput,   // subject: how the file read is named ("the recording")
   OutputIsDirectory,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "data/Error.h"
 #include "data/InputFile.h"
@@ -591,14 +592,37 @@ Review ReviewFromJson(std::string_view json) {
   return review;
 }
 
+std::string PathNamedByReview(std::string_view reviewPath, std::string_view named) {
+  const std::filesystem::path name(named);
+  if (named.empty() || name.is_absolute()) return std::string(named);
+  const std::filesystem::path folder = std::filesystem::path(reviewPath).parent_path();
+  return folder.empty() ? std::string(named) : (folder / name).string();
+}
+
+std::string NameInReview(std::string_view reviewPath, std::string_view file) {
+  if (file.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path absolute = fs::absolute(fs::path(file)).lexically_normal();
+  const fs::path folder = fs::absolute(fs::path(reviewPath)).parent_path().lexically_normal();
+  const fs::path relative = absolute.lexically_relative(folder);
+  if (relative.empty() || *relative.begin() == "..") return absolute.string();
+  return relative.string();
+}
+
 void SaveReviewFile(const Review& review, const std::string& path, const std::string& recording) {
-  const std::string json = ReviewToJson(review);
+  Review saved = review;
+  saved.LimitsFile = NameInReview(path, review.LimitsFile);
+  const std::string json = ReviewToJson(saved);
   OutputFile out(path, recording);
   out.Write(json);
   out.Commit();
 }
 
-Review LoadReviewFile(const std::string& path) { return ReviewFromJson(ReadSmallFile(path, kMaxReviewBytes)); }
+Review LoadReviewFile(const std::string& path, FileKinds kinds) {
+  Review review = ReviewFromJson(ReadSmallFile(path, kMaxReviewBytes, kinds));
+  review.LimitsFile = PathNamedByReview(path, review.LimitsFile);
+  return review;
+}
 
 void CheckReviewIsOf(const Review& review, std::string_view recordingName, std::string_view sha256Hex) {
   if (review.RecordingSha256 == sha256Hex) return;

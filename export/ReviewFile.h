@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/Review.h"
+#include "data/InputFile.h"
 #include "data/TSample.h"
 
 namespace lenta {
@@ -30,11 +31,22 @@ std::string ReviewToJson(const Review& review);
 // not a review of this version.
 Review ReviewFromJson(std::string_view json);
 
+// The files a review names lie relative to the review's own folder, so that
+// a review read from anywhere, or copied with its folder, names the same
+// files. The path a relative name of the review at `reviewPath` stands for;
+// an absolute one as it is.
+std::string PathNamedByReview(std::string_view reviewPath, std::string_view named);
+// How the review at `reviewPath` names `file`: relative to the review's
+// folder when the file lies in or below it, else by its absolute path.
+std::string NameInReview(std::string_view reviewPath, std::string_view file);
+
 // Writes the review to `path` by the output rules of OutputFile, never over
-// `recording`; throws Error.
+// `recording`, its limits file named by NameInReview; throws Error.
 void SaveReviewFile(const Review& review, const std::string& path, const std::string& recording = {});
-// Reads a review; throws Error.
-Review LoadReviewFile(const std::string& path);
+// Reads a review, its limits file as the path PathNamedByReview gives;
+// throws Error. With RegularOnly, a review that is not a regular file is
+// refused without waiting on it.
+Review LoadReviewFile(const std::string& path, FileKinds kinds = FileKinds::Any);
 
 // Throws Error (MessageId::ReviewOfAnotherRecording) when the review is not
 // of the recording whose digest is `sha256Hex`, naming both recordings.
