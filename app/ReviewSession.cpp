@@ -172,11 +172,16 @@ void ReviewSession::SaveTo(const QString& path) {
 void ReviewSession::OpenFrom(const QString& path) {
   Review opened;
   try {
-    opened = LoadReviewFile(Encoded(path));
+    // The window never waits on a FIFO, whether chosen or found beside the recording.
+    opened = LoadReviewFile(Encoded(path), FileKinds::RegularOnly);
     CheckReviewIsOf(opened, QFileInfo(window_.Snapshot().RecordingPath).fileName().toStdString(),
                     RecordingDigest());
+    CheckRemarksWithinRun(opened, window_.CurrentRun->Samples);
   } catch (const Error& error) {
-    if (error.Id() == MessageId::ReviewMalformed) throw FileError(FeatureError(error), path);
+    const MessageId id = error.Id();
+    if (id == MessageId::ReviewMalformed || id == MessageId::InputNotRegular || id == MessageId::RemarkOutsideRun) {
+      throw FileError(FeatureError(error), path);
+    }
     throw FeatureError(error);
   }
   review_ = std::move(opened);
@@ -207,7 +212,11 @@ void ReviewSession::WriteReport(const QString& path) const {
     content.RealTape = view.RealTape;
     content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review_.LimitsFile;
     std::optional<SpeedLimits> limits;
-    if (!content.LimitsFile.empty()) limits = ReadLimitsFile(content.LimitsFile);
+    if (!content.LimitsFile.empty()) {
+      LimitsRead read = ReadLimitsFileAndDigest(content.LimitsFile, FileKinds::RegularOnly);
+      limits = std::move(read.Limits);
+      content.LimitsSha256 = std::move(read.Sha256Hex);
+    }
     // The kilometres the window shows: its calibration, if it has one.
     KmCounting km = KmCountingOf(view.StartKmText, view.CountUp);
     km.TrueKm = view.CurrentView.TrueKm;

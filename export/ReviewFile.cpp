@@ -84,6 +84,12 @@ class ReviewWriter {
   bool first_ = true;
 };
 
+// The text of a fault with its varying parts.
+template <class... Parts>
+std::string Fault(std::string_view format, const Parts&... parts) {
+  return fmt::format(fmt::runtime(format), parts...);
+}
+
 // A strict reader of the one schema: the keys in their order, nothing
 // missing and nothing more.
 class ReviewReader {
@@ -99,7 +105,7 @@ class ReviewReader {
 
   void Expect(char c) {
     SkipBlanks();
-    if (pos_ >= text_.size() || text_[pos_] != c) Fail(fmt::format("'{}' expected", c));
+    if (pos_ >= text_.size() || text_[pos_] != c) Fail(Fault(review_faults::kCharacterExpected, c));
     ++pos_;
   }
   bool Peek(char c) {
@@ -113,7 +119,7 @@ class ReviewReader {
     const size_t at = pos_;
     if (String() != key) {
       pos_ = at;
-      Fail(fmt::format("\"{}\" expected", key));
+      Fail(Fault(review_faults::kKeyExpected, key));
     }
     Expect(':');
   }
@@ -151,7 +157,7 @@ class ReviewReader {
       pos_ += 5;
       return false;
     }
-    Fail("true or false expected");
+    Fail(std::string(review_faults::kTrueOrFalse));
   }
   // A text of at most `maxBytes` bytes once read; a longer one is refused
   // at its start before more of it is taken.
@@ -162,12 +168,12 @@ class ReviewReader {
     while (true) {
       if (out.size() > maxBytes) {
         pos_ = start;
-        Fail(fmt::format("a text longer than {} bytes", maxBytes));
+        Fail(Fault(review_faults::kTextTooLong, maxBytes));
       }
-      if (pos_ >= text_.size()) Fail("the text does not end");
+      if (pos_ >= text_.size()) Fail(std::string(review_faults::kTextDoesNotEnd));
       const unsigned char c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"') break;
-      if (c < 0x20) Fail("a control character inside a text");
+      if (c < 0x20) Fail(std::string(review_faults::kControlCharacter));
       if (c == '\\') {
         Escape(out);
       } else if (c < 0x80) {
@@ -177,7 +183,7 @@ class ReviewReader {
         out.append(text_.substr(pos_, length));
         pos_ += length;
       } else {
-        Fail("a byte that is not UTF-8");
+        Fail(std::string(review_faults::kNotUtf8));
       }
     }
     ++pos_;
@@ -226,13 +232,13 @@ class ReviewReader {
     }
     if (!ok) {
       pos_ = start;
-      Fail(std::is_integral_v<Number> ? "a whole number expected" : "a number expected");
+      Fail(std::string(std::is_integral_v<Number> ? review_faults::kWholeNumber : review_faults::kNumber));
     }
     return value;
   }
   void End() {
     SkipBlanks();
-    if (pos_ != text_.size()) Fail("nothing may follow the review");
+    if (pos_ != text_.size()) Fail(std::string(review_faults::kTrailing));
   }
   void Back(size_t at) { pos_ = at; }
   int64_t LineAt(size_t at) const {
@@ -252,16 +258,16 @@ class ReviewReader {
     }
   }
   uint32_t Hex4() {
-    if (pos_ + 4 > text_.size()) Fail("four hexadecimal digits expected");
+    if (pos_ + 4 > text_.size()) Fail(std::string(review_faults::kHexDigits));
     uint32_t code = 0;
     const auto [end, ec] = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
-    if (ec != std::errc() || end != text_.data() + pos_ + 4) Fail("four hexadecimal digits expected");
+    if (ec != std::errc() || end != text_.data() + pos_ + 4) Fail(std::string(review_faults::kHexDigits));
     pos_ += 4;
     return code;
   }
   void Escape(std::string& out) {
     ++pos_;
-    if (pos_ >= text_.size()) Fail("the text does not end");
+    if (pos_ >= text_.size()) Fail(std::string(review_faults::kTextDoesNotEnd));
     const char c = text_[pos_++];
     switch (c) {
       case '"':
@@ -288,17 +294,17 @@ class ReviewReader {
         break;
       default:
         --pos_;
-        Fail("an unknown escape");
+        Fail(std::string(review_faults::kUnknownEscape));
     }
     uint32_t code = Hex4();
     if (code >= 0xD800 && code < 0xDC00) {
-      if (text_.substr(pos_, 2) != "\\u") Fail("a lone surrogate");
+      if (text_.substr(pos_, 2) != "\\u") Fail(std::string(review_faults::kLoneSurrogate));
       pos_ += 2;
       const uint32_t low = Hex4();
-      if (low < 0xDC00 || low >= 0xE000) Fail("a lone surrogate");
+      if (low < 0xDC00 || low >= 0xE000) Fail(std::string(review_faults::kLoneSurrogate));
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     } else if (code >= 0xDC00 && code < 0xE000) {
-      Fail("a lone surrogate");
+      Fail(std::string(review_faults::kLoneSurrogate));
     }
     AppendUtf8(out, code);
   }
@@ -455,7 +461,7 @@ Review ReviewFromJson(std::string_view json) {
   review.Version = in.NumberOf<int32_t>();
   if (review.Version != kReviewVersion) {
     in.Back(versionAt);
-    in.Fail(fmt::format("version {} is not known (this program reads version {})", review.Version, kReviewVersion));
+    in.Fail(Fault(review_faults::kUnknownVersion, review.Version, kReviewVersion));
   }
   in.Key("recording");
   in.Expect('{');
@@ -466,7 +472,7 @@ Review ReviewFromJson(std::string_view json) {
   review.RecordingSha256 = in.String();
   if (!IsSha256Hex(review.RecordingSha256)) {
     in.Back(shaAt);
-    in.Fail("the SHA-256 needs 64 lowercase hexadecimal digits");
+    in.Fail(std::string(review_faults::kSha256));
   }
   in.Expect('}');
 
@@ -488,7 +494,7 @@ Review ReviewFromJson(std::string_view json) {
     review.LimitsFile = in.String();
     if (review.LimitsFile.empty()) {
       in.Back(at);
-      in.Fail("the limits file needs a name, or null");
+      in.Fail(std::string(review_faults::kLimitsName));
     }
   }
 
@@ -539,7 +545,7 @@ Review ReviewFromJson(std::string_view json) {
     r.Metres = in.NumberOf<Extended>();
     if (!review.Remarks.empty() && r.Metres < review.Remarks.back().Metres) {
       in.Back(at);
-      in.Fail("the remarks are not in the order of their places");
+      in.Fail(std::string(review_faults::kRemarksOrder));
     }
     in.Key("text");
     r.Text = in.String(kMaxReviewCommentBytes);
@@ -557,7 +563,7 @@ Review ReviewFromJson(std::string_view json) {
     const std::optional<EventKind> kind = EventKindOfName(in.String());
     if (!kind) {
       in.Back(kindAt);
-      in.Fail("an unknown kind of event");
+      in.Fail(std::string(review_faults::kUnknownKind));
     }
     e.Event.Kind = *kind;
     in.Key("first_sample");
@@ -570,7 +576,7 @@ Review ReviewFromJson(std::string_view json) {
       const std::optional<Verdict> verdict = VerdictOfName(in.String());
       if (!verdict || *verdict == Verdict::None) {
         in.Back(verdictAt);
-        in.Fail("the verdict is \"confirmed\", \"dismissed\" or null");
+        in.Fail(std::string(review_faults::kVerdict));
       }
       e.Verdict = *verdict;
     }
@@ -579,11 +585,11 @@ Review ReviewFromJson(std::string_view json) {
     in.Expect('}');
     if (e.Event.FirstSample < 1 || e.Event.LastSample < e.Event.FirstSample) {
       in.Back(at);
-      in.Fail("an event's samples are out of order");
+      in.Fail(std::string(review_faults::kSamplesOrder));
     }
     if (!review.Events.empty() && !(review.Events.back().Event < e.Event)) {
       in.Back(at);
-      in.Fail("the events are not in their order, or one is given twice");
+      in.Fail(std::string(review_faults::kEventsOrder));
     }
     review.Events.push_back(std::move(e));
   });

@@ -24,6 +24,37 @@ inline constexpr size_t kMaxReviewBytes = size_t{256} << 20;
 inline constexpr size_t kMaxReviewNameBytes = size_t{4} << 10;
 inline constexpr size_t kMaxReviewCommentBytes = size_t{64} << 10;
 
+// What the reader finds wrong in a review, as the subject of its
+// MessageId::ReviewMalformed says it: one of these texts, each "{}" in it
+// standing for a part that varies.
+namespace review_faults {
+inline constexpr std::string_view kCharacterExpected = "'{}' expected";
+inline constexpr std::string_view kKeyExpected = "\"{}\" expected";
+inline constexpr std::string_view kTrueOrFalse = "true or false expected";
+inline constexpr std::string_view kTextTooLong = "a text longer than {} bytes";
+inline constexpr std::string_view kTextDoesNotEnd = "the text does not end";
+inline constexpr std::string_view kControlCharacter = "a control character inside a text";
+inline constexpr std::string_view kNotUtf8 = "a byte that is not UTF-8";
+inline constexpr std::string_view kWholeNumber = "a whole number expected";
+inline constexpr std::string_view kNumber = "a number expected";
+inline constexpr std::string_view kTrailing = "nothing may follow the review";
+inline constexpr std::string_view kHexDigits = "four hexadecimal digits expected";
+inline constexpr std::string_view kUnknownEscape = "an unknown escape";
+inline constexpr std::string_view kLoneSurrogate = "a lone surrogate";
+inline constexpr std::string_view kUnknownVersion = "version {} is not known (this program reads version {})";
+inline constexpr std::string_view kSha256 = "the SHA-256 needs 64 lowercase hexadecimal digits";
+inline constexpr std::string_view kLimitsName = "the limits file needs a name, or null";
+inline constexpr std::string_view kRemarksOrder = "the remarks are not in the order of their places";
+inline constexpr std::string_view kUnknownKind = "an unknown kind of event";
+inline constexpr std::string_view kVerdict = "the verdict is \"confirmed\", \"dismissed\" or null";
+inline constexpr std::string_view kSamplesOrder = "an event's samples are out of order";
+inline constexpr std::string_view kEventsOrder = "the events are not in their order, or one is given twice";
+inline constexpr std::string_view kAll[] = {
+    kCharacterExpected, kKeyExpected, kTrueOrFalse, kTextTooLong, kTextDoesNotEnd, kControlCharacter, kNotUtf8,
+    kWholeNumber, kNumber, kTrailing, kHexDigits, kUnknownEscape, kLoneSurrogate, kUnknownVersion, kSha256,
+    kLimitsName, kRemarksOrder, kUnknownKind, kVerdict, kSamplesOrder, kEventsOrder};
+}  // namespace review_faults
+
 std::string ReviewPathOf(std::string_view recordingPath);
 
 std::string ReviewToJson(const Review& review);
