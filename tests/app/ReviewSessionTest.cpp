@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include "app/CalibrationWindow.h"
 #include "app/EventsWindow.h"
 #include "app/RunLoading.h"
+#include "app/WindowMessages.h"
 #include "data/Error.h"
 #include "export/ReviewFile.h"
 #include "tests/data/Fifo.h"
@@ -214,6 +217,33 @@ TEST_F(FormTest, AFifoBesideTheRecordingIsRefusedWithoutWaiting) {
   EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + run + QStringLiteral(".lenta.json"));
   EXPECT_TRUE(Form.Reviewing->Button->isEnabled());
   EXPECT_FALSE(Drawn.empty());
+}
+
+// A FIFO chosen in the window as a review, a limits or a calibration file is
+// refused at once, naming it.
+TEST_F(FormTest, TheWindowRefusesAFifoChosenAsAFileWithoutWaiting) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20)));
+  Form.Button5Click();
+  Form.CalibrationClick();
+  ASSERT_NE(Form.Events, nullptr);
+  ASSERT_NE(Form.TrueKmWindow, nullptr);
+  const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+      {"review", [&](const QString& path) { Form.Reviewing->OpenFrom(path); }},
+      {"limits", [&](const QString& path) { Form.Events->LoadLimits(path); }},
+      {"calibration", [&](const QString& path) { Form.TrueKmWindow->LoadFile(path); }},
+  };
+  for (const auto& [what, open] : cases) {
+    const QString path = Folder.filePath(QString::fromLatin1(what));
+    const Fifo fifo(QFile::encodeName(path).toStdString());
+    try {
+      open(path);
+      ADD_FAILURE() << what << " read from a FIFO";
+    } catch (const FileError& e) {
+      EXPECT_EQ(WindowMessage(e), "Это не обычный файл") << what;
+      EXPECT_EQ(e.FileName(), path);
+    }
+    EXPECT_FALSE(fifo.Released()) << what << ": the window waited on the FIFO";
+  }
 }
 
 // A broken review, or one with a remark outside the run, is refused in
