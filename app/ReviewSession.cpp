@@ -294,6 +294,20 @@ void ReviewSession::RemarkAtCrosshair() {
 void ReviewSession::AskAndAddRemark(int32_t x) {
   const View& view = window_.CurrentView;
   const Extended metres = DistanceAtColumn(x, view.ScrollOffset, view.Scale);
+  // Past the run's end the chart is blank; a remark there could not be
+  // opened again, as a review's remarks lie on its run.
+  bool onTheRun = true;
+  Report([&] {
+    Review place;
+    place.Remarks.push_back({metres, {}});
+    try {
+      CheckRemarksWithinRun(place, window_.CurrentRun->Samples);
+    } catch (const Error& error) {
+      onTheRun = false;
+      throw FeatureError(error);
+    }
+  });
+  if (!onTheRun) return;
   const QString where = QStringLiteral("Замечание у %1 м пройденного пути:").arg(QString::fromStdString(FixedText(static_cast<double>(metres), 0)));
   std::optional<QString> text;
   if (AskRemarkText) {

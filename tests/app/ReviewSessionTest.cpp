@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -217,6 +218,31 @@ TEST_F(FormTest, AFifoBesideTheRecordingIsRefusedWithoutWaiting) {
   EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + run + QStringLiteral(".lenta.json"));
   EXPECT_TRUE(Form.Reviewing->Button->isEnabled());
   EXPECT_FALSE(Drawn.empty());
+}
+
+// A remark goes only on the run: past its end, where the chart is blank, it
+// is refused, as a review's remark outside its run is.
+TEST_F(FormTest, ARemarkPastTheRunsEndIsRefused) {
+  ReviewSession& review = *Form.Reviewing;
+  review.AskRemarkText = [](const QString&) { return std::optional<QString>(QStringLiteral("здесь")); };
+  review.AskToSave = [] { return 0; };
+  // Away from the chart, the crosshair's remark goes to the chart's middle.
+  QCursor::setPos(-10000, -10000);
+  const struct {
+    int Seconds;
+    bool Added;
+  } cases[] = {{3000, true}, {100, false}};
+  for (const auto& c : cases) {
+    Open(WriteFile(QStringLiteral("run%1.txt").arg(c.Seconds), SteadyRun(c.Seconds, 20)));
+    Recorder.Reports.clear();
+    review.RemarkAtCrosshair();
+    EXPECT_EQ(review.Current().Remarks.size(), c.Added ? 1u : 0u) << c.Seconds;
+    ASSERT_EQ(Recorder.Reports.size(), c.Added ? 0u : 1u) << c.Seconds;
+    if (!c.Added) {
+      EXPECT_TRUE(Recorder.Reports[0].Message.startsWith(QStringLiteral("Замечание у ")));
+      EXPECT_TRUE(Recorder.Reports[0].Message.endsWith(QStringLiteral(" м пройденного пути лежит вне записи.")));
+    }
+  }
 }
 
 // A FIFO chosen in the window as a review, a limits or a calibration file is
