@@ -651,7 +651,7 @@ void CheckRemarksWithin(const Review& review, Extended firstMetres, Extended las
   for (const Remark& remark : review.Remarks) {
     if (remark.Metres >= firstMetres && remark.Metres <= lastMetres) continue;
     const std::string place = fmt::format("{}", static_cast<double>(remark.Metres));
-    Error error(ErrorKind::Limit, fmt::format("the remark at {} m lies outside the run ({}–{} m)", place,
+    Error error(ErrorKind::Limit, fmt::format("the remark at {} m lies outside the run ({:.0f}–{:.0f} m)", place,
                                               static_cast<double>(firstMetres), static_cast<double>(lastMetres)));
     error.SetLine(remark.Line);
     error.SetId(MessageId::RemarkOutsideRun, place);
