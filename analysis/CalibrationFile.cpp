@@ -232,8 +232,8 @@ CalibrationTable ParseCalibration(std::string_view text) {
   return table;
 }
 
-CalibrationTable ReadCalibrationFile(const std::string& path) {
-  return ParseCalibration(ReadSmallFile(path, kMaxCalibrationFileBytes));
+CalibrationTable ReadCalibrationFile(const std::string& path, FileKinds kinds) {
+  return ParseCalibration(ReadSmallFile(path, kMaxCalibrationFileBytes, kinds));
 }
 
 std::string CalibrationText(const CalibrationTable& table) {

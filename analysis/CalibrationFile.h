@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/Arith.h"
+#include "data/InputFile.h"
 #include "data/Run.h"
 #include "grid/Calibration.h"
 
@@ -42,7 +43,7 @@ struct CalibrationTable {
 // line (Error::Line()); so do the faults ResolvePlaces finds without a run.
 CalibrationTable ParseCalibration(std::string_view text);
 // The same for a file; an open or read error throws Error without a line.
-CalibrationTable ReadCalibrationFile(const std::string& path);
+CalibrationTable ReadCalibrationFile(const std::string& path, FileKinds kinds = FileKinds::Any);
 
 // The file's text of the table: its header and a row for each entry, with
 // the shortest numbers that read back the same.

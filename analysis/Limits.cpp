@@ -15,6 +15,7 @@
 #include "data/InputFile.h"
 #include "data/LineReader.h"
 #include "data/NumberReading.h"
+#include "data/Sha256.h"
 
 namespace lenta {
 namespace {
@@ -199,8 +200,13 @@ std::vector<LimitRow> ParseLimits(std::string_view text) {
   return rows;
 }
 
-SpeedLimits ReadLimitsFile(const std::string& path) {
-  return SpeedLimits(ParseLimits(ReadSmallFile(path, kMaxLimitsFileBytes)));
+SpeedLimits ReadLimitsFile(const std::string& path, FileKinds kinds) {
+  return SpeedLimits(ParseLimits(ReadSmallFile(path, kMaxLimitsFileBytes, kinds)));
+}
+
+LimitsRead ReadLimitsFileAndDigest(const std::string& path, FileKinds kinds) {
+  const std::string text = ReadSmallFile(path, kMaxLimitsFileBytes, kinds);
+  return {SpeedLimits(ParseLimits(text)), Sha256Hex(text)};
 }
 
 }  // namespace lenta

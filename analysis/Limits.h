@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/IndicationColour.h"
+#include "data/InputFile.h"
 
 namespace lenta {
 
@@ -61,6 +62,14 @@ class SpeedLimits {
 // line's number as Error::Line().
 std::vector<LimitRow> ParseLimits(std::string_view text);
 // The same for a file; an open or read error throws Error without a line.
-SpeedLimits ReadLimitsFile(const std::string& path);
+SpeedLimits ReadLimitsFile(const std::string& path, FileKinds kinds = FileKinds::Any);
+
+// A limits file as it was read: its limits and the SHA-256 of its bytes, in
+// 64 lowercase hexadecimal digits.
+struct LimitsRead {
+  SpeedLimits Limits;
+  std::string Sha256Hex;
+};
+LimitsRead ReadLimitsFileAndDigest(const std::string& path, FileKinds kinds = FileKinds::Any);
 
 }  // namespace lenta

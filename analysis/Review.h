@@ -51,6 +51,7 @@ struct EventReview {
 struct Remark {
   Extended Metres = 0;
   std::string Text;
+  int64_t Line = 0;  // the line of the review file it was read from, 0 for a new one
 };
 
 // The view the review was made in.

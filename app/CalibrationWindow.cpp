@@ -186,7 +186,8 @@ void CalibrationWindow::SetPoints(const std::vector<CalibrationPoint>& points) {
 
 void CalibrationWindow::LoadFile(const QString& fileName) {
   try {
-    Apply(ReadCalibrationFile(QFile::encodeName(fileName).toStdString()));
+    // The window never waits on a FIFO.
+    Apply(ReadCalibrationFile(QFile::encodeName(fileName).toStdString(), FileKinds::RegularOnly));
   } catch (const Error& error) {
     throw FileError(FeatureError(error), fileName);
   }

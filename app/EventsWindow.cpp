@@ -506,7 +506,7 @@ void EventsWindow::ChooseLimits() {
 }
 
 void EventsWindow::ReadLimits(const QString& fileName) {
-  limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString());
+  limits_ = ReadLimitsFile(QFile::encodeName(fileName).toStdString(), FileKinds::RegularOnly);
   limitsFile_ = fileName;
   LimitsLabel->setText(QStringLiteral("Ограничения: ") + QFileInfo(fileName).fileName());
   LimitsLabel->setToolTip(fileName);

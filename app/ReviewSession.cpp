@@ -170,11 +170,16 @@ void ReviewSession::SaveTo(const QString& path) {
 void ReviewSession::OpenFrom(const QString& path) {
   Review opened;
   try {
-    opened = LoadReviewFile(Encoded(path));
+    // The window never waits on a FIFO, whether chosen or found beside the recording.
+    opened = LoadReviewFile(Encoded(path), FileKinds::RegularOnly);
     CheckReviewIsOf(opened, QFileInfo(window_.Snapshot().RecordingPath).fileName().toStdString(),
                     RecordingDigest());
+    CheckRemarksWithinRun(opened, window_.CurrentRun->Samples);
   } catch (const Error& error) {
-    if (error.Id() == MessageId::ReviewMalformed) throw FileError(FeatureError(error), path);
+    const MessageId id = error.Id();
+    if (id == MessageId::ReviewMalformed || id == MessageId::InputNotRegular || id == MessageId::RemarkOutsideRun) {
+      throw FileError(FeatureError(error), path);
+    }
     throw FeatureError(error);
   }
   review_ = std::move(opened);
@@ -205,7 +210,11 @@ void ReviewSession::WriteReport(const QString& path) const {
     content.RealTape = view.RealTape;
     content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review_.LimitsFile;
     std::optional<SpeedLimits> limits;
-    if (!content.LimitsFile.empty()) limits = ReadLimitsFile(content.LimitsFile);
+    if (!content.LimitsFile.empty()) {
+      LimitsRead read = ReadLimitsFileAndDigest(content.LimitsFile, FileKinds::RegularOnly);
+      limits = std::move(read.Limits);
+      content.LimitsSha256 = std::move(read.Sha256Hex);
+    }
     // The kilometres the window shows: its calibration, if it has one.
     KmCounting km = KmCountingOf(view.StartKmText, view.CountUp);
     km.TrueKm = view.CurrentView.TrueKm;
@@ -283,6 +292,20 @@ void ReviewSession::RemarkAtCrosshair() {
 void ReviewSession::AskAndAddRemark(int32_t x) {
   const View& view = window_.CurrentView;
   const Extended metres = DistanceAtColumn(x, view.ScrollOffset, view.Scale);
+  // Past the run's end the chart is blank; a remark there could not be
+  // opened again, as a review's remarks lie on its run.
+  bool onTheRun = true;
+  Report([&] {
+    Review place;
+    place.Remarks.push_back({metres, {}});
+    try {
+      CheckRemarksWithinRun(place, window_.CurrentRun->Samples);
+    } catch (const Error& error) {
+      onTheRun = false;
+      throw FeatureError(error);
+    }
+  });
+  if (!onTheRun) return;
   const QString where = QStringLiteral("Замечание у %1 м пройденного пути:").arg(QString::fromStdString(FixedText(static_cast<double>(metres), 0)));
   std::optional<QString> text;
   if (AskRemarkText) {

@@ -1,10 +1,87 @@
 #include "app/WindowMessages.h"
 
+#include <fmt/args.h>
+#include <fmt/format.h>
+
+#include <optional>
 #include <string_view>
+#include <vector>
+
+#include "export/ReviewFile.h"
 
 namespace lenta {
 
 namespace {
+
+// The review reader's faults in the window's words, "{}" where the part
+// that varies goes.
+struct ReviewFaultWords {
+  std::string_view English;
+  std::string_view Russian;
+};
+constexpr ReviewFaultWords kReviewFaultWords[] = {
+    {review_faults::kCharacterExpected, "ожидается '{}'"},
+    {review_faults::kKeyExpected, "ожидается ключ \"{}\""},
+    {review_faults::kTrueOrFalse, "ожидается true или false"},
+    {review_faults::kTextTooLong, "текст длиннее {} байт"},
+    {review_faults::kTextDoesNotEnd, "текст не закончен"},
+    {review_faults::kControlCharacter, "управляющий символ внутри текста"},
+    {review_faults::kNotUtf8, "байт вне кодировки UTF-8"},
+    {review_faults::kWholeNumber, "ожидается целое число"},
+    {review_faults::kNumber, "ожидается число"},
+    {review_faults::kTrailing, "после разбора ничего не должно быть"},
+    {review_faults::kHexDigits, "ожидаются четыре шестнадцатеричные цифры"},
+    {review_faults::kUnknownEscape, "неизвестная экранирующая последовательность"},
+    {review_faults::kLoneSurrogate, "непарный суррогат"},
+    {review_faults::kUnknownVersion, "версия {} неизвестна (программа читает версию {})"},
+    {review_faults::kSha256, "в SHA-256 нужно 64 шестнадцатеричные цифры в нижнем регистре"},
+    {review_faults::kLimitsName, "у файла ограничений нужно имя, или null"},
+    {review_faults::kRemarksOrder, "замечания не в порядке их мест"},
+    {review_faults::kUnknownKind, "неизвестный вид события"},
+    {review_faults::kVerdict, "оценка — \"confirmed\", \"dismissed\" или null"},
+    {review_faults::kSamplesOrder, "отсчёты события не по порядку"},
+    {review_faults::kEventsOrder, "события не по порядку, или одно дано дважды"},
+};
+
+// The parts of `text` that stand where `pattern` has "{}", when the rest
+// of it is the pattern's; the shortest part each time.
+std::optional<std::vector<std::string>> PartsOf(std::string_view pattern, std::string_view text) {
+  constexpr std::string_view kPart = "{}";
+  std::vector<std::string> parts;
+  size_t hole = pattern.find(kPart);
+  if (!text.starts_with(pattern.substr(0, hole))) return std::nullopt;
+  if (hole == std::string_view::npos) {
+    if (text != pattern) return std::nullopt;
+    return parts;
+  }
+  text.remove_prefix(hole);
+  pattern.remove_prefix(hole + kPart.size());
+  while (true) {
+    hole = pattern.find(kPart);
+    const std::string_view literal = pattern.substr(0, hole);
+    if (hole == std::string_view::npos) {
+      if (!text.ends_with(literal) || text.size() < literal.size()) return std::nullopt;
+      parts.emplace_back(text.substr(0, text.size() - literal.size()));
+      return parts;
+    }
+    const size_t at = literal.empty() ? 0 : text.find(literal);
+    if (at == std::string_view::npos) return std::nullopt;
+    parts.emplace_back(text.substr(0, at));
+    text.remove_prefix(at + literal.size());
+    pattern.remove_prefix(hole + kPart.size());
+  }
+}
+
+std::string ReviewFaultInRussian(const std::string& fault) {
+  for (const ReviewFaultWords& words : kReviewFaultWords) {
+    const std::optional<std::vector<std::string>> parts = PartsOf(words.English, fault);
+    if (!parts) continue;
+    fmt::dynamic_format_arg_store<fmt::format_context> args;
+    for (const std::string& part : *parts) args.push_back(part);
+    return fmt::vformat(words.Russian, args);
+  }
+  return fault;
+}
 
 // The platform's input/output messages, by the code Error::FromErrno gives.
 std::string InOutMessage(const Error& error) {
@@ -42,6 +119,8 @@ std::string WindowMessage(const Error& error) {
       return "В записи больше " + subject + " отсчётов";
     case MessageId::FileTooLarge:
       return "Файл больше " + subject + " байт";
+    case MessageId::InputNotRegular:
+      return "Это не обычный файл";
     case MessageId::OutputLinkLoop:
       return "Путь для сохранения — петля символических ссылок";
     case MessageId::OutputReplacesInput:
@@ -91,7 +170,8 @@ std::string WindowMessage(const Error& error) {
     case MessageId::CalibrationOutOfOrder:
       return (subject.empty() ? "Эта точка" : "Точка " + subject) + " привязки нарушает порядок: километры должны расти или убывать вместе с пройденным путём";
     case MessageId::ReviewMalformed:
-      return "Файл разбора повреждён (строка " + std::to_string(error.Line()) + ": " + subject + ")";
+      // The line is the report's, beside the file's name.
+      return "Файл разбора повреждён: " + ReviewFaultInRussian(subject);
     case MessageId::ReviewOfAnotherRecording: {
       const size_t split = subject.find('\n');
       return "Разбор относится к записи " + subject.substr(0, split) + ", а не к открытой записи " +
@@ -109,6 +189,8 @@ std::string WindowMessage(const Error& error) {
       return subject + " — не километр";
     case MessageId::CalibrationOutsideRun:
       return "Место привязки " + RussianUnits(subject) + " лежит вне записи";
+    case MessageId::RemarkOutsideRun:
+      return "Замечание у " + subject + " м пройденного пути лежит вне записи";
     case MessageId::RunsNothingInCommon:
       return "У основной и сравниваемой поездки нет общего километра (км " + subject + ")";
   }

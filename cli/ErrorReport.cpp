@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/Utf8.h"
 #include "export/OutputFile.h"
 
 namespace lenta::cli {
@@ -12,7 +13,7 @@ namespace {
 // The file name and the message may hold any bytes, a quoted field of the
 // recording among them; no control byte of theirs reaches the terminal.
 int WriteLine(std::string_view file, long long line, std::string_view message) {
-  std::string text = VisibleText(file);
+  std::string text = VisibleText(QuotedText(file));
   if (line > 0) {
     text += ':';
     text += std::to_string(line);

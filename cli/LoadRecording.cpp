@@ -18,10 +18,13 @@ std::optional<Run> LoadOrReport(const std::string& path, int threads) {
   return std::nullopt;
 }
 
-bool ReadLimitsOrReport(const std::string& path, std::optional<SpeedLimits>& limits) {
+bool ReadLimitsOrReport(const std::string& path, std::optional<SpeedLimits>& limits, FileKinds kinds,
+                        std::string* sha256Hex) {
   if (path.empty()) return true;
   try {
-    limits = ReadLimitsFile(path);
+    LimitsRead read = ReadLimitsFileAndDigest(path, kinds);
+    limits = std::move(read.Limits);
+    if (sha256Hex != nullptr) *sha256Hex = std::move(read.Sha256Hex);
     return true;
   } catch (const Error& e) {
     ReportError(path, e);

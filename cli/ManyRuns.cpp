@@ -162,7 +162,8 @@ EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOpt
   return forRun;
 }
 
-int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf) {
+int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf,
+                  std::string* limitsSha256) {
   const std::string shown = OutputName(request.Output);
 
   // The output is checked before anything is read, so that a refused one
@@ -181,25 +182,29 @@ int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const
   }
 
   std::optional<SpeedLimits> limits;
-  if (!ReadLimitsOrReport(request.Limits, limits)) return 1;
+  if (!ReadLimitsOrReport(request.Limits, limits, request.LimitsKinds, limitsSha256)) return 1;
   CalibrationOption calibration(request.Calibration);
   if (!calibration.ReadOrReport()) return 1;
   const EventSettings settings{request.Thresholds, request.Km, limits ? &*limits : nullptr};
 
+  // The header goes out with the first recording read: when none is, the
+  // output is not committed, and a file that was there stays as it was.
   int status = 0;
+  bool anyRead = false;
   try {
     RecordingJobs jobs(request.Recordings, settings, calibration, rowsOf);
     jobs.Start(request.Jobs);
-    file->Write(header);
     for (size_t i = 0; i < request.Recordings.size(); ++i) {
       const FileOutcome outcome = jobs.Take(i);
       if (outcome.Failure) {
         status = ReportError(request.Recordings[i], *outcome.Failure);
-      } else {
-        file->Write(outcome.Rows);
+        continue;
       }
+      if (!anyRead) file->Write(header);
+      anyRead = true;
+      file->Write(outcome.Rows);
     }
-    file->Commit();
+    if (anyRead) file->Commit();
   } catch (const Error& e) {
     return ReportError(shown, e);
   }

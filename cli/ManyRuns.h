@@ -11,6 +11,7 @@
 #include "analysis/Events.h"
 #include "cli/CalibrationOption.h"
 #include "cli/Options.h"
+#include "data/InputFile.h"
 #include "export/EventTable.h"
 
 namespace lenta::cli {
@@ -18,6 +19,7 @@ namespace lenta::cli {
 struct ManyRunsRequest {
   std::vector<std::string> Recordings;
   std::string Limits;  // empty without --limits
+  FileKinds LimitsKinds = FileKinds::Any;
   std::string Calibration;  // empty without --calibration
   std::string Output = "-";
   EventFormat Format = EventFormat::Csv;
@@ -49,7 +51,12 @@ EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOpt
 // Checks the output, reads the limits and calibration files, then writes `header` and the
 // rows of each recording in the order given, reading `request.Jobs` of
 // them at once; the jobs left over go to the loads, so that one recording
-// alone is read on all of them. Returns the exit status.
-int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf);
+// alone is read on all of them. When no recording is read, nothing is
+// written and a file the output names stays as it was. Returns the exit
+// status.
+// `limitsSha256`, when given, gets the SHA-256 of the limits file read
+// before any recording is.
+int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf,
+                  std::string* limitsSha256 = nullptr);
 
 }  // namespace lenta::cli

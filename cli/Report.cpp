@@ -60,6 +60,7 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
     request.Review = *review;
   } else if (const std::string beside = ReviewPathOf(request.Recording); Exists(beside)) {
     request.Review = beside;
+    request.ReviewKinds = FileKinds::RegularOnly;
   }
   if (const std::string* limits = options.Value("--limits"); limits && limits->empty()) {
     throw UsageError("--limits needs a file name");
@@ -96,7 +97,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   content.RealTape = request.RealTape;
   if (!request.Review.empty()) {
     try {
-      content.Review = LoadReviewFile(request.Review);
+      content.Review = LoadReviewFile(request.Review, request.ReviewKinds);
       TakeReviewSettings(content.Review, given, events);
     } catch (const Error& e) {
       return ReportError(request.Review, e);
@@ -124,7 +125,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   }
 
   std::optional<SpeedLimits> limits;
-  if (!ReadLimitsOrReport(events.Limits, limits)) return 1;
+  if (!ReadLimitsOrReport(events.Limits, limits, events.LimitsKinds, &content.LimitsSha256)) return 1;
 
   content.RecordingName = std::string(RecordingNameOf(path));
   content.LimitsFile = events.Limits;
@@ -136,7 +137,14 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   try {
     DigestedRun digested = LoadDigestedRecordingFile(path);
     content.Sha256Hex = Sha256::Hex(digested.Digest);
-    if (!request.Review.empty()) CheckReviewIsOf(content.Review, content.RecordingName, content.Sha256Hex);
+    if (!request.Review.empty()) {
+      CheckReviewIsOf(content.Review, content.RecordingName, content.Sha256Hex);
+      try {
+        CheckRemarksWithinRun(content.Review, digested.Run.Samples);
+      } catch (const Error& e) {
+        return ReportError(request.Review, e);
+      }
+    }
     // The calibration of the command line takes the place of the review's.
     if (calibration.Given()) {
       std::shared_ptr<const Calibration> trueKm;

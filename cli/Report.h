@@ -6,6 +6,7 @@
 
 #include "cli/Options.h"
 #include "cli/Print.h"
+#include "data/InputFile.h"
 #include "print/PrintLayout.h"
 
 namespace lenta::cli {
@@ -14,6 +15,7 @@ namespace lenta::cli {
 struct ReportRequest : PdfTape {
   bool Help = false;
   std::string Review;  // --review, else the review beside the recording when there is one
+  FileKinds ReviewKinds = FileKinds::Any;  // the review beside the recording only as a regular file
   bool RealTape = false;
   std::string Calibration;  // --calibration, empty without it
   int Jobs = 1;  // threads of the load

@@ -1,6 +1,7 @@
 #include "cli/ReviewOption.h"
 
 #include "cli/Thresholds.h"
+#include "data/Utf8.h"
 
 namespace lenta::cli {
 
@@ -14,7 +15,7 @@ void TakeReviewSettings(const Review& review, const Options& given, EventOptions
     try {
       options.Km = KmCountingOf(review.View.StartKm, review.View.CountUp);
     } catch (const Error& e) {
-      throw Error(e.Kind(), "the start kilometre " + review.View.StartKm + ": " + e.Message());
+      throw Error(e.Kind(), "the start kilometre " + QuotedText(review.View.StartKm) + ": " + e.Message());
     }
     options.StartKm = review.View.StartKm;
   }
@@ -23,15 +24,19 @@ void TakeReviewSettings(const Review& review, const Options& given, EventOptions
   }
   options.Thresholds = review.Thresholds;
   ReadThresholds(given, options.Thresholds);
-  if (!given.Has("--limits")) options.Limits = review.LimitsFile;
+  if (!given.Has("--limits")) {
+    options.Limits = review.LimitsFile;
+    options.LimitsKinds = FileKinds::RegularOnly;
+  }
 }
 
 void TakeReviewSettings(const Review& review, ManyRunsRequest& request) {
-  EventOptions options{{}, request.Km, request.Thresholds, request.Limits};
+  EventOptions options{{}, request.Km, request.Thresholds, request.Limits, request.LimitsKinds};
   TakeReviewSettings(review, request.Given, options);
   request.Km = options.Km;
   request.Thresholds = options.Thresholds;
   request.Limits = options.Limits;
+  request.LimitsKinds = options.LimitsKinds;
 }
 
 }  // namespace lenta::cli

@@ -31,9 +31,12 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
   }
   const std::optional<Review> review = LoadReviewOrReport(request);
   if (!review) return 1;
+  // Filled as the limits file is read, before any recording is.
+  std::string limitsSha256;
   return WriteManyRuns(request, ReviewedSummaryTableHeader(format),
-                       [format, &review](std::string& out, const std::string& path, const EventSettings& settings,
-                                         int /*loadThreads*/, const CalibrationOption& calibration) {
+                       [format, &review, &request, &limitsSha256](
+                           std::string& out, const std::string& path, const EventSettings& settings,
+                           int /*loadThreads*/, const CalibrationOption& calibration) {
                          const DigestedRun digested = LoadDigestedRecordingFile(path);
                          CheckReviewIsOf(*review, RecordingNameOf(path), Sha256::Hex(digested.Digest));
                          const EventSettings forRun = SettingsForRun(settings, calibration, digested.Run);
@@ -41,8 +44,10 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
                          const std::vector<Event> events = FindEvents(samples, forRun);
                          RunSummary summary = SummaryOf(samples, events, forRun.Km.TrueKm.get());
                          summary.Digest = digested.Digest;
-                         AppendReviewedSummaryRow(out, format, path, summary, CountVerdicts(*review, events));
-                       });
+                         AppendReviewedSummaryRow(out, format, path, summary, CountVerdicts(*review, events),
+                                                  {request.Limits, limitsSha256});
+                       },
+                       &limitsSha256);
 }
 
 }  // namespace lenta::cli

@@ -35,6 +35,7 @@ enum class MessageId {
   LineTooLong,           // subject: the most bytes a line may have
   TooManySamples,        // subject: the most samples a run may have
   FileTooLarge,          // subject: the most bytes the file may have
+  InputNotRegular,       // a file read only when it is a regular file is not one
   OutputLinkLoop,
   OutputReplacesInput,   // subject: how the file read is named ("the recording")
   OutputIsDirectory,
@@ -68,6 +69,7 @@ enum class MessageId {
   CalibrationNotAPlace,      // subject: the field, quoted
   CalibrationNotAKilometre,  // subject: the field, quoted
   CalibrationOutsideRun,     // subject: the place as the file writes it
+  RemarkOutsideRun,       // subject: the remark's place in metres, as the review writes it
   RunsNothingInCommon,    // subject: the kilometres each run covers, "100.000–120.000, 130.000–140.000"
 };
 

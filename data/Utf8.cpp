@@ -31,4 +31,14 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+std::string QuotedText(std::string_view text) {
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < text.size(); ++characters) {
+    if (characters == kQuotedCharacters) return std::string(text.substr(0, at)) + "…";
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    at += length == 0 ? 1 : length;
+  }
+  return std::string(text);
+}
+
 }  // namespace lenta

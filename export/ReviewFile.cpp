@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "data/Error.h"
 #include "data/InputFile.h"
@@ -15,6 +17,7 @@ namespace lenta {
 namespace {
 
 constexpr std::string_view kIndent = "  ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A finite number with the shortest digits that read back to the same value
 // ({fmt}, whatever the locale).
@@ -81,6 +84,12 @@ class ReviewWriter {
   bool first_ = true;
 };
 
+// The text of a fault with its varying parts.
+template <class... Parts>
+std::string Fault(std::string_view format, const Parts&... parts) {
+  return fmt::format(fmt::runtime(format), parts...);
+}
+
 // A strict reader of the one schema: the keys in their order, nothing
 // missing and nothing more.
 class ReviewReader {
@@ -88,17 +97,15 @@ class ReviewReader {
   explicit ReviewReader(std::string_view text) : text_(text) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
-    int64_t line = 1;
-    for (size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n';
     Error error(ErrorKind::Convert, what);
-    error.SetLine(line);
+    error.SetLine(LineAt(pos_));
     error.SetId(MessageId::ReviewMalformed, what);
     throw error;
   }
 
   void Expect(char c) {
     SkipBlanks();
-    if (pos_ >= text_.size() || text_[pos_] != c) Fail(fmt::format("'{}' expected", c));
+    if (pos_ >= text_.size() || text_[pos_] != c) Fail(Fault(review_faults::kCharacterExpected, c));
     ++pos_;
   }
   bool Peek(char c) {
@@ -112,7 +119,7 @@ class ReviewReader {
     const size_t at = pos_;
     if (String() != key) {
       pos_ = at;
-      Fail(fmt::format("\"{}\" expected", key));
+      Fail(Fault(review_faults::kKeyExpected, key));
     }
     Expect(':');
   }
@@ -150,16 +157,23 @@ class ReviewReader {
       pos_ += 5;
       return false;
     }
-    Fail("true or false expected");
+    Fail(std::string(review_faults::kTrueOrFalse));
   }
-  std::string String() {
+  // A text of at most `maxBytes` bytes once read; a longer one is refused
+  // at its start before more of it is taken.
+  std::string String(size_t maxBytes = kMaxReviewNameBytes) {
     Expect('"');
+    const size_t start = pos_ - 1;
     std::string out;
     while (true) {
-      if (pos_ >= text_.size()) Fail("the text does not end");
+      if (out.size() > maxBytes) {
+        pos_ = start;
+        Fail(Fault(review_faults::kTextTooLong, maxBytes));
+      }
+      if (pos_ >= text_.size()) Fail(std::string(review_faults::kTextDoesNotEnd));
       const unsigned char c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"') break;
-      if (c < 0x20) Fail("a control character inside a text");
+      if (c < 0x20) Fail(std::string(review_faults::kControlCharacter));
       if (c == '\\') {
         Escape(out);
       } else if (c < 0x80) {
@@ -169,7 +183,7 @@ class ReviewReader {
         out.append(text_.substr(pos_, length));
         pos_ += length;
       } else {
-        Fail("a byte that is not UTF-8");
+        Fail(std::string(review_faults::kNotUtf8));
       }
     }
     ++pos_;
@@ -218,15 +232,19 @@ class ReviewReader {
     }
     if (!ok) {
       pos_ = start;
-      Fail(std::is_integral_v<Number> ? "a whole number expected" : "a number expected");
+      Fail(std::string(std::is_integral_v<Number> ? review_faults::kWholeNumber : review_faults::kNumber));
     }
     return value;
   }
   void End() {
     SkipBlanks();
-    if (pos_ != text_.size()) Fail("nothing may follow the review");
+    if (pos_ != text_.size()) Fail(std::string(review_faults::kTrailing));
   }
   void Back(size_t at) { pos_ = at; }
+  int64_t LineAt(size_t at) const {
+    const std::string_view before = text_.substr(0, std::min(at, text_.size()));
+    return 1 + std::count(before.begin(), before.end(), '\n');
+  }
   size_t Position() {
     SkipBlanks();
     return pos_;
@@ -240,16 +258,16 @@ class ReviewReader {
     }
   }
   uint32_t Hex4() {
-    if (pos_ + 4 > text_.size()) Fail("four hexadecimal digits expected");
+    if (pos_ + 4 > text_.size()) Fail(std::string(review_faults::kHexDigits));
     uint32_t code = 0;
     const auto [end, ec] = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
-    if (ec != std::errc() || end != text_.data() + pos_ + 4) Fail("four hexadecimal digits expected");
+    if (ec != std::errc() || end != text_.data() + pos_ + 4) Fail(std::string(review_faults::kHexDigits));
     pos_ += 4;
     return code;
   }
   void Escape(std::string& out) {
     ++pos_;
-    if (pos_ >= text_.size()) Fail("the text does not end");
+    if (pos_ >= text_.size()) Fail(std::string(review_faults::kTextDoesNotEnd));
     const char c = text_[pos_++];
     switch (c) {
       case '"':
@@ -276,17 +294,17 @@ class ReviewReader {
         break;
       default:
         --pos_;
-        Fail("an unknown escape");
+        Fail(std::string(review_faults::kUnknownEscape));
     }
     uint32_t code = Hex4();
     if (code >= 0xD800 && code < 0xDC00) {
-      if (text_.substr(pos_, 2) != "\\u") Fail("a lone surrogate");
+      if (text_.substr(pos_, 2) != "\\u") Fail(std::string(review_faults::kLoneSurrogate));
       pos_ += 2;
       const uint32_t low = Hex4();
-      if (low < 0xDC00 || low >= 0xE000) Fail("a lone surrogate");
+      if (low < 0xDC00 || low >= 0xE000) Fail(std::string(review_faults::kLoneSurrogate));
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     } else if (code >= 0xDC00 && code < 0xE000) {
-      Fail("a lone surrogate");
+      Fail(std::string(review_faults::kLoneSurrogate));
     }
     AppendUtf8(out, code);
   }
@@ -435,13 +453,15 @@ std::string ReviewToJson(const Review& review) {
 Review ReviewFromJson(std::string_view json) {
   ReviewReader in(json);
   Review review;
+  // A byte order mark, as editors on some desktops save UTF-8, is taken.
+  if (json.starts_with(kByteOrderMark)) in.Back(kByteOrderMark.size());
   in.Expect('{');
   in.Key("version", true);
   const size_t versionAt = in.Position();
   review.Version = in.NumberOf<int32_t>();
   if (review.Version != kReviewVersion) {
     in.Back(versionAt);
-    in.Fail(fmt::format("version {} is not known (this program reads version {})", review.Version, kReviewVersion));
+    in.Fail(Fault(review_faults::kUnknownVersion, review.Version, kReviewVersion));
   }
   in.Key("recording");
   in.Expect('{');
@@ -452,7 +472,7 @@ Review ReviewFromJson(std::string_view json) {
   review.RecordingSha256 = in.String();
   if (!IsSha256Hex(review.RecordingSha256)) {
     in.Back(shaAt);
-    in.Fail("the SHA-256 needs 64 lowercase hexadecimal digits");
+    in.Fail(std::string(review_faults::kSha256));
   }
   in.Expect('}');
 
@@ -474,7 +494,7 @@ Review ReviewFromJson(std::string_view json) {
     review.LimitsFile = in.String();
     if (review.LimitsFile.empty()) {
       in.Back(at);
-      in.Fail("the limits file needs a name, or null");
+      in.Fail(std::string(review_faults::kLimitsName));
     }
   }
 
@@ -521,13 +541,14 @@ Review ReviewFromJson(std::string_view json) {
     in.Expect('{');
     in.Key("metres", true);
     const size_t at = in.Position();
+    r.Line = in.LineAt(at);
     r.Metres = in.NumberOf<Extended>();
     if (!review.Remarks.empty() && r.Metres < review.Remarks.back().Metres) {
       in.Back(at);
-      in.Fail("the remarks are not in the order of their places");
+      in.Fail(std::string(review_faults::kRemarksOrder));
     }
     in.Key("text");
-    r.Text = in.String();
+    r.Text = in.String(kMaxReviewCommentBytes);
     in.Expect('}');
     review.Remarks.push_back(std::move(r));
   });
@@ -542,7 +563,7 @@ Review ReviewFromJson(std::string_view json) {
     const std::optional<EventKind> kind = EventKindOfName(in.String());
     if (!kind) {
       in.Back(kindAt);
-      in.Fail("an unknown kind of event");
+      in.Fail(std::string(review_faults::kUnknownKind));
     }
     e.Event.Kind = *kind;
     in.Key("first_sample");
@@ -555,20 +576,20 @@ Review ReviewFromJson(std::string_view json) {
       const std::optional<Verdict> verdict = VerdictOfName(in.String());
       if (!verdict || *verdict == Verdict::None) {
         in.Back(verdictAt);
-        in.Fail("the verdict is \"confirmed\", \"dismissed\" or null");
+        in.Fail(std::string(review_faults::kVerdict));
       }
       e.Verdict = *verdict;
     }
     in.Key("comment");
-    e.Comment = in.String();
+    e.Comment = in.String(kMaxReviewCommentBytes);
     in.Expect('}');
     if (e.Event.FirstSample < 1 || e.Event.LastSample < e.Event.FirstSample) {
       in.Back(at);
-      in.Fail("an event's samples are out of order");
+      in.Fail(std::string(review_faults::kSamplesOrder));
     }
     if (!review.Events.empty() && !(review.Events.back().Event < e.Event)) {
       in.Back(at);
-      in.Fail("the events are not in their order, or one is given twice");
+      in.Fail(std::string(review_faults::kEventsOrder));
     }
     review.Events.push_back(std::move(e));
   });
@@ -577,22 +598,65 @@ Review ReviewFromJson(std::string_view json) {
   return review;
 }
 
+std::string PathNamedByReview(std::string_view reviewPath, std::string_view named) {
+  const std::filesystem::path name(named);
+  if (named.empty() || name.is_absolute()) return std::string(named);
+  const std::filesystem::path folder = std::filesystem::path(reviewPath).parent_path();
+  return folder.empty() ? std::string(named) : (folder / name).string();
+}
+
+std::string NameInReview(std::string_view reviewPath, std::string_view file) {
+  if (file.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path absolute = fs::absolute(fs::path(file)).lexically_normal();
+  const fs::path folder = fs::absolute(fs::path(reviewPath)).parent_path().lexically_normal();
+  const fs::path relative = absolute.lexically_relative(folder);
+  if (relative.empty() || *relative.begin() == "..") return absolute.string();
+  return relative.string();
+}
+
 void SaveReviewFile(const Review& review, const std::string& path, const std::string& recording) {
-  const std::string json = ReviewToJson(review);
+  Review saved = review;
+  saved.LimitsFile = NameInReview(path, review.LimitsFile);
+  const std::string json = ReviewToJson(saved);
   OutputFile out(path, recording);
   out.Write(json);
   out.Commit();
 }
 
-Review LoadReviewFile(const std::string& path) { return ReviewFromJson(ReadSmallFile(path, kMaxReviewBytes)); }
+Review LoadReviewFile(const std::string& path, FileKinds kinds) {
+  Review review = ReviewFromJson(ReadSmallFile(path, kMaxReviewBytes, kinds));
+  review.LimitsFile = PathNamedByReview(path, review.LimitsFile);
+  return review;
+}
 
 void CheckReviewIsOf(const Review& review, std::string_view recordingName, std::string_view sha256Hex) {
   if (review.RecordingSha256 == sha256Hex) return;
-  const std::string of = fmt::format("{} (SHA-256 {})", review.RecordingName, review.RecordingSha256);
-  const std::string offered = fmt::format("{} (SHA-256 {})", recordingName, sha256Hex);
+  const std::string of = fmt::format("{} (SHA-256 {})", QuotedText(review.RecordingName), review.RecordingSha256);
+  const std::string offered = fmt::format("{} (SHA-256 {})", QuotedText(recordingName), sha256Hex);
   Error error(ErrorKind::Limit, "the review is of the recording " + of + ", not of " + offered);
   error.SetId(MessageId::ReviewOfAnotherRecording, of + "\n" + offered);
   throw error;
+}
+
+void CheckRemarksWithinRun(const Review& review, const std::vector<TSample>& samples) {
+  if (review.Remarks.empty()) return;
+  if (samples.empty()) return CheckRemarksWithin(review, 0, 0);
+  const auto [lowest, highest] = std::minmax_element(
+      samples.begin(), samples.end(), [](const TSample& a, const TSample& b) { return a.Distance < b.Distance; });
+  CheckRemarksWithin(review, lowest->Distance, highest->Distance);
+}
+
+void CheckRemarksWithin(const Review& review, Extended firstMetres, Extended lastMetres) {
+  for (const Remark& remark : review.Remarks) {
+    if (remark.Metres >= firstMetres && remark.Metres <= lastMetres) continue;
+    const std::string place = fmt::format("{}", static_cast<double>(remark.Metres));
+    Error error(ErrorKind::Limit, fmt::format("the remark at {} m lies outside the run ({:.0f}–{:.0f} m)", place,
+                                              static_cast<double>(firstMetres), static_cast<double>(lastMetres)));
+    error.SetLine(remark.Line);
+    error.SetId(MessageId::RemarkOutsideRun, place);
+    throw error;
+  }
 }
 
 }  // namespace lenta

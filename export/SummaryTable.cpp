@@ -14,7 +14,8 @@ constexpr std::string_view kCsvHeader =
 constexpr std::string_view kReviewedCsvHeader =
     "recording,sha256,first_time,last_time,samples,length_km,running_s,stopped_s,average_moving_kmh,"
     "highest_speed_kmh,no_colour_km,white_km,red_km,yellow_km,green_km,stop_events,red_events,"
-    "indication_events,aux_fall_events,overspeed_events,gap_events,confirmed,dismissed,unjudged,stale\n";
+    "indication_events,aux_fall_events,overspeed_events,gap_events,confirmed,dismissed,unjudged,stale,limits,"
+    "limits_sha256\n";
 
 // The name of a colour in its column's key: no_colour_km, white_km, ...
 std::string ColourKey(IndicationColour colour) {
@@ -79,7 +80,7 @@ std::optional<std::string> Time(const RunSummary& s, uint16_t minutes, uint16_t 
 }
 
 void AppendRow(std::string& out, EventFormat format, std::string_view recording, const RunSummary& summary,
-               const VerdictCounts* verdicts) {
+               const VerdictCounts* verdicts, const LimitsNamed* limits = nullptr) {
   const RunStatistics& stats = summary.Statistics;
   RowWriter row(out, format);
   row.Text("recording", recording);
@@ -106,6 +107,11 @@ void AppendRow(std::string& out, EventFormat format, std::string_view recording,
     row.Number<int32_t>("unjudged", verdicts->Unjudged);
     row.Number<int32_t>("stale", verdicts->Stale);
   }
+  if (limits) {
+    const bool none = limits->Path.empty();
+    row.Text("limits", none ? std::nullopt : std::optional<std::string_view>(limits->Path));
+    row.Text("limits_sha256", none ? std::nullopt : std::optional<std::string_view>(limits->Sha256Hex));
+  }
   row.End();
 }
 
@@ -122,8 +128,8 @@ void AppendSummaryRow(std::string& out, EventFormat format, std::string_view rec
 }
 
 void AppendReviewedSummaryRow(std::string& out, EventFormat format, std::string_view recording,
-                              const RunSummary& summary, const VerdictCounts& verdicts) {
-  AppendRow(out, format, recording, summary, &verdicts);
+                              const RunSummary& summary, const VerdictCounts& verdicts, const LimitsNamed& limits) {
+  AppendRow(out, format, recording, summary, &verdicts, &limits);
 }
 
 }  // namespace lenta

@@ -23,10 +23,18 @@ std::string_view SummaryTableHeader(EventFormat format);
 // value; a value that is missing is an empty CSV field or a JSON null.
 void AppendSummaryRow(std::string& out, EventFormat format, std::string_view recording, const RunSummary& summary);
 
+// The limits file a table's events were found with: the path it was read
+// from and the SHA-256 of its bytes; both empty without one.
+struct LimitsNamed {
+  std::string_view Path;
+  std::string_view Sha256Hex;
+};
+
 // The table with the counts of a review after the others: events
-// confirmed, dismissed and with no verdict, and verdicts gone stale.
+// confirmed, dismissed and with no verdict, and verdicts gone stale; then
+// the limits file, as the review's limits may be any file it names.
 std::string_view ReviewedSummaryTableHeader(EventFormat format);
 void AppendReviewedSummaryRow(std::string& out, EventFormat format, std::string_view recording,
-                              const RunSummary& summary, const VerdictCounts& verdicts);
+                              const RunSummary& summary, const VerdictCounts& verdicts, const LimitsNamed& limits);
 
 }  // namespace lenta

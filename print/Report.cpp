@@ -287,8 +287,13 @@ void WriteTablePages(VectorDocument& document, const PrintSheet& sheet, const Ru
     pages.Text("Отсчётов нет.");
   }
   pages.Text(ThresholdsText(content.Settings.Thresholds));
-  pages.Text(content.LimitsFile.empty() ? std::string("Ограничения скорости: нет.")
-                                        : "Ограничения скорости: " + content.LimitsFile + ".");
+  if (content.LimitsFile.empty()) {
+    pages.Text("Ограничения скорости: нет.");
+  } else {
+    // The file as read, so that reports from different folders tell which.
+    const std::string digest = content.LimitsSha256.empty() ? "" : " (SHA-256 " + content.LimitsSha256 + ")";
+    pages.Text("Ограничения скорости: " + content.LimitsFile + digest + ".");
+  }
   pages.Text(CalibrationText(review));
   pages.Text(CountingText(content));
 

@@ -65,7 +65,8 @@ std::string ReportDetail(const Event& event);
 struct ReportContent {
   std::string RecordingName;
   std::string Sha256Hex;
-  std::string LimitsFile;  // empty without limits
+  std::string LimitsFile;  // empty without limits, else the path it was read from
+  std::string LimitsSha256;  // the SHA-256 of the limits file's bytes as read
   EventSettings Settings;  // those the events were found with
   std::vector<Event> Events;
   lenta::Review Review;    // an empty one when there is none

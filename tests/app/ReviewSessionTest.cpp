@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include <QCheckBox>
+#include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,9 +20,12 @@
 
 #include "FormFixture.h"
 #include "app/CalibrationWindow.h"
+#include "app/EventsWindow.h"
 #include "app/RunLoading.h"
+#include "app/WindowMessages.h"
 #include "data/Error.h"
 #include "export/ReviewFile.h"
+#include "tests/data/Fifo.h"
 
 namespace lenta::testing {
 namespace {
@@ -198,6 +207,136 @@ TEST_F(FormTest, TheReportIsWrittenFromTheWindow) {
   Form.Reviewing->ReportClick();
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("Сохранение заменило бы открытую запись."));
+}
+
+// Opening a recording with a FIFO beside it where its review would lie
+// refuses the FIFO at once, naming it, and the run is shown.
+TEST_F(FormTest, AFifoBesideTheRecordingIsRefusedWithoutWaiting) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20));
+  const Fifo fifo(QFile::encodeName(run + QStringLiteral(".lenta.json")).toStdString());
+  Open(run);
+  EXPECT_FALSE(fifo.Released()) << "the window waited on the FIFO";
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("Это не обычный файл."));
+  EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: ") + run + QStringLiteral(".lenta.json"));
+  EXPECT_TRUE(Form.Reviewing->Button->isEnabled());
+  EXPECT_FALSE(Drawn.empty());
+}
+
+// A remark goes only on the run: past its end, where the chart is blank, it
+// is refused, as a review's remark outside its run is.
+TEST_F(FormTest, ARemarkPastTheRunsEndIsRefused) {
+  ReviewSession& review = *Form.Reviewing;
+  review.AskRemarkText = [](const QString&) { return std::optional<QString>(QStringLiteral("здесь")); };
+  review.AskToSave = [] { return 0; };
+  // Away from the chart, the crosshair's remark goes to the chart's middle.
+  QCursor::setPos(-10000, -10000);
+  const struct {
+    int Seconds;
+    bool Added;
+  } cases[] = {{3000, true}, {100, false}};
+  for (const auto& c : cases) {
+    Open(WriteFile(QStringLiteral("run%1.txt").arg(c.Seconds), SteadyRun(c.Seconds, 20)));
+    Recorder.Reports.clear();
+    review.RemarkAtCrosshair();
+    EXPECT_EQ(review.Current().Remarks.size(), c.Added ? 1u : 0u) << c.Seconds;
+    ASSERT_EQ(Recorder.Reports.size(), c.Added ? 0u : 1u) << c.Seconds;
+    if (!c.Added) {
+      EXPECT_TRUE(Recorder.Reports[0].Message.startsWith(QStringLiteral("Замечание у ")));
+      EXPECT_TRUE(Recorder.Reports[0].Message.endsWith(QStringLiteral(" м пройденного пути лежит вне записи.")));
+    }
+  }
+}
+
+// A FIFO chosen in the window as a review, a limits or a calibration file is
+// refused at once, naming it.
+TEST_F(FormTest, TheWindowRefusesAFifoChosenAsAFileWithoutWaiting) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20)));
+  Form.Button5Click();
+  Form.CalibrationClick();
+  ASSERT_NE(Form.Events, nullptr);
+  ASSERT_NE(Form.TrueKmWindow, nullptr);
+  const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+      {"review", [&](const QString& path) { Form.Reviewing->OpenFrom(path); }},
+      {"limits", [&](const QString& path) { Form.Events->LoadLimits(path); }},
+      {"calibration", [&](const QString& path) { Form.TrueKmWindow->LoadFile(path); }},
+  };
+  for (const auto& [what, open] : cases) {
+    const QString path = Folder.filePath(QString::fromLatin1(what));
+    const Fifo fifo(QFile::encodeName(path).toStdString());
+    try {
+      open(path);
+      ADD_FAILURE() << what << " read from a FIFO";
+    } catch (const FileError& e) {
+      EXPECT_EQ(WindowMessage(e), "Это не обычный файл") << what;
+      EXPECT_EQ(e.FileName(), path);
+    }
+    EXPECT_FALSE(fifo.Released()) << what << ": the window waited on the FIFO";
+  }
+}
+
+// A broken review, or one with a remark outside the run, is refused in
+// Russian with its line named once, beside the file.
+TEST_F(FormTest, ABrokenReviewIsRefusedInRussianNamingItsLineOnce) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20));
+  Open(run);
+  Form.Reviewing->AddRemark(1000, QStringLiteral("переезд"));
+  const QString good = Folder.filePath(QStringLiteral("good.json"));
+  Form.Reviewing->SaveTo(good);
+  const std::string json = ReadAll(good).toStdString();
+  const auto broken = [&](std::string_view from, std::string_view to) {
+    std::string text = json;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const auto lineOf = [&](std::string_view text) {
+    return 1 + std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(json.find(text)), '\n');
+  };
+  const struct {
+    std::string Json;
+    QString Message;
+    int64_t Line;
+  } cases[] = {
+      {broken("\"recording\"", "\"recordings\""), QStringLiteral("Файл разбора повреждён: ожидается ключ \"recording\""),
+       lineOf("\"recording\"")},
+      {broken("\"scale\": 25", "\"scale\": 2.5"), QStringLiteral("Файл разбора повреждён: ожидается целое число."),
+       lineOf("\"scale\"")},
+      {broken("\"metres\": 1000", "\"metres\": 1e30"),
+       QStringLiteral("Замечание у 1e+30 м пройденного пути лежит вне записи."), lineOf("\"metres\": 1000")},
+  };
+  const QString path = Folder.filePath(QStringLiteral("broken.json"));
+  Form.Reviewing->DialogRunner = [&](QFileDialog&) { return path; };
+  for (const auto& c : cases) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(c.Json));
+    file.close();
+    Recorder.Reports.clear();
+    Form.Reviewing->OpenClick();
+    ASSERT_EQ(Recorder.Reports.size(), 1u);
+    EXPECT_EQ(Recorder.Reports[0].Message, c.Message) << Recorder.Reports[0].Message.toStdString();
+    EXPECT_EQ(Recorder.Reports[0].Details, QStringLiteral("Файл: %1\nСтрока: %2").arg(path).arg(c.Line))
+        << Recorder.Reports[0].Details.toStdString();
+  }
+}
+
+// The window names the review's limits file relative to the review's folder
+// when it lies in or below it, else by its absolute path.
+TEST_F(FormTest, AReviewNamesItsLimitsFileRelativeToItsFolder) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(900, 25));
+  const QString limits = WriteFile(QStringLiteral("limits.csv"), "from_km,to_km,limit_kmh\n0,100,60\n");
+  Open(run);
+  Form.Button5Click();
+  ASSERT_NE(Form.Events, nullptr);
+  Form.Events->LoadLimits(limits);
+  const QString beside = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(beside);
+  EXPECT_TRUE(ReadAll(beside).contains("\"limits\": \"limits.csv\"")) << ReadAll(beside).toStdString();
+  ASSERT_TRUE(QDir(Folder.path()).mkdir(QStringLiteral("sub")));
+  const QString below = Folder.filePath(QStringLiteral("sub/r.json"));
+  Form.Reviewing->SaveTo(below);
+  EXPECT_TRUE(ReadAll(below).contains("\"limits\": \"" + QFile::encodeName(limits) + "\""))
+      << ReadAll(below).toStdString();
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "analysis/Limits.h"
 #include "data/Loader.h"
 #include "data/LineReader.h"
+#include "export/ReviewFile.h"
 
 namespace lenta {
 namespace {
@@ -74,6 +76,37 @@ TEST(WindowMessage, NamesACalibrationsPlaceOutsideTheRunInRussianUnits) {
       ADD_FAILURE() << text << " resolved";
     } catch (const Error& e) {
       EXPECT_EQ(WindowMessage(e), message) << text;
+    }
+  }
+}
+
+// Every fault of the review reader in Russian, its varying parts kept, and
+// no line in the message: the report names it beside the file.
+TEST(WindowMessage, GivesTheReviewReadersFaultsInRussian) {
+  for (const std::string_view fault : review_faults::kAll) {
+    std::string subject(fault);
+    for (size_t at; (at = subject.find("{}")) != std::string::npos;) subject.replace(at, 2, "7");
+    Error error(ErrorKind::Convert, subject);
+    error.SetLine(3);
+    error.SetId(MessageId::ReviewMalformed, subject);
+    const std::string shown = WindowMessage(error);
+    EXPECT_TRUE(shown.starts_with("Файл разбора повреждён: ")) << shown;
+    EXPECT_EQ(shown.find(subject), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('3'), std::string::npos) << shown;
+    // The varying parts stay, in their order.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '7'), std::count(subject.begin(), subject.end(), '7')) << shown;
+  }
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"{\n  \"version\": 1,\n  \"recordings\"", "Файл разбора повреждён: ожидается ключ \"recording\""},
+      {"{\"version\": 9", "Файл разбора повреждён: версия 9 неизвестна (программа читает версию 1)"},
+      {"[", "Файл разбора повреждён: ожидается '{'"},
+  };
+  for (const auto& [json, message] : cases) {
+    try {
+      ReviewFromJson(json);
+      ADD_FAILURE() << json << " read";
+    } catch (const Error& e) {
+      EXPECT_EQ(WindowMessage(e), message) << e.Message();
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "export/ReviewFile.h"
 #include "print/Report.h"
 #include "tests/cli/RunCli.h"
+#include "tests/data/Fifo.h"
 #include "tests/data/TempDir.h"
 #include "tests/export/PopplerTools.h"
 
@@ -352,6 +353,163 @@ TEST_F(ReportCli, SummaryCountsTheVerdictsAndTheStaleOnes) {
   ASSERT_EQ(longer.Status, 0) << longer.Err;
   const auto longerRows = CsvRows(longer.Out);
   EXPECT_GT(std::stoi(longerRows.at(1).back()), 1);
+}
+
+// A review names its limits file relative to its own folder: the same
+// events whatever folder the command runs in, and the report and summary
+// name the file as read, with its SHA-256.
+TEST_F(ReportCli, TheReviewsLimitsFileLiesBesideTheReviewAndIsNamedAsRead) {
+  const fs::path folder = dir_.Path() / "review";
+  fs::create_directories(folder);
+  const std::string limits = (folder / "limits.csv").string();
+  fs::copy_file(kExampleLimits, limits);
+  Review review = ExampleReview();
+  review.LimitsFile = limits;
+  const std::string reviewPath = (folder / "r.json").string();
+  SaveReviewFile(review, reviewPath);
+  EXPECT_NE(ReadText(reviewPath).find("\"limits\": \"limits.csv\""), std::string::npos) << ReadText(reviewPath);
+  // A limits file outside the review's folder is named by its absolute path.
+  review.LimitsFile = kExampleLimits;
+  SaveReviewFile(review, Path("outside.json"));
+  EXPECT_NE(ReadText(Path("outside.json")).find("\"limits\": \"" + kExampleLimits + "\""), std::string::npos);
+
+  // The tests run in the build folder, which holds no limits.csv.
+  const testing::CliResult summary = Run({"summary", run_, "--review", reviewPath});
+  ASSERT_EQ(summary.Status, 0) << summary.Err;
+  const auto rows = CsvRows(summary.Out);
+  ASSERT_EQ(rows.size(), 2u);
+  std::map<std::string, std::string> row;
+  for (size_t i = 0; i < rows[0].size(); ++i) row[rows[0][i]] = rows[1].at(i);
+  EXPECT_EQ(row["limits"], limits);
+  EXPECT_EQ(row["limits_sha256"], Sha256Hex(ReadText(kExampleLimits)));
+  EXPECT_NE(row["overspeed_events"], "0");
+  // The same counts as with the same file given on the command line.
+  auto given = CsvRows(Run({"summary", run_, "--review", reviewPath, "--limits", kExampleLimits}).Out).at(1);
+  EXPECT_EQ(given.at(given.size() - 2), kExampleLimits);
+  given.resize(given.size() - 2);
+  EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].end() - 2), given);
+
+  const std::string pdf = Path("report.pdf");
+  const testing::CliResult made = Run({"report", run_, "--review", reviewPath, "-o", pdf});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::string text = Path("report.txt");
+  ASSERT_EQ(test::RunTool({"pdftotext", pdf, text}), 0);
+  const std::string words = ReadText(text);
+  EXPECT_NE(words.find("Ограничения скорости: " + limits), std::string::npos) << words;
+  EXPECT_NE(words.find("(SHA-256 " + Sha256Hex(ReadText(kExampleLimits)) + ")"), std::string::npos) << words;
+}
+
+// A FIFO where lenta looks for a file by itself, or where a review names
+// one, is refused at once: the review beside the recording, the review's
+// limits file.
+TEST_F(ReportCli, AFifoFoundBesideOrNamedByTheReviewIsRefusedWithoutWaiting) {
+  const std::string reviewPath = Path("r.json");
+  Review review = ExampleReview();
+  review.LimitsFile = Path("limits.csv");
+  SaveReviewFile(review, reviewPath);
+  const std::string pdf = Path("x.pdf");
+  const struct {
+    std::string Fifo;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {Path("limits.csv"), {"events", run_, "--review", reviewPath}},
+      {Path("limits.csv"), {"summary", run_, "--review", reviewPath}},
+      {Path("limits.csv"), {"report", run_, "--review", reviewPath, "-o", pdf}},
+      {ReviewPathOf(run_), {"report", run_, "-o", pdf}},
+  };
+  for (const auto& c : cases) {
+    const testing::Fifo fifo(c.Fifo);
+    const testing::CliResult r = Run(c.Args);
+    EXPECT_EQ(r.Status, 1) << c.Args[0];
+    EXPECT_EQ(r.Err, c.Fifo + ": not a regular file.\n") << c.Args[0];
+    EXPECT_FALSE(fifo.Released()) << c.Args[0] << " waited on the FIFO";
+    EXPECT_FALSE(fs::exists(pdf));
+  }
+}
+
+// With no recording read, events and summary write nothing: a file the
+// output names stays as it was.
+TEST_F(ReportCli, NoRecordingReadLeavesTheOutputAsItWas) {
+  const std::string other = Path("OTHER.txt");
+  fs::copy_file(run_, other);
+  std::ofstream(other, std::ios::app) << "10#11#47#13#1#0#0\n";
+  const std::string reviewPath = Path("r.json");
+  SaveReviewFile(ExampleReview(), reviewPath);
+  const std::string out = Path("out.csv");
+  const std::vector<std::string> cases[] = {
+      {"events", other, "--review", reviewPath, "-o", out},
+      {"summary", other, "--review", reviewPath, "-o", out},
+      {"events", Path("missing.txt"), Path("missing2.txt"), "-o", out},
+      {"summary", Path("missing.txt"), "-o", out},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    std::ofstream(out) << "former\n";
+    const testing::CliResult r = Run(args);
+    EXPECT_EQ(r.Status, 1) << args[0] << " " << args[1];
+    EXPECT_EQ(ReadText(out), "former\n") << args[0] << " " << args[1];
+    std::vector<std::string> toOutput(args.begin(), args.end() - 2);
+    const testing::CliResult shown = Run(toOutput);
+    EXPECT_EQ(shown.Status, 1);
+    EXPECT_EQ(shown.Out, "") << args[0] << " " << args[1];
+  }
+  // One recording read of two: its rows are written.
+  const testing::CliResult some = Run({"events", Path("missing.txt"), run_, "-o", out});
+  EXPECT_EQ(some.Status, 1);
+  EXPECT_TRUE(ReadText(out).starts_with("file,kind,")) << ReadText(out);
+}
+
+// A remark outside the run is the review's fault, named by its line; texts
+// beyond their lengths are refused at theirs, and no message quotes more
+// than 200 characters of a name.
+TEST_F(ReportCli, AReviewsFaultsAreNamedByItsLineInShortMessages) {
+  Review review = ExampleReview();
+  review.AddRemark({1e30L, "далеко"});
+  const std::string reviewPath = Path("r.json");
+  SaveReviewFile(review, reviewPath);
+  const std::string json = ReadText(reviewPath);
+  const auto lineOf = [&](std::string_view text) {
+    return std::to_string(1 + std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(json.find(text)), '\n'));
+  };
+  const testing::CliResult far = Run({"report", run_, "--review", reviewPath, "-o", Path("x.pdf")});
+  EXPECT_EQ(far.Status, 1);
+  EXPECT_TRUE(far.Err.starts_with(reviewPath + ":" + lineOf("1e+30") + ": the remark at 1e+30 m lies outside the run"))
+      << far.Err;
+  EXPECT_FALSE(fs::exists(Path("x.pdf")));
+
+  const std::string good = ReviewToJson(ExampleReview());
+  const auto replaced = [&](std::string_view from, const std::string& to) {
+    std::string text = good;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string huge(20'000'000, '9');
+  const struct {
+    std::string Json;
+    std::string Line;
+  } cases[] = {
+      {replaced("\"start_km\": \"100\"", "\"start_km\": \"" + huge + "\""), lineOf("\"start_km\"")},
+      {replaced("\"name\": \"RUN.txt\"", "\"name\": \"" + huge + "\""), lineOf("\"name\"")},
+      {replaced("\"limits\": \"", "\"limits\": \"" + huge), lineOf("\"limits\"")},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(reviewPath, std::ios::binary | std::ios::trunc) << c.Json;
+    const testing::CliResult r = Run({"summary", run_, "--review", reviewPath});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(r.Err.starts_with(reviewPath + ":" + c.Line + ": a text longer than 4096 bytes")) << r.Err.substr(0, 300);
+    EXPECT_LT(r.Err.size(), 300u);
+  }
+  // A name within the review's limit is quoted by its first 200 characters.
+  review = ExampleReview();
+  review.View.StartKm = std::string(4000, '9');
+  SaveReviewFile(review, reviewPath);
+  const testing::CliResult start = Run({"events", run_, "--review", reviewPath});
+  EXPECT_EQ(start.Status, 1);
+  EXPECT_NE(start.Err.find("the start kilometre " + std::string(200, '9') + "…: "), std::string::npos)
+      << start.Err.substr(0, 400);
+  EXPECT_LT(start.Err.size(), 400u);
+  const std::string longName = Path(std::string(250, 'l') + ".csv");
+  const testing::CliResult missing = Run({"events", run_, "--limits", longName});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err, longName.substr(0, 200) + "…: File not found.\n");
 }
 
 }  // namespace

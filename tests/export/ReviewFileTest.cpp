@@ -1,5 +1,6 @@
 #include "export/ReviewFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -128,6 +129,103 @@ TEST(ReviewFileTest, RefusedForAnotherRecordingNamingBoth) {
     EXPECT_EQ(e.Id(), MessageId::ReviewOfAnotherRecording);
     EXPECT_NE(e.Message().find("RUN.txt (SHA-256 " + Sha256Hex("recording") + ")"), std::string::npos);
     EXPECT_NE(e.Message().find("OTHER.txt (SHA-256 " + Sha256Hex("other") + ")"), std::string::npos);
+  }
+}
+
+TEST(ReviewFileTest, TakesAByteOrderMark) {
+  const std::string json = ReviewToJson(FullReview());
+  EXPECT_EQ(ReviewToJson(ReviewFromJson("\xEF\xBB\xBF" + json)), json);
+  // Only one, and only at the start.
+  EXPECT_THROW(ReviewFromJson("\xEF\xBB\xBF\xEF\xBB\xBF" + json), Error);
+  EXPECT_THROW(ReviewFromJson(" \xEF\xBB\xBF" + json), Error);
+}
+
+// Names up to 4 KiB and an analyst's texts up to 64 KiB; a longer one is
+// refused at its line, and the message stays short however long the text.
+TEST(ReviewFileTest, RefusesTextsLongerThanTheirLimitAtTheirLine) {
+  Review full = FullReview();
+  full.SetComment({EventKind::Red, 3, 4}, "a comment");
+  const std::string good = ReviewToJson(full);
+  auto with = [&](std::string_view from, const std::string& text) {
+    std::string json = good;
+    const size_t at = json.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return json.replace(at, from.size(), "\"" + text + "\"");
+  };
+  auto lineOf = [&](std::string_view from) {
+    return 1 + std::count(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.find(from)), '\n');
+  };
+  const std::string name = "\"RUN.txt\"", startKm = "\"123.4\"", limits = "\"/data/limits \\\"main\\\".csv\"";
+  const std::string remark = "\"tab\\u0009here\"", comment = "\"a comment\"";
+  const struct {
+    std::string_view Field;
+    size_t Bytes;
+    bool Taken;
+  } cases[] = {
+      {name, 4096, true},           {name, 4097, false},         {name, 20'000'000, false},
+      {startKm, 4097, false},       {limits, 4096, true},        {limits, 4097, false},
+      {remark, 65536, true},        {remark, 65537, false},      {comment, 65536, true},
+      {comment, 65537, false},      {comment, 20'000'000, false},
+  };
+  for (const auto& c : cases) {
+    const std::string json = with(c.Field, std::string(c.Bytes, 'x'));
+    if (c.Taken) {
+      EXPECT_NO_THROW(ReviewFromJson(json)) << c.Field << " " << c.Bytes;
+      continue;
+    }
+    try {
+      ReviewFromJson(json);
+      ADD_FAILURE() << "accepted: " << c.Field << " " << c.Bytes;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Id(), MessageId::ReviewMalformed);
+      EXPECT_NE(e.Message().find("longer than"), std::string::npos) << e.Message();
+      EXPECT_EQ(e.Line(), lineOf(c.Field)) << c.Field;
+      EXPECT_LT(e.Message().size(), 100u);
+    }
+  }
+}
+
+TEST(ReviewFileTest, AnotherRecordingIsNamedByAtMost200Characters) {
+  Review review = FullReview();
+  review.RecordingName = std::string(300, 'r');
+  const std::string offered(4000, 'o');
+  try {
+    CheckReviewIsOf(review, "я" + offered, Sha256Hex("other"));
+    FAIL() << "applied to another recording";
+  } catch (const Error& e) {
+    EXPECT_NE(e.Message().find(std::string(200, 'r') + "… (SHA-256"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("я" + std::string(199, 'o') + "… (SHA-256"), std::string::npos) << e.Message();
+    EXPECT_LT(e.Message().size(), 700u);
+  }
+}
+
+TEST(ReviewFileTest, ARemarkOutsideTheRunIsRefusedAtItsLine) {
+  Review review = FullReview();
+  review.AddRemark({1e30L, "far"});
+  const std::string json = ReviewToJson(review);
+  const Review read = ReviewFromJson(json);
+  const auto lineOf = [&](std::string_view text) {
+    return 1 + std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(json.find(text)), '\n');
+  };
+  const struct {
+    Extended First, Last;
+    std::string_view Refused;  // the text of the remark refused, none when all are taken
+  } cases[] = {
+      {0, 1e31L, {}},
+      {0, 6000, "far"},
+      {20, 1e31L, "tab"},
+      {-1e31L, 9, "tab"},
+  };
+  for (const auto& c : cases) {
+    try {
+      CheckRemarksWithin(read, c.First, c.Last);
+      EXPECT_TRUE(c.Refused.empty()) << c.Refused;
+    } catch (const Error& e) {
+      ASSERT_FALSE(c.Refused.empty()) << e.Message();
+      EXPECT_EQ(e.Id(), MessageId::RemarkOutsideRun);
+      EXPECT_EQ(e.Line(), lineOf(c.Refused));
+      EXPECT_NE(e.Message().find("lies outside the run"), std::string::npos) << e.Message();
+    }
   }
 }
 
