@@ -1,5 +1,9 @@
 #include "app/WindowMessages.h"
 
+#include <algorithm>
+
+#include "data/SampleLimit.h"
+
 namespace lenta {
 
 namespace {
@@ -31,6 +35,16 @@ std::string WindowMessage(const Error& error) {
       return "Строка длиннее " + subject + " байт";
     case MessageId::TooManySamples:
       return "В записи больше " + subject + " отсчётов";
+    case MessageId::TooManySamplesForMemory: {
+      // The samples, then the memory with a decimal point, on two lines.
+      const std::size_t lineEnd = subject.find('\n');
+      std::string memory = lineEnd == std::string::npos ? std::string() : subject.substr(lineEnd + 1);
+      std::replace(memory.begin(), memory.end(), '.', ',');
+      if (memory.ends_with(" GiB")) memory.replace(memory.size() - 3, 3, "ГиБ");
+      return "В записи больше " + subject.substr(0, lineEnd) + " отсчётов: по " +
+             std::to_string(kRunBytesPerSample) + " байта на отсчёт им нужно больше " + memory +
+             " памяти этого компьютера";
+    }
     case MessageId::FileTooLarge:
       return "Файл больше " + subject + " байт";
     case MessageId::OutputLinkLoop:

@@ -70,7 +70,7 @@ TEST(LoadProgress, AStopEndsTheLoadOnOneThreadAtTheNextBlock) {
   LoadProgress progress;
   reader.ReportTo(&progress);
   reader.ObserveBlocks([&](std::string_view) { progress.Stop(); });
-  EXPECT_THROW(LoadRecording(reader, Recording().size(), kMaxSamples), LoadStopped);
+  EXPECT_THROW(LoadRecording(reader, Recording().size(), MaxSamples()), LoadStopped);
   EXPECT_EQ(progress.BytesRead(), kBlock);
 }
 
@@ -95,7 +95,7 @@ TEST(LoadProgress, AStopEndsTheLoadOnSeveralThreadsAtTheNextWindow) {
   LoadProgress progress;
   const StoppingBytes source(Recording(), kWindow, progress);
   const ParallelLoad load{.Threads = 3, .ChunkBytes = 4096, .WindowBytes = kWindow};
-  EXPECT_THROW(LoadRecordingInParallel(source, Recording().size(), load, kMaxSamples, &progress), LoadStopped);
+  EXPECT_THROW(LoadRecordingInParallel(source, Recording().size(), load, MaxSamples(), &progress), LoadStopped);
   EXPECT_EQ(progress.BytesRead(), kWindow);
 }
 
