@@ -55,5 +55,44 @@ TEST(RunStatistics, ARunThatNeverMovesHasNoAverage) {
   EXPECT_EQ(StatisticsOf(std::vector<TSample>(1), {}).RunningSeconds, 0);
 }
 
+// A run longer than the parts the figures are summed in, with stops and
+// colours across the parts' borders: the figures are the same on one
+// thread and on several, and the times are exact.
+TEST(RunStatistics, AreTheSameOnAnyThreads) {
+  RunBuilder run;
+  int32_t time = Hms(6, 0, 0);
+  int64_t stopped = 0;
+  int32_t stops = 0;
+  // Stretches of 50,000 samples at 36 km/h, each followed by a stop of 301
+  // samples, which lies across a border of the parts now and then.
+  for (int stretch = 0; stretch < 5; ++stretch) {
+    run.Steady(time, 50'000, 36, static_cast<uint16_t>(stretch % 2 == 0 ? 3 : 9));
+    time += 50'000;
+    run.Steady(time, 301, 0, 1);
+    time += 301;
+    stopped += 300;
+    ++stops;
+  }
+  run.Steady(time, 70'000, 72, 6);
+  const std::vector<TSample>& samples = run.Samples();
+  ASSERT_GT(samples.size(), size_t{1} << 18);
+  const std::vector<Event> events = FindEvents(samples, {});
+  const RunStatistics one = StatisticsOf(samples, events);
+  EXPECT_EQ(one.Stops, stops);
+  EXPECT_EQ(one.StoppedSeconds, stopped);
+  EXPECT_EQ(one.RunningSeconds + one.StoppedSeconds, static_cast<int64_t>(samples.size()) - 2);
+  EXPECT_EQ(one.HighestSpeed, 72);
+  EXPECT_NEAR(one.MetresByColour[static_cast<int>(IndicationColour::Green)], 70'000 * 20.0, 1);
+  for (const int threads : {2, 4, 15}) {
+    const RunStatistics many = StatisticsOf(samples, events, threads);
+    EXPECT_EQ(many.RunningSeconds, one.RunningSeconds) << threads;
+    EXPECT_EQ(many.StoppedSeconds, one.StoppedSeconds) << threads;
+    EXPECT_EQ(many.Stops, one.Stops) << threads;
+    EXPECT_EQ(many.HighestSpeed, one.HighestSpeed) << threads;
+    EXPECT_EQ(many.AverageMovingSpeed, one.AverageMovingSpeed) << threads;
+    for (int c = 0; c < kColourCount; ++c) EXPECT_EQ(many.MetresByColour[c], one.MetresByColour[c]) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace lenta

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "analysis/Limits.h"
 #include "data/LineReader.h"
+#include "data/SampleLimit.h"
+#include "data/SampleTable.h"
 
 namespace lenta {
 namespace {
@@ -56,6 +59,11 @@ TEST(WindowMessage, GivesTheProgramsOwnLimitsInRussian) {
   } catch (const Error& e) {
     EXPECT_EQ(WindowMessage(e), "Строка длиннее 1048576 байт");
   }
+  const std::uint64_t memory = std::uint64_t{23} << 30;
+  EXPECT_EQ(WindowMessage(TooManySamples(MaxSamplesFor(memory), memory)),
+            "В записи больше 1122548270 отсчётов: по 22 байта на отсчёт им нужно больше 23,0 ГиБ памяти этого "
+            "компьютера");
+  EXPECT_EQ(WindowMessage(TooManySamples(3, memory)), "В записи больше 3 отсчётов");
 }
 
 // In the window's own features the platform's messages are the window's
