@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "analysis/RunParts.h"
@@ -11,8 +13,9 @@
 namespace lenta {
 namespace {
 
-// The samples of a part of the statistics on several threads.
-constexpr std::size_t kStatisticsPart = std::size_t{1} << 16;
+// The samples of a part of the statistics on several threads: small, as
+// a part whose sums might round is added up again on one thread.
+constexpr std::size_t kStatisticsPart = std::size_t{1} << 12;
 
 // The sums of the figures, each a chain of additions in sample order:
 // the metres under each colour, then km/h times seconds over the running
@@ -21,8 +24,22 @@ constexpr int kSpeedSum = kColourCount;
 constexpr int kSums = kColourCount + 1;
 using Sums = std::array<double, kSums>;
 
-// The bits of a double's significand after its leading one.
-constexpr int kFractionBits = std::numeric_limits<double>::digits - 1;
+// The lowest bit a double's significand may hold: that of a subnormal.
+constexpr int kLowestBit = std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
+// The bits of a double's significand.
+constexpr int kSignificandBits = std::numeric_limits<double>::digits;
+
+// The place of the lowest set bit of a finite, nonzero double: it is a
+// whole multiple of 2 to that power.
+int LowestBit(double value) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  constexpr int kFraction = kSignificandBits - 1;
+  const uint64_t fraction = bits & ((uint64_t{1} << kFraction) - 1);
+  const int biased = static_cast<int>((bits >> kFraction) & 0x7FF);
+  const uint64_t significand = biased == 0 ? fraction : fraction | (uint64_t{1} << kFraction);
+  const int exponent = biased == 0 ? kLowestBit : biased - 1 + kLowestBit;
+  return exponent + std::countr_zero(significand);
+}
 
 // The steps that lie inside a stop, k from First to Last: step k runs from
 // sample k - 1 to sample k.
@@ -39,38 +56,34 @@ struct PartFigures {
   float HighestSpeed = -std::numeric_limits<float>::infinity();
   Sums Ends{};
   // Per sum: something other than +0 was added; something not finite was;
-  // some addition fell halfway between two doubles of its start's binade.
+  // the lowest bit of what was added.
   std::array<bool, kSums> Touched{};
   std::array<bool, kSums> Unusable{};
-  std::array<bool, kSums> Tie{};
+  std::array<int, kSums> Lowest{};
 };
 
 // Adds the samples of `part` to `starts` in sample order, one addition at
 // a time, exactly as one pass over the run does; `stopped` holds the
 // stops' steps in order, apart from each other. With kWatch it also notes
-// what moving the result to other starts needs to know.
+// what adding the same to another start needs to know.
 template <bool kWatch>
 PartFigures FiguresOf(const std::vector<TSample>& samples, const RunPart& part,
                       const std::vector<StoppedSteps>& stopped, const Sums& starts) {
   PartFigures figures;
   Sums sums = starts;
-  Sums half{};
-  if constexpr (kWatch) {
-    for (int c = 0; c < kSums; ++c) {
-      if (std::isnormal(starts[c])) half[c] = std::ldexp(1.0, std::ilogb(starts[c]) - kFractionBits - 1);
-    }
-  }
+  if constexpr (kWatch) figures.Lowest.fill(std::numeric_limits<int>::max());
   auto add = [&](int c, double term) {
-    const double sum = sums[c] + term;
     if constexpr (kWatch) {
-      // The rounding error of the addition, exactly (two-sum).
-      const double back = sum - sums[c];
-      const double error = (sums[c] - (sum - back)) + (term - back);
-      figures.Touched[c] = figures.Touched[c] || !(term == 0 && !std::signbit(term));
-      figures.Unusable[c] = figures.Unusable[c] || !std::isfinite(term);
-      figures.Tie[c] = figures.Tie[c] || std::fabs(error) == half[c];
+      if (!(term == 0 && !std::signbit(term))) {
+        figures.Touched[c] = true;
+        if (std::isfinite(term) && term > 0) {
+          figures.Lowest[c] = std::min(figures.Lowest[c], LowestBit(term));
+        } else {
+          figures.Unusable[c] = true;
+        }
+      }
     }
-    sums[c] = sum;
+    sums[c] += term;
   };
   // The stop that holds or follows the part's first step.
   auto stop = std::lower_bound(stopped.begin(), stopped.end(), part.From,
@@ -101,28 +114,22 @@ PartFigures FiguresOf(const std::vector<TSample>& samples, const RunPart& part,
   return figures;
 }
 
-// The end of sum c of a part added up from `guess` as it is from `start`,
-// where that follows from the guessed addition: nothing was added to it;
-// or both starts lie in one binade of doubles, as does every sum from
-// either (the sums only grow), so that each addition rounds alike on the
-// grid shifted by the exact difference, a tie too when the shift is an
-// even number of steps of the grid.
-bool Moved(const PartFigures& guessed, int c, double guess, double start, double& end) {
-  if (!guessed.Touched[c]) {
+// The end of sum c of a part from `start`, where it follows from the part
+// added up from zero: nothing was added to it; or the start and every term
+// are multiples of 2^L, positive, and add up to less than 2^(L + 53). Then
+// every sum along the way is a double and each addition exact, in any
+// order. The sums only grow, and rounding keeps their order, so the last
+// sum tells.
+bool Continued(const PartFigures& fromZero, int c, double start, double& end) {
+  if (!fromZero.Touched[c]) {
     end = start;
     return true;
   }
-  if (guessed.Unusable[c] || !std::isnormal(guess) || !std::isnormal(start) || guess < 0 || start < 0) return false;
-  const int exponent = std::ilogb(guess);
-  if (std::ilogb(start) != exponent) return false;
-  const double beyond = std::ldexp(1.0, exponent + 1);
-  const double grid = std::ldexp(1.0, exponent - kFractionBits);
-  const double shift = start - guess;  // exact: both on the grid
-  const double guessedEnd = guessed.Ends[c];
-  if (!(guessedEnd < beyond) || !(guessedEnd + shift < beyond)) return false;
-  const bool evenShift = std::fmod(std::fabs(shift) / grid, 2.0) == 0;
-  if (guessed.Tie[c] && !evenShift) return false;
-  end = guessedEnd + shift;
+  if (fromZero.Unusable[c] || !(start >= 0)) return false;
+  const int lowest = start == 0 ? fromZero.Lowest[c] : std::min(fromZero.Lowest[c], LowestBit(start));
+  const double sum = start + fromZero.Ends[c];
+  if (!(sum < std::ldexp(1.0, lowest + kSignificandBits))) return false;
+  end = sum;
   return true;
 }
 
@@ -167,30 +174,21 @@ RunStatistics StatisticsOf(const std::vector<TSample>& samples, const std::vecto
     sums = whole.Ends;
   } else {
     // Each sum is one chain of additions. The parts are added up from zero
-    // at once, which tells roughly where each part's sums start; then from
-    // those guesses at once; then, in order, each part's sums are moved to
-    // their true starts, or the part is added up again from them where the
-    // move would not give the same sums.
+    // at once; then, in order, each part's sums are carried on from the
+    // sums before it where that gives the chain's own sums, or the part is
+    // added up again from them where it may not.
     WorkerPool pool(std::min(threads, static_cast<int>(parts.size())));
     std::vector<PartFigures> fromZero(parts.size());
-    pool.Run(parts.size(), [&](size_t k) { fromZero[k] = FiguresOf<false>(samples, parts[k], stopped, Sums{}); });
-    std::vector<Sums> guesses(parts.size());
-    Sums at{};
-    for (size_t k = 0; k < parts.size(); ++k) {
-      guesses[k] = at;
-      for (int c = 0; c < kSums; ++c) at[c] += fromZero[k].Ends[c];
-    }
-    std::vector<PartFigures> guessed(parts.size());
-    pool.Run(parts.size(), [&](size_t k) { guessed[k] = FiguresOf<true>(samples, parts[k], stopped, guesses[k]); });
+    pool.Run(parts.size(), [&](size_t k) { fromZero[k] = FiguresOf<true>(samples, parts[k], stopped, Sums{}); });
     for (size_t k = 0; k < parts.size(); ++k) {
       const PartFigures& part = fromZero[k];
       stats.RunningSeconds += part.RunningSeconds;
       stats.StoppedSeconds += part.StoppedSeconds;
       stats.HighestSpeed = std::max(stats.HighestSpeed, part.HighestSpeed);
       Sums ends{};
-      bool moved = true;
-      for (int c = 0; c < kSums && moved; ++c) moved = Moved(guessed[k], c, guesses[k][c], sums[c], ends[c]);
-      sums = moved ? ends : FiguresOf<false>(samples, parts[k], stopped, sums).Ends;
+      bool carried = true;
+      for (int c = 0; c < kSums && carried; ++c) carried = Continued(part, c, sums[c], ends[c]);
+      sums = carried ? ends : FiguresOf<false>(samples, parts[k], stopped, sums).Ends;
     }
   }
   for (int c = 0; c < kColourCount; ++c) stats.MetresByColour[c] = sums[c];
