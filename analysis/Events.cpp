@@ -285,7 +285,7 @@ class EventFinder {
 // The parts of a run whose events are found on several threads: enough
 // for every thread to take a few, and none so small that its border costs
 // more than its samples.
-constexpr size_t kPartsPerThread = 4;
+constexpr size_t kPartsPerThread = 16;
 constexpr size_t kSmallestPart = size_t{1} << 15;
 
 void AppendShortest(std::string& text, float value) {
