@@ -36,6 +36,8 @@ const FileLoad kFileLoads[] = {
      [](const std::string& path, LoadProgress* p) { return LoadRecordingFile(path, 4, p).SampleCount; }},
     {"digested",
      [](const std::string& path, LoadProgress* p) { return LoadDigestedRecordingFile(path, p).Run.SampleCount; }},
+    {"digested on four threads",
+     [](const std::string& path, LoadProgress* p) { return LoadDigestedRecordingFile(path, p, 4).Run.SampleCount; }},
 };
 
 TEST(LoadProgress, EveryLoadOfAFileCountsAllItsBytesAndStopsWhenAsked) {
@@ -59,9 +61,12 @@ TEST(LoadProgress, EveryLoadOfAFileCountsAllItsBytesAndStopsWhenAsked) {
 TEST(LoadProgress, TheDigestingLoadCountsTheBytesAfterAnEndOfFileMark) {
   testing::TempDir dir;
   const std::string bytes = Recording() + "\x1A" + std::string(300'000, 'z');
-  LoadProgress progress;
-  LoadDigestedRecordingFile(dir.Write("run.txt", bytes), &progress);
-  EXPECT_EQ(progress.BytesRead(), bytes.size());
+  const std::string path = dir.Write("run.txt", bytes);
+  for (const int threads : {1, 4}) {
+    LoadProgress progress;
+    LoadDigestedRecordingFile(path, &progress, threads);
+    EXPECT_EQ(progress.BytesRead(), bytes.size()) << threads;
+  }
 }
 
 TEST(LoadProgress, AStopEndsTheLoadOnOneThreadAtTheNextBlock) {
