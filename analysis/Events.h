@@ -4,6 +4,7 @@
 // auxiliary value, running over the speed limit and gaps in the recording. A negative speed is
 // running backwards (the distance steps back), so the rules compare the
 // size of the speed with the thresholds and the limits.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,5 +110,11 @@ struct EventSettings {
 // in the order of their first sample, kinds of the same first sample in
 // the order of EventKind.
 std::vector<Event> FindEvents(const std::vector<TSample>& samples, const EventSettings& settings);
+// The same on up to `threads` threads: the run is cut into parts whose
+// events are found at once, and the stretches that cross their borders are
+// joined in order; the events are the same, field for field. The parts
+// hold `partSamples` samples each; 0 leaves their size to the threads.
+std::vector<Event> FindEvents(const std::vector<TSample>& samples, const EventSettings& settings, int threads,
+                              std::size_t partSamples = 0);
 
 }  // namespace lenta

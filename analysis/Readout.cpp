@@ -125,8 +125,11 @@ int32_t Scan(const Run& run, const ColumnSides& sides, int32_t last, const Sampl
     return ((kb < near) & (ka >= near)) | ((kb >= far) & (ka < far));
   };
   for (int32_t b = last / kSampleBlock; b >= 0; --b) {
-    const int32_t begin = std::max(2, b * kSampleBlock);
-    const int32_t end = std::min(last, b * kSampleBlock + kSampleBlock - 1);
+    // In 64 bits: the last block's end lies beyond the 32-bit range for a
+    // run of nearly as many samples as its count holds.
+    const int64_t blockStart = int64_t{b} * kSampleBlock;
+    const auto begin = static_cast<int32_t>(std::max<int64_t>(2, blockStart));
+    const auto end = static_cast<int32_t>(std::min<int64_t>(last, blockStart + kSampleBlock - 1));
     if (begin > end) continue;
     if (blocks != nullptr) {
       const uint32_t start = FloatKey(samples[begin - 1].Distance);

@@ -32,5 +32,8 @@ struct RunStatistics {
 // The statistics of samples 1 .. size - 1; the stops are the stop events
 // among `events` (those of FindEvents for the same samples).
 RunStatistics StatisticsOf(const std::vector<TSample>& samples, const std::vector<Event>& events);
+// The same on up to `threads` threads, with the same figures: the samples
+// are taken in parts of a fixed size, whose sums are added up in order.
+RunStatistics StatisticsOf(const std::vector<TSample>& samples, const std::vector<Event>& events, int threads);
 
 }  // namespace lenta

@@ -7,16 +7,18 @@
 namespace lenta {
 namespace {
 
-RunSummary SummaryOfDigested(const DigestedRun& digested, const EventSettings& settings) {
+RunSummary SummaryOfDigested(const DigestedRun& digested, const EventSettings& settings, int threads = 1) {
   const std::vector<TSample>& samples = digested.Run.Samples;
-  RunSummary summary = SummaryOf(samples, FindEvents(samples, settings), settings.Km.TrueKm.get());
+  RunSummary summary =
+      SummaryOf(samples, FindEvents(samples, settings, threads), settings.Km.TrueKm.get(), threads);
   summary.Digest = digested.Digest;
   return summary;
 }
 
 }  // namespace
 
-RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events, const Calibration* trueKm) {
+RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events, const Calibration* trueKm,
+                     int threads) {
   RunSummary summary;
   summary.Samples = samples.empty() ? 0 : static_cast<int32_t>(samples.size() - 1);
   if (summary.Samples > 0) {
@@ -29,7 +31,7 @@ RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Even
     summary.LengthMetres = last.Distance;
     if (trueKm) summary.LengthMetres = static_cast<float>(std::fabs(trueKm->KmAt(last.Distance) - trueKm->KmAt(0)) * 1000);
   }
-  summary.Statistics = StatisticsOf(samples, events);
+  summary.Statistics = StatisticsOf(samples, events, threads);
   for (const Event& e : events) ++summary.EventCounts[static_cast<int>(e.Kind)];
   return summary;
 }
@@ -38,9 +40,9 @@ RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& 
   return SummaryOfDigested(LoadDigestedRecordingFile(path), settings);
 }
 
-RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf) {
-  const DigestedRun digested = LoadDigestedRecordingFile(path);
-  return SummaryOfDigested(digested, settingsOf(digested.Run));
+RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf, int threads) {
+  const DigestedRun digested = LoadDigestedRecordingFile(path, nullptr, threads);
+  return SummaryOfDigested(digested, settingsOf(digested.Run), threads);
 }
 
 RunSummary SummarizeRecordingBytesWith(std::string_view bytes, const SettingsOfRun& settingsOf) {

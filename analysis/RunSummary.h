@@ -33,18 +33,20 @@ struct RunSummary {
 // The summary of samples 1 .. size - 1 and of `events`, those that
 // FindEvents gives for the same samples; the digest is left zero. With a
 // calibration the length is the true one, from the true kilometre at the
-// start to that of the last sample.
+// start to that of the last sample. The statistics are taken on up to
+// `threads` threads.
 RunSummary SummaryOf(const std::vector<TSample>& samples, const std::vector<Event>& events,
-                     const Calibration* trueKm = nullptr);
+                     const Calibration* trueKm = nullptr, int threads = 1);
 
 // Loads a recording, digesting its bytes in the same reading, finds its
 // events by `settings` and summarises it. Throws Error as the loader does.
 RunSummary SummarizeRecordingFile(const std::string& path, const EventSettings& settings);
 RunSummary SummarizeRecordingBytes(std::string_view bytes, const EventSettings& settings);
 // The same with the settings made for the run once it is loaded, as a
-// calibration of its places needs.
+// calibration of its places needs. A file is read, digested and summarised
+// on up to `threads` threads (see LoadDigestedRecordingFile).
 using SettingsOfRun = std::function<EventSettings(const Run&)>;
-RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf);
+RunSummary SummarizeRecordingFileWith(const std::string& path, const SettingsOfRun& settingsOf, int threads = 1);
 RunSummary SummarizeRecordingBytesWith(std::string_view bytes, const SettingsOfRun& settingsOf);
 
 }  // namespace lenta

@@ -3,10 +3,12 @@
 #include <fmt/args.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "data/SampleLimit.h"
 #include "export/ReviewFile.h"
 
 namespace lenta {
@@ -117,6 +119,16 @@ std::string WindowMessage(const Error& error) {
       return "Строка длиннее " + subject + " байт";
     case MessageId::TooManySamples:
       return "В записи больше " + subject + " отсчётов";
+    case MessageId::TooManySamplesForMemory: {
+      // The samples, then the memory with a decimal point, on two lines.
+      const std::size_t lineEnd = subject.find('\n');
+      std::string memory = lineEnd == std::string::npos ? std::string() : subject.substr(lineEnd + 1);
+      std::replace(memory.begin(), memory.end(), '.', ',');
+      if (memory.ends_with(" GiB")) memory.replace(memory.size() - 3, 3, "ГиБ");
+      return "В записи больше " + subject.substr(0, lineEnd) + " отсчётов: по " +
+             std::to_string(kRunBytesPerSample) + " байта на отсчёт им нужно больше " + memory +
+             " памяти этого компьютера";
+    }
     case MessageId::FileTooLarge:
       return "Файл больше " + subject + " байт";
     case MessageId::InputNotRegular:

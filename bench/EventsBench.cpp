@@ -1,6 +1,7 @@
 // The events of a generated run of a million samples against a limits
-// table of a thousand rows, beside the loader's time for the same run (its
-// text in memory), so that the two can be compared.
+// table of a thousand rows, on one thread and on several, beside the
+// loader's time for the same run (its text in memory), so that the two can
+// be compared.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
+#include "analysis/RunStatistics.h"
 #include "data/Loader.h"
 #include "examples/RunGenerator.h"
 
@@ -76,6 +78,34 @@ void BM_EventsMillionSamples(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (run.SampleCount - 1));
 }
 BENCHMARK(BM_EventsMillionSamples)->Unit(benchmark::kMillisecond);
+
+// The same on range(0) threads, the parts joined at their borders; and the
+// statistics of the run on as many, as info takes them after the events.
+void BM_EventsMillionSamplesOnThreads(benchmark::State& state) {
+  const lenta::Run& run = MillionSampleRun().Run;
+  const lenta::SpeedLimits limits(LimitRows(run.Samples.back().Distance / 1000.0));
+  lenta::EventSettings settings;
+  settings.Limits = &limits;
+  const int threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const std::vector<lenta::Event> found = lenta::FindEvents(run.Samples, settings, threads);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetItemsProcessed(state.iterations() * (run.SampleCount - 1));
+}
+BENCHMARK(BM_EventsMillionSamplesOnThreads)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StatisticsMillionSamplesOnThreads(benchmark::State& state) {
+  const lenta::Run& run = MillionSampleRun().Run;
+  const std::vector<lenta::Event> events = lenta::FindEvents(run.Samples, {});
+  const int threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const lenta::RunStatistics stats = lenta::StatisticsOf(run.Samples, events, threads);
+    benchmark::DoNotOptimize(&stats);
+  }
+  state.SetItemsProcessed(state.iterations() * (run.SampleCount - 1));
+}
+BENCHMARK(BM_StatisticsMillionSamplesOnThreads)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with the kilometres of a calibration of range(0) points (0: none)
 // spread along the run, a few percent off the recorded distance, so that

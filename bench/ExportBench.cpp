@@ -45,7 +45,7 @@ class Runs {
     auto it = runs_.find(lines);
     if (it != runs_.end()) return it->second;
     DecodedRun run;
-    run.Run = lenta::LoadRecordingBytes(lenta::example::GenerateRunLines(lines, 1), lenta::kMaxSamples,
+    run.Run = lenta::LoadRecordingBytes(lenta::example::GenerateRunLines(lines, 1), lenta::MaxSamples(),
                                         lenta::UsableProcessors());
     lenta::WriteCsv(run.Run, [&run](std::string_view bytes) { run.Csv.append(bytes); });
     return runs_.emplace(lines, std::move(run)).first->second;

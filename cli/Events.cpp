@@ -40,7 +40,7 @@ int EventsCommand(const std::vector<std::string_view>& args) {
                                   int loadThreads, const CalibrationOption& calibration) {
                            const Run run = LoadRecordingFile(path, loadThreads);
                            AppendEventRows(out, format, path,
-                                           FindEvents(run.Samples, SettingsForRun(settings, calibration, run)));
+                                           FindEvents(run.Samples, SettingsForRun(settings, calibration, run), loadThreads));
                          });
   }
   const std::optional<Review> review = LoadReviewOrReport(request);

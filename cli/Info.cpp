@@ -17,16 +17,14 @@
 #include "data/Error.h"
 #include "data/FixedText.h"
 #include "data/TimeText.h"
+#include "data/WorkerPool.h"
 
 namespace lenta::cli {
 namespace {
 
 std::string Kilometres(double metres) { return FixedText(metres / 1000.0, 3) + " km"; }
 
-std::string StatisticsText(const Run& run, const EventThresholds& thresholds) {
-  EventSettings settings;
-  settings.Thresholds = thresholds;
-  const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
+std::string StatisticsText(const RunStatistics& stats) {
   std::string text;
   text += "running time:     " + DurationText(stats.RunningSeconds) + "\n";
   text += "stopped time:     " + DurationText(stats.StoppedSeconds) + "\n";
@@ -50,9 +48,29 @@ std::string StatisticsText(const Run& run, const EventThresholds& thresholds) {
   return text;
 }
 
+// The indication codes that the samples 1 .. size - 1 carry, found in parts
+// on up to `threads` threads.
+std::bitset<65536> CodesOf(const std::vector<TSample>& samples, int threads) {
+  constexpr size_t kPart = size_t{1} << 20;
+  const size_t count = samples.size();
+  const size_t parts = (count - 1 + kPart - 1) / kPart;
+  std::vector<std::bitset<65536>> codes(std::max<size_t>(parts, 1));
+  auto collect = [&](size_t k) {
+    const size_t to = std::min(count, 1 + (k + 1) * kPart);
+    for (size_t i = 1 + k * kPart; i < to; ++i) codes[k].set(samples[i].IndicationCode);
+  };
+  if (threads > 1 && parts > 1) {
+    WorkerPool(std::min(threads, static_cast<int>(parts))).Run(parts, collect);
+  } else {
+    for (size_t k = 0; k < parts; ++k) collect(k);
+  }
+  for (size_t k = 1; k < codes.size(); ++k) codes[0] |= codes[k];
+  return codes[0];
+}
+
 }  // namespace
 
-std::string RunSummary(std::string_view path, const Run& run, const EventThresholds& thresholds) {
+std::string RunSummary(std::string_view path, const Run& run, const EventThresholds& thresholds, int threads) {
   const size_t count = run.Samples.size() - 1;
   // The name reaches a terminal, so its control bytes are shown escaped.
   std::string text = "recording:        " + VisibleText(path) + "\n";
@@ -61,17 +79,15 @@ std::string RunSummary(std::string_view path, const Run& run, const EventThresho
     text += "(no line after the first starts a new second)\n";
     return text;
   }
-  // The highest size of the speed: running backwards is running too.
-  float highest = std::fabs(run.Samples[1].Speed);
-  std::bitset<65536> codes;
-  for (size_t i = 1; i <= count; ++i) {
-    highest = std::max(highest, std::fabs(run.Samples[i].Speed));
-    codes.set(run.Samples[i].IndicationCode);
-  }
+  EventSettings settings;
+  settings.Thresholds = thresholds;
+  const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings, threads), threads);
+  const std::bitset<65536> codes = CodesOf(run.Samples, threads);
   text += "first time:       " + TimeText(run.Samples[1]) + "\n";
   text += "last time:        " + TimeText(run.Samples[count]) + "\n";
   text += "length:           " + Kilometres(run.Samples[count].Distance) + "\n";
-  text += "highest speed:    " + UnsignedZeroFixedText(highest, 1) + " km/h\n";
+  // The highest size of the speed: running backwards is running too.
+  text += "highest speed:    " + UnsignedZeroFixedText(stats.HighestSpeed, 1) + " km/h\n";
   text += "indication codes:";
   for (size_t code = 0; code < codes.size(); ++code) {
     if (codes.test(code)) {
@@ -80,7 +96,7 @@ std::string RunSummary(std::string_view path, const Run& run, const EventThresho
     }
   }
   text += "\n";
-  text += StatisticsText(run, thresholds);
+  text += StatisticsText(stats);
   return text;
 }
 
@@ -95,7 +111,7 @@ int InfoCommand(const std::vector<std::string_view>& args) {
   const std::optional<Run> run = LoadOrReport(path, JobsOption(options));
   if (!run) return 1;
   try {
-    WriteAll(STDOUT_FILENO, RunSummary(path, *run, thresholds));
+    WriteAll(STDOUT_FILENO, RunSummary(path, *run, thresholds, JobsOption(options)));
   } catch (const Error& e) {
     return ReportError(OutputName(kStandardOutputPath), e);
   }

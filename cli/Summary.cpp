@@ -19,14 +19,12 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
   const EventFormat format = request.Format;
   if (request.Review.empty()) {
     return WriteManyRuns(request, SummaryTableHeader(format),
-                         // The digest is taken in the one reading of the load on
-                         // one thread, so the threads left over are not used.
                          [format](std::string& out, const std::string& path, const EventSettings& settings,
-                                  int /*loadThreads*/, const CalibrationOption& calibration) {
+                                  int loadThreads, const CalibrationOption& calibration) {
                            const auto forRun = [&](const Run& run) {
                              return SettingsForRun(settings, calibration, run);
                            };
-                           AppendSummaryRow(out, format, path, SummarizeRecordingFileWith(path, forRun));
+                           AppendSummaryRow(out, format, path, SummarizeRecordingFileWith(path, forRun, loadThreads));
                          });
   }
   const std::optional<Review> review = LoadReviewOrReport(request);

@@ -19,7 +19,9 @@ class LoadProgress;
 // As LoadRecordingFile and LoadRecordingBytes; throws the same errors. The
 // file's bytes, those after an end-of-file mark too, are added to
 // `progress` as LoadRecordingFile adds them.
-DigestedRun LoadDigestedRecordingFile(const std::string& path, LoadProgress* progress = nullptr);
+// With more than two `threads`, a regular file is loaded on all but one of
+// them (as LoadRecordingFile does) while the last takes its digest.
+DigestedRun LoadDigestedRecordingFile(const std::string& path, LoadProgress* progress = nullptr, int threads = 1);
 DigestedRun LoadDigestedRecordingBytes(std::string_view bytes);
 
 }  // namespace lenta

@@ -34,6 +34,9 @@ enum class MessageId {
   None,
   LineTooLong,           // subject: the most bytes a line may have
   TooManySamples,        // subject: the most samples a run may have
+  // subject: the most samples the machine's memory holds, and on a second
+  // line that memory as MemoryText writes it
+  TooManySamplesForMemory,
   FileTooLarge,          // subject: the most bytes the file may have
   InputNotRegular,       // a file read only when it is a regular file is not one
   OutputLinkLoop,

@@ -11,6 +11,7 @@
 #include "data/LineReader.h"
 #include "data/ParallelLoader.h"
 #include "data/ParseLine.h"
+#include "data/SampleLimit.h"
 #include "data/SampleTable.h"
 #include "data/TerminatedLine.h"
 
@@ -129,18 +130,22 @@ Run LoadRecording(LineReader& reader, std::size_t byteCount, int32_t maxSamples)
 Run LoadRecordingFile(const std::string& path) { return LoadRecordingFile(path, 1); }
 
 Run LoadRecordingFile(const std::string& path, int threads, LoadProgress* progress) {
+  return LoadRecordingFile(path, threads, progress, MaxSamples());
+}
+
+Run LoadRecordingFile(const std::string& path, int threads, LoadProgress* progress, int32_t maxSamples) {
   const InputFile file(path);
   const int used = LoadThreadsFor(threads, file.KnownSize());
   if (used > 1) {
     return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), ParallelLoadFor(used, file.KnownSize()),
-                                   kMaxSamples, progress);
+                                   maxSamples, progress);
   }
   LineReader reader(file.Fd());
   reader.ReportTo(progress);
-  return LoadRecording(reader, file.KnownSize(), kMaxSamples);
+  return LoadRecording(reader, file.KnownSize(), maxSamples);
 }
 
-Run LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, kMaxSamples); }
+Run LoadRecordingBytes(std::string_view bytes) { return LoadRecordingBytes(bytes, MaxSamples()); }
 
 Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples) {
   return LoadRecordingBytes(bytes, maxSamples, 1);

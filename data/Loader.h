@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/Run.h"
+#include "data/SampleLimit.h"
 
 namespace lenta {
 
@@ -14,7 +15,9 @@ class LoadProgress;
 // Decodes a recording into a run of its own: its samples, SampleCount and
 // DistancesNonDecreasing; the block summary is InstallRun's. Throws Error on
 // the first failure; Error::Line() then names the failing line (0 for an
-// open error).
+// open error). A run holds at most MaxSamples() samples
+// (data/SampleLimit.h), as many as the machine's memory holds; one more
+// stops the load with TooManySamples at its line.
 // The table costs 20 bytes a sample, and the load at most one line more
 // than that, for a file and a stream alike.
 Run LoadRecordingFile(const std::string& path);
@@ -30,6 +33,9 @@ Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples);
 // With `progress`, the bytes are added to it as they are read, and the load
 // ends with LoadStopped at its next read once the progress is stopped.
 Run LoadRecordingFile(const std::string& path, int threads, LoadProgress* progress = nullptr);
+// The same with another limit on the samples stored than the machine's
+// (data/SampleLimit.h).
+Run LoadRecordingFile(const std::string& path, int threads, LoadProgress* progress, int32_t maxSamples);
 Run LoadRecordingBytes(std::string_view bytes, int32_t maxSamples, int threads);
 // Decodes the lines of `reader`, the others' common ground. `byteCount` is
 // the size of the input when it is known in advance and 0 for a stream; it

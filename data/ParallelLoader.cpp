@@ -674,8 +674,11 @@ int LoadThreadsFor(int threads, std::size_t knownSize, std::size_t chunkBytes) {
 
 ParallelLoad ParallelLoadFor(int threads, std::size_t knownSize) {
   constexpr std::size_t kSmallestChunk = std::size_t{16} << 10;
+  // Chunks enough for a thread that another process holds up to leave its
+  // share to the others.
+  constexpr std::size_t kChunksPerThread = 8;
   constexpr std::size_t kShareOfTheInput = 32;
-  const std::size_t chunks = 2 * static_cast<std::size_t>(std::max(threads, 1));
+  const std::size_t chunks = kChunksPerThread * static_cast<std::size_t>(std::max(threads, 1));
   const std::size_t chunk = std::clamp(knownSize / kShareOfTheInput / chunks, kSmallestChunk, ParallelLoad::kDefaultChunkBytes);
   return {.Threads = threads, .ChunkBytes = chunk, .WindowBytes = chunks * chunk};
 }

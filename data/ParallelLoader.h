@@ -35,7 +35,7 @@ struct ParallelLoad {
 int LoadThreadsFor(int threads, std::size_t knownSize, std::size_t chunkBytes = ParallelLoad::kDefaultChunkBytes);
 
 // The load of an input of `knownSize` bytes on `threads` threads: windows
-// of two chunks for each thread, of the default size for a large input,
+// of eight chunks for each thread, of the default size for a large input,
 // smaller for a smaller one, so that a window holds no more than a
 // twentieth of the input: the window and its parsed lines then cost less
 // than 4 bytes a sample beyond the table.

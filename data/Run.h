@@ -12,8 +12,6 @@
 
 namespace lenta {
 
-inline constexpr int32_t kMaxSamples = 10'000'000;  // samples a load may store
-
 struct Run {
   // Samples[0] is the all-zero origin record; samples 1 .. SampleCount - 1
   // hold the loaded run. The vector always holds the origin record.

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "data/SampleLimit.h"
+
 namespace lenta {
 
 namespace {
@@ -37,9 +39,22 @@ void AskForLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t
 
 }  // namespace
 
-Error TooManySamples(int32_t maxSamples) {
-  Error error(ErrorKind::Limit, "The recording holds more than " + std::to_string(maxSamples) + " samples");
-  error.SetId(MessageId::TooManySamples, std::to_string(maxSamples));
+Error TooManySamples(int32_t maxSamples) { return TooManySamples(maxSamples, MachineMemory()); }
+
+Error TooManySamples(int32_t maxSamples, std::uint64_t memoryBytes) {
+  const std::string most = std::to_string(maxSamples);
+  const std::string text = "The recording holds more than " + most + " samples";
+  // The limit that the memory sets names the memory, and what the samples
+  // need of it.
+  if (memoryBytes > 0 && maxSamples < kCountableSamples && maxSamples == MaxSamplesFor(memoryBytes)) {
+    const std::string memory = MemoryText(memoryBytes);
+    Error error(ErrorKind::Limit, text + ", which need more than the " + memory + " of memory of this machine at " +
+                                      std::to_string(kRunBytesPerSample) + " bytes a sample");
+    error.SetId(MessageId::TooManySamplesForMemory, most + "\n" + memory);
+    return error;
+  }
+  Error error(ErrorKind::Limit, text);
+  error.SetId(MessageId::TooManySamples, most);
   return error;
 }
 

@@ -13,6 +13,10 @@
 namespace lenta {
 
 // The error of a recording that holds more samples than a load may store.
+// Where `maxSamples` is the limit that `memoryBytes` sets (MaxSamplesFor),
+// the message names that memory and the bytes a sample needs of it.
+Error TooManySamples(int32_t maxSamples, std::uint64_t memoryBytes);
+// The same against this machine's memory.
 Error TooManySamples(int32_t maxSamples);
 
 // Reserves room for every sample that `byteCount` bytes can hold, up to

@@ -10,6 +10,7 @@
 #include "chart/WholeView.h"
 #include "cli/CalibrationOption.h"
 #include "cli/Render.h"
+#include "data/SampleLimit.h"
 #include "data/Error.h"
 #include "data/Loader.h"
 #include "data/TimeText.h"
@@ -18,7 +19,7 @@ namespace lenta::python {
 
 SharedRun LoadRecording(const Recording& recording, int threads) {
   try {
-    return InstallRun(recording.Bytes ? LoadRecordingBytes(*recording.Bytes, kMaxSamples, threads)
+    return InstallRun(recording.Bytes ? LoadRecordingBytes(*recording.Bytes, MaxSamples(), threads)
                                       : LoadRecordingFile(recording.Path, threads));
   } catch (const std::bad_alloc&) {
     throw Error(ErrorKind::Limit, "Out of memory");

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/Limits.h"
+#include "grid/Calibration.h"
 #include "tests/analysis/EventFixture.h"
 
 namespace lenta {
@@ -310,6 +313,113 @@ TEST(Events, AGapLeavesTheDistancesAndTheOtherEventsAsTheyWere) {
   EXPECT_EQ(events[0].DurationSeconds, 619);
   EXPECT_EQ(events[1].DurationSeconds, 581);
 }
+
+// A run of a few hundred samples in which every kind of event comes again
+// and again, at every distance from any border the parts may have: stops,
+// red under way, colour changes, falls, overspeeds and gaps, across
+// midnight too. The pseudo-random stretches are the same at every run.
+RunBuilder EveryKindOfEvent() {
+  RunBuilder run;
+  uint32_t state = 2024;
+  auto below = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  int32_t time = Hms(23, 50, 0);
+  float aux = 50;
+  for (int stretch = 0; stretch < 60; ++stretch) {
+    const int32_t length = 1 + static_cast<int32_t>(below(14));
+    const float speed = below(4) == 0 ? 0.5f : 20.0f + static_cast<float>(below(100));
+    const uint16_t code = static_cast<uint16_t>(below(3) == 0 ? 8 + below(4) : below(8));
+    for (int32_t i = 0; i < length; ++i) {
+      // Falls of a step or more, broken by rises.
+      aux = below(5) == 0 ? aux + 3 : aux - static_cast<float>(below(6));
+      const float jitter = below(3) == 0 ? -static_cast<float>(below(3)) : 0.0f;
+      run.Add({time % (24 * 3600), speed + jitter, code, aux});
+      time += below(12) == 0 ? 6 + static_cast<int32_t>(below(30)) : 1;
+    }
+  }
+  return run;
+}
+
+std::string EventText(const Event& e) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s %d-%d %u:%u %u:%u %lld %a %a %a %a %a %s%a %d>%d %a>%a %a",
+                std::string(EventKindName(e.Kind)).c_str(), e.FirstSample, e.LastSample, e.StartMinutes,
+                e.StartSeconds, e.EndMinutes, e.EndSeconds, static_cast<long long>(e.DurationSeconds), e.StartKm,
+                e.EndKm, static_cast<double>(e.StartMetres), static_cast<double>(e.EndMetres),
+                static_cast<double>(e.MaxSpeed), e.Limit ? "limit " : "no limit ", e.Limit.value_or(0),
+                static_cast<int>(e.FromColour), static_cast<int>(e.ToColour), static_cast<double>(e.AuxFrom),
+                static_cast<double>(e.AuxTo), e.MaxExcess);
+  return text;
+}
+
+std::vector<std::string> EventTexts(const std::vector<Event>& events) {
+  std::vector<std::string> texts;
+  for (const Event& e : events) texts.push_back(EventText(e));
+  return texts;
+}
+
+struct PartsCase {
+  const char* Name;
+  bool Limits;
+  bool CountDown;
+  bool Calibrated;
+};
+
+class EventsInParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(EventsInParts, AreTheEventsOfTheWholeRun) {
+  const PartsCase& c = GetParam();
+  const RunBuilder run = EveryKindOfEvent();
+  const std::vector<TSample>& samples = run.Samples();
+  const double lengthKm = samples.back().Distance / 1000.0;
+  // Rows for every colour and for one, overlapping, some ending inside the run.
+  const SpeedLimits limits({{0, lengthKm / 3, 60},
+                            {lengthKm / 4, lengthKm, 90},
+                            {lengthKm / 2, lengthKm / 2 + 1, 45, IndicationColour::Green},
+                            {-1, lengthKm + 1, 70, IndicationColour::Red}});
+  EventSettings settings;
+  if (c.Limits) settings.Limits = &limits;
+  settings.Km.StartKm = c.CountDown ? lengthKm + 0.5 : 12;
+  settings.Km.CountUp = !c.CountDown;
+  if (c.Calibrated) {
+    settings.Km.TrueKm = std::make_shared<const Calibration>(
+        std::vector<CalibrationPoint>{{0, 7, 1}, {lengthKm * 400, 7.5L, 2}, {lengthKm * 1000, 9, 3}}, true);
+  }
+  const std::vector<Event> whole = FindEvents(samples, settings);
+  const std::vector<std::string> expected = EventTexts(whole);
+
+  // Every kind the rules find here comes across or at a border of parts of 7.
+  constexpr int32_t kSeven = 7;
+  for (int k = 0; k < kEventKindCount; ++k) {
+    const auto kind = static_cast<EventKind>(k);
+    if (kind == EventKind::Overspeed && !c.Limits) continue;
+    bool crosses = false;
+    for (const Event& e : whole) {
+      const bool across = (e.FirstSample - 1) / kSeven != (e.LastSample - 1) / kSeven;
+      const bool atTheStart = (e.FirstSample - 1) % kSeven == 0 && e.FirstSample > 1;
+      crosses = crosses || (e.Kind == kind && (across || atTheStart));
+    }
+    EXPECT_TRUE(crosses) << EventKindName(kind);
+  }
+
+  for (const size_t part : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, samples.size()}) {
+    for (const int threads : {1, 4}) {
+      EXPECT_EQ(EventTexts(FindEvents(samples, settings, threads, part)), expected)
+          << part << " samples a part, " << threads << " threads";
+    }
+  }
+  // Parts of the size the threads choose: the run is too short to be cut.
+  EXPECT_EQ(EventTexts(FindEvents(samples, settings, 4)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EventsInParts,
+                         ::testing::Values(PartsCase{"WithoutLimits", false, false, false},
+                                           PartsCase{"WithLimits", true, false, false},
+                                           PartsCase{"CountingDown", true, true, false},
+                                           PartsCase{"Calibrated", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace lenta

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "tests/analysis/EventFixture.h"
 
 namespace lenta {
@@ -53,6 +56,56 @@ TEST(RunStatistics, ARunThatNeverMovesHasNoAverage) {
   EXPECT_EQ(stats.RunningSeconds, 0);
   EXPECT_FALSE(stats.AverageMovingSpeed);
   EXPECT_EQ(StatisticsOf(std::vector<TSample>(1), {}).RunningSeconds, 0);
+}
+
+// A run longer than the parts the figures are summed in on several
+// threads, with stops and colours across the parts' borders and speeds
+// whose sums round at nearly every step: the figures are those of one pass,
+// to the last bit, on any number of threads.
+TEST(RunStatistics, AreTheSameOnAnyThreads) {
+  RunBuilder run;
+  int32_t time = Hms(6, 0, 0);
+  int64_t stopped = 0;
+  int32_t stops = 0;
+  // Stretches of 50,000 samples, each followed by a stop of 301 samples,
+  // which lies across a border of the parts now and then.
+  for (int stretch = 0; stretch < 5; ++stretch) {
+    for (int32_t i = 0; i < 50'000; ++i) {
+      const float speed = 30.0f + static_cast<float>(i % 97) * 0.37f + static_cast<float>(stretch) / 3.0f;
+      run.Add({time++, speed, static_cast<uint16_t>(i % 1000 < 600 ? 3 : (stretch % 2 == 0 ? 9 : 6))});
+    }
+    run.Steady(time, 301, 0.3f, 1);
+    time += 301;
+    stopped += 300;
+    ++stops;
+  }
+  run.Steady(time, 70'000, 72.1f, 6);
+  const std::vector<TSample>& samples = run.Samples();
+  ASSERT_GT(samples.size(), size_t{1} << 18);
+  const std::vector<Event> events = FindEvents(samples, {});
+  const RunStatistics one = StatisticsOf(samples, events);
+  EXPECT_EQ(one.Stops, stops);
+  EXPECT_EQ(one.StoppedSeconds, stopped);
+  EXPECT_EQ(one.RunningSeconds + one.StoppedSeconds, static_cast<int64_t>(samples.size()) - 2);
+  EXPECT_EQ(one.HighestSpeed, 72.1f);
+  // The metres under each colour as one pass adds them, sample by sample.
+  std::array<double, kColourCount> metres{};
+  IndicationColour colour = IndicationColour::None;
+  for (size_t k = 1; k < samples.size(); ++k) {
+    colour = NextColour(colour, samples[k].IndicationCode);
+    metres[static_cast<int>(colour)] +=
+        std::fabs(static_cast<double>(samples[k].Distance) - static_cast<double>(samples[k - 1].Distance));
+  }
+  for (int c = 0; c < kColourCount; ++c) EXPECT_EQ(one.MetresByColour[c], metres[c]) << c;
+  for (const int threads : {2, 4, 15}) {
+    const RunStatistics many = StatisticsOf(samples, events, threads);
+    EXPECT_EQ(many.RunningSeconds, one.RunningSeconds) << threads;
+    EXPECT_EQ(many.StoppedSeconds, one.StoppedSeconds) << threads;
+    EXPECT_EQ(many.Stops, one.Stops) << threads;
+    EXPECT_EQ(many.HighestSpeed, one.HighestSpeed) << threads;
+    EXPECT_EQ(many.AverageMovingSpeed, one.AverageMovingSpeed) << threads;
+    for (int c = 0; c < kColourCount; ++c) EXPECT_EQ(many.MetresByColour[c], one.MetresByColour[c]) << threads;
+  }
 }
 
 }  // namespace

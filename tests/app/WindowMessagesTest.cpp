@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,8 @@
 #include "analysis/Limits.h"
 #include "data/Loader.h"
 #include "data/LineReader.h"
+#include "data/SampleLimit.h"
+#include "data/SampleTable.h"
 #include "export/ReviewFile.h"
 
 namespace lenta {
@@ -60,6 +63,11 @@ TEST(WindowMessage, GivesTheProgramsOwnLimitsInRussian) {
   } catch (const Error& e) {
     EXPECT_EQ(WindowMessage(e), "Строка длиннее 1048576 байт");
   }
+  const std::uint64_t memory = std::uint64_t{23} << 30;
+  EXPECT_EQ(WindowMessage(TooManySamples(MaxSamplesFor(memory), memory)),
+            "В записи больше 1122548270 отсчётов: по 22 байта на отсчёт им нужно больше 23,0 ГиБ памяти этого "
+            "компьютера");
+  EXPECT_EQ(WindowMessage(TooManySamples(3, memory)), "В записи больше 3 отсчётов");
 }
 
 // A calibration's place beyond the run, named in the window's units.

@@ -265,16 +265,21 @@ TEST_F(Cli, UsageErrorsExitWithStatusTwo) {
   }
 }
 
-// A run large enough to be read, and exported, on several threads: every
-// command writes the same bytes with --jobs 1, with eight and by default,
-// and fails on a bad line with the same report.
+// A run large enough to be read, and exported, on several threads, and
+// its events and statistics found in parts: every command writes the same
+// bytes with --jobs 1, with eight and by default, and fails on a bad line
+// with the same report.
 TEST_F(Cli, JobsChangeNothingButTheTime) {
-  const std::string text = example::GenerateRunLines(40'000, 21);
+  const std::string text = example::GenerateRunLines(100'000, 21);
   const std::string run = Write("long.txt", text);
   const std::string bad = Write("bad.txt", text.substr(0, text.size() / 2) + "1#2#3#4#x#6#7\n" + text);
+  const std::string limits = std::string(LENTA_SOURCE_DIR) + "/examples/limits.csv";
   const std::vector<std::vector<std::string>> commands = {
       {"export", run},
       {"info", run},
+      {"events", run, "--limits", limits},
+      {"summary", run, "--limits", limits},
+      {"summary", bad},
       {"render", run, "-o", "-", "--whole", "--size", "64x200"},
       {"measure", run, "--from", "1", "--to", "20"},
       {"export", bad},

@@ -27,12 +27,16 @@ TEST(DigestedLoad, DigestsEveryByteOfTheFileAndDecodesTheSameRun) {
   }
   for (const std::string& bytes : {text, text + "\x1A" + std::string(300000, 'z')}) {
     const std::string path = dir.Write("run.txt", bytes);
-    const DigestedRun fromFile = LoadDigestedRecordingFile(path);
     const DigestedRun fromBytes = LoadDigestedRecordingBytes(bytes);
-    EXPECT_EQ(Sha256::Hex(fromFile.Digest), Sha256Hex(bytes));
-    EXPECT_EQ(fromBytes.Digest, fromFile.Digest);
-    EXPECT_TRUE(SameSamples(fromFile.Run, LoadRecordingFile(path)));
-    EXPECT_TRUE(SameSamples(fromBytes.Run, fromFile.Run));
+    // On one thread, the digest taken in the load's own reading; on four,
+    // by one thread while three load.
+    for (const int threads : {1, 4}) {
+      const DigestedRun fromFile = LoadDigestedRecordingFile(path, nullptr, threads);
+      EXPECT_EQ(Sha256::Hex(fromFile.Digest), Sha256Hex(bytes)) << threads;
+      EXPECT_EQ(fromBytes.Digest, fromFile.Digest) << threads;
+      EXPECT_TRUE(SameSamples(fromFile.Run, LoadRecordingFile(path))) << threads;
+      EXPECT_TRUE(SameSamples(fromBytes.Run, fromFile.Run)) << threads;
+    }
   }
 }
 
@@ -46,6 +50,23 @@ TEST(DigestedLoad, FailsAsThePlainLoadFails) {
     EXPECT_EQ(e.Line(), 2);
   }
   EXPECT_THROW(LoadDigestedRecordingFile((dir.Path() / "missing.txt").string()), Error);
+
+  // A long recording that fails far into its lines fails there on any
+  // threads, its digest left untaken.
+  std::string text = "0#10#30#14#0#0#0\n";
+  for (int i = 0; i < 40000; ++i) text += "12.5#10#31#" + std::to_string(i % 60) + "#1#2#3.5\n";
+  text += "1#10#0#1#x#0#0\n";
+  for (int i = 0; i < 40000; ++i) text += "12.5#10#32#" + std::to_string(i % 60) + "#1#2#3.5\n";
+  const std::string longPath = dir.Write("long.txt", text);
+  for (const int threads : {1, 4}) {
+    try {
+      LoadDigestedRecordingFile(longPath, nullptr, threads);
+      ADD_FAILURE() << threads;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Line(), 40002) << threads;
+      EXPECT_EQ(e.Message(), "'x' is not a valid integer value") << threads;
+    }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ const FileLoad kFileLoads[] = {
      [](const std::string& path, LoadProgress* p) { return LoadRecordingFile(path, 4, p).SampleCount; }},
     {"digested",
      [](const std::string& path, LoadProgress* p) { return LoadDigestedRecordingFile(path, p).Run.SampleCount; }},
+    {"digested on four threads",
+     [](const std::string& path, LoadProgress* p) { return LoadDigestedRecordingFile(path, p, 4).Run.SampleCount; }},
 };
 
 TEST(LoadProgress, EveryLoadOfAFileCountsAllItsBytesAndStopsWhenAsked) {
@@ -59,9 +61,12 @@ TEST(LoadProgress, EveryLoadOfAFileCountsAllItsBytesAndStopsWhenAsked) {
 TEST(LoadProgress, TheDigestingLoadCountsTheBytesAfterAnEndOfFileMark) {
   testing::TempDir dir;
   const std::string bytes = Recording() + "\x1A" + std::string(300'000, 'z');
-  LoadProgress progress;
-  LoadDigestedRecordingFile(dir.Write("run.txt", bytes), &progress);
-  EXPECT_EQ(progress.BytesRead(), bytes.size());
+  const std::string path = dir.Write("run.txt", bytes);
+  for (const int threads : {1, 4}) {
+    LoadProgress progress;
+    LoadDigestedRecordingFile(path, &progress, threads);
+    EXPECT_EQ(progress.BytesRead(), bytes.size()) << threads;
+  }
 }
 
 TEST(LoadProgress, AStopEndsTheLoadOnOneThreadAtTheNextBlock) {
@@ -70,7 +75,7 @@ TEST(LoadProgress, AStopEndsTheLoadOnOneThreadAtTheNextBlock) {
   LoadProgress progress;
   reader.ReportTo(&progress);
   reader.ObserveBlocks([&](std::string_view) { progress.Stop(); });
-  EXPECT_THROW(LoadRecording(reader, Recording().size(), kMaxSamples), LoadStopped);
+  EXPECT_THROW(LoadRecording(reader, Recording().size(), MaxSamples()), LoadStopped);
   EXPECT_EQ(progress.BytesRead(), kBlock);
 }
 
@@ -95,7 +100,7 @@ TEST(LoadProgress, AStopEndsTheLoadOnSeveralThreadsAtTheNextWindow) {
   LoadProgress progress;
   const StoppingBytes source(Recording(), kWindow, progress);
   const ParallelLoad load{.Threads = 3, .ChunkBytes = 4096, .WindowBytes = kWindow};
-  EXPECT_THROW(LoadRecordingInParallel(source, Recording().size(), load, kMaxSamples, &progress), LoadStopped);
+  EXPECT_THROW(LoadRecordingInParallel(source, Recording().size(), load, MaxSamples(), &progress), LoadStopped);
   EXPECT_EQ(progress.BytesRead(), kWindow);
 }
 

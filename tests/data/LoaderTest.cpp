@@ -106,7 +106,7 @@ TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
     return LoadRecording(reader, 0, maxSamples);
   };
   const lenta::Run memory = LoadRecordingBytes(bytes);
-  const lenta::Run stream = fromStream(bytes, kMaxSamples);
+  const lenta::Run stream = fromStream(bytes, MaxSamples());
   ASSERT_EQ(stream.SampleCount, kLines);
   ASSERT_EQ(memory.SampleCount, kLines);
   EXPECT_EQ(std::memcmp(stream.Samples.data(), memory.Samples.data(), memory.Samples.size() * sizeof(TSample)), 0);
@@ -121,7 +121,7 @@ TEST(Loader, AStreamLoadsAsTheSameBytesInMemory) {
     EXPECT_EQ(e.Line(), kLines);
   }
   try {
-    fromStream(bytes + "\n", kMaxSamples);
+    fromStream(bytes + "\n", MaxSamples());
     FAIL() << "a blank last line was read";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "'' is not a valid integer value");

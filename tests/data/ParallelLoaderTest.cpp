@@ -49,7 +49,7 @@ Outcome Try(const std::function<lenta::Run()>& load) {
   return o;
 }
 
-Outcome OnOneThread(std::string_view bytes, int32_t maxSamples = kMaxSamples) {
+Outcome OnOneThread(std::string_view bytes, int32_t maxSamples = MaxSamples()) {
   return Try([&] {
     LineReader reader(bytes);
     return LoadRecording(reader, bytes.size(), maxSamples);
@@ -57,11 +57,11 @@ Outcome OnOneThread(std::string_view bytes, int32_t maxSamples = kMaxSamples) {
 }
 
 Outcome InParallel(const ByteSource& source, std::size_t knownSize, const ParallelLoad& load,
-                   int32_t maxSamples = kMaxSamples) {
+                   int32_t maxSamples = MaxSamples()) {
   return Try([&] { return LoadRecordingInParallel(source, knownSize, load, maxSamples); });
 }
 
-Outcome InParallel(std::string_view bytes, const ParallelLoad& load, int32_t maxSamples = kMaxSamples) {
+Outcome InParallel(std::string_view bytes, const ParallelLoad& load, int32_t maxSamples = MaxSamples()) {
   return InParallel(MemoryBytes(bytes), bytes.size(), load, maxSamples);
 }
 
@@ -356,7 +356,7 @@ TEST(ParallelLoader, AFileOnSeveralThreadsLoadsAsOnOne) {
   ASSERT_TRUE(want.Run.has_value());
   for (const int threads : {2, 5, 16}) {
     ExpectSame(Try([&] { return LoadRecordingFile(path, threads); }), want, std::to_string(threads) + " threads");
-    ExpectSame(Try([&] { return LoadRecordingBytes(text, kMaxSamples, threads); }), want,
+    ExpectSame(Try([&] { return LoadRecordingBytes(text, MaxSamples(), threads); }), want,
                std::to_string(threads) + " threads from memory");
   }
   const std::string bad = dir.Write("bad.txt", text + "1#2#3#4#5#6 #7\n");

@@ -336,7 +336,7 @@ TEST(TerminatedLine, TheBatchedLoadGivesTheSamplesAndErrorsOfTheRules) {
       bytes += maker.Below(30) == 0 ? "\r\n" : "\n";
     }
     if (maker.Below(10) == 0) bytes.pop_back();
-    const int32_t limit = maker.Below(4) == 0 ? static_cast<int32_t>(maker.Below(300)) : kMaxSamples;
+    const int32_t limit = maker.Below(4) == 0 ? static_cast<int32_t>(maker.Below(300)) : MaxSamples();
     const Outcome expected = ReferenceLoad(bytes, limit);
     const Outcome got = ActualLoad(bytes, limit);
     ASSERT_EQ(got.error, expected.error) << "file " << file;

@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome fromMemory = Attempt([&] { return lenta::LoadRecordingBytes(bytes); });
   if (fromMemory.run) {
     const lenta::Run& run = *fromMemory.run;
-    if (run.Samples.empty() || run.SampleCount > lenta::kMaxSamples + 1 ||
+    if (run.Samples.empty() || run.SampleCount > lenta::MaxSamples() + 1 ||
         run.SampleCount != static_cast<int64_t>(run.Samples.size()))
       Fail("a load gives a table without its origin record or beyond the limit", size);
     const lenta::TSample zero{};
@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Outcome fromStream = Attempt([&] {
     lenta::LineReader stream(bytes, block);
-    return lenta::LoadRecording(stream, 0, lenta::kMaxSamples);
+    return lenta::LoadRecording(stream, 0, lenta::MaxSamples());
   });
   if (!SameOutcome(fromMemory, fromStream)) Fail("a stream and the same bytes in memory load differently", size);
   return 0;

@@ -150,11 +150,11 @@ const std::string kLineTooLong = "Line too long (over 1048576 bytes).";
 
 // Loads `path` where the former run is held, as the window does: the run
 // replaced on success, its view kept; everything kept on failure.
-void LoadAndCheck(const std::string& path, const Expect& expect) {
+void LoadAndCheck(const std::string& path, const Expect& expect, int32_t maxSamples = MaxSamples()) {
   const Held former = FormerState();
   Held state = former;
   try {
-    state.run = InstallRun(LoadRecordingFile(path));
+    state.run = InstallRun(LoadRecordingFile(path, 1, nullptr, maxSamples));
     ASSERT_TRUE(expect.sound) << "loaded, but should fail with \"" << expect.message << "\"";
     const lenta::Run& run = *state.run;
     EXPECT_EQ(run.SampleCount, expect.sampleCount);
@@ -549,7 +549,7 @@ void ExpectSameOutcome(const Outcome& actual, const Outcome& expected) {
 Outcome TryInParallel(const std::string& path, const ParallelLoad& load) {
   return Try([&] {
     const InputFile file(path);
-    return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), load, kMaxSamples);
+    return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), load, MaxSamples());
   });
 }
 
@@ -722,7 +722,7 @@ TEST(HostileFile, ChangedAfterItWasOpenedForSeveralThreads) {
         WriteFile(path, whole);
       }
       return LoadRecordingInParallel(FileBytes(file.Fd()), file.KnownSize(), {.Threads = 8, .ChunkBytes = 4096},
-                                     kMaxSamples);
+                                     MaxSamples());
     });
     ExpectSameOutcome(got, Try([&] { return LoadRecordingBytes(shrinks ? whole.substr(0, cut) : whole); }));
   }
@@ -800,13 +800,14 @@ struct Peak {
 // Loads in a child process on `threads` threads and measures its peak
 // resident memory during the load alone; `feed` feeds `path` when it is a
 // FIFO.
-Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}, int threads = 1) {
+Peak LoadMeasuringPeak(const std::string& path, const Feed& feed = {}, int threads = 1,
+                       int32_t maxSamples = MaxSamples()) {
   const std::string out = InChild([&] {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
     const int64_t before = StatusKiB("VmRSS:");
     std::string outcome;
     try {
-      const lenta::Run run = LoadRecordingFile(path, threads);
+      const lenta::Run run = LoadRecordingFile(path, threads, nullptr, maxSamples);
       outcome = "samples " + std::to_string(run.SampleCount);
     } catch (const Error& e) {
       outcome = std::string("error: ") + e.what() + " line " + std::to_string(e.Line());
@@ -951,6 +952,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, HostileLargeInput, testing::ValuesIn(LargeInput
                          [](const testing::TestParamInfo<LargeInputCase>& info) { return std::string(info.param.name); });
 
 TEST(HostileLargeFile, TheTableLimitAndOneMore) {
+  // A limit of ten million samples, as a machine of 220 MB of memory sets.
+  constexpr int32_t kMaxSamples = 10'000'000;
   TempDir dir;
   const fs::path path = dir.Path() / "run.txt";
   const int64_t limitLines = int64_t{kMaxSamples} + 1;  // the first line stores no sample
@@ -966,11 +969,12 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
   }
 
   // One sample more than the table holds.
-  LoadAndCheck(path.string(), Fails("The recording holds more than " + std::to_string(kMaxSamples) + " samples",
-                                     limitLines + 1));
-  ExpectSameOutcome(Try([&] { return LoadRecordingFile(path.string(), 8); }),
-                    Try([&] { return LoadRecordingFile(path.string()); }));
-  const Peak over = LoadMeasuringPeak(path.string());
+  LoadAndCheck(path.string(),
+               Fails("The recording holds more than " + std::to_string(kMaxSamples) + " samples", limitLines + 1),
+               kMaxSamples);
+  ExpectSameOutcome(Try([&] { return LoadRecordingFile(path.string(), 8, nullptr, kMaxSamples); }),
+                    Try([&] { return LoadRecordingFile(path.string(), 1, nullptr, kMaxSamples); }));
+  const Peak over = LoadMeasuringPeak(path.string(), {}, 1, kMaxSamples);
 
   // Exactly the table's limit.
   fs::resize_file(path, static_cast<uintmax_t>(limitSize));
@@ -978,15 +982,15 @@ TEST(HostileLargeFile, TheTableLimitAndOneMore) {
     EXPECT_EQ(s.Samples.back().Seconds, kMaxSamples % 60);
     EXPECT_TRUE(s.DistancesNonDecreasing);
     EXPECT_GT(s.LastDistance(), 0);
-  }));
-  const Peak atLimit = LoadMeasuringPeak(path.string());
+  }), kMaxSamples);
+  const Peak atLimit = LoadMeasuringPeak(path.string(), {}, 1, kMaxSamples);
   // On eight threads: the table, the window and its parsed lines, at most
   // 24 bytes a sample.
-  const Peak atLimitOnEight = LoadMeasuringPeak(path.string(), {}, 8);
+  const Peak atLimitOnEight = LoadMeasuringPeak(path.string(), {}, 8, kMaxSamples);
 
   // 10,000,000 lines: one sample below the limit.
   fs::resize_file(path, static_cast<uintmax_t>(belowSize));
-  LoadAndCheck(path.string(), Sound(kMaxSamples));
+  LoadAndCheck(path.string(), Sound(kMaxSamples), kMaxSamples);
 
   const int64_t table = int64_t{kMaxSamples + 1} * static_cast<int64_t>(sizeof(TSample));
   std::cout << "[ peak     ] " << limitLines << " lines (" << limitSize / (1 << 20) << " MiB file): "
