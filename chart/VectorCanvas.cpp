@@ -65,15 +65,18 @@ void VectorCanvas::SetPenWidth(int32_t width) {
   penWidth_ = width;
 }
 
-void VectorCanvas::FlushLines() {
+void VectorCanvas::StrokeLines() {
   lastEndsAtPen_ = false;
-  if (!lines_.Empty()) {
-    const StrokeEnds ends = penWidth_ == 1                   ? StrokeEnds::Butt
-                            : penWidth_ <= kMaxSquareBrush ? StrokeEnds::Square
-                                                           : StrokeEnds::Round;
-    sink_.StrokePath(lines_, penWidth_, ends, penColor_);
-    lines_.Clear();
-  }
+  if (lines_.Empty()) return;
+  const StrokeEnds ends = penWidth_ == 1                   ? StrokeEnds::Butt
+                          : penWidth_ <= kMaxSquareBrush ? StrokeEnds::Square
+                                                         : StrokeEnds::Round;
+  sink_.StrokePath(lines_, penWidth_, ends, penColor_);
+  lines_.Clear();
+}
+
+void VectorCanvas::FlushLines() {
+  StrokeLines();
   if (!brushes_.empty()) {
     sink_.FillBoxes(brushes_, penColor_);
     brushes_.clear();
@@ -81,14 +84,9 @@ void VectorCanvas::FlushLines() {
 }
 
 void VectorCanvas::BreakLines() {
+  // A line of no length whose brush shows sends the lines to the sink.
   VectorBox brush = BrushBox(penX_, penY_);
-  if (lines_.Empty() || !ClipBox(brush)) {
-    lastEndsAtPen_ = false;
-    return;
-  }
-  const StrokeEnds ends = penWidth_ == 1 ? StrokeEnds::Butt : penWidth_ <= kMaxSquareBrush ? StrokeEnds::Square : StrokeEnds::Round;
-  sink_.StrokePath(lines_, penWidth_, ends, penColor_);
-  lines_.Clear();
+  if (ClipBox(brush)) StrokeLines();
   lastEndsAtPen_ = false;
 }
 

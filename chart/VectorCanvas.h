@@ -102,8 +102,10 @@ class VectorCanvas final : public Canvas {
   void FlushLines();
   // Clips a box to the chart; false when nothing is left.
   bool ClipBox(VectorBox& box) const;
-  // Ends the polyline at the pen as a stroke of its own, as a line of no
-  // length does; the brushes stay gathered.
+  // Hands the lines gathered so far to the sink, the brushes kept.
+  void StrokeLines();
+  // Ends the polyline at the pen as a line of no length there does; the
+  // brushes stay gathered.
   void BreakLines();
   // The square brush of the pen at (x, y), unclipped.
   VectorBox BrushBox(int32_t x, int32_t y) const;
