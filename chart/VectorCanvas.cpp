@@ -198,18 +198,14 @@ bool StraightThrough(const Vertex& a, const Vertex& b, const Vertex& c) {
 }
 
 // Appends v to a polyline, replacing the last point when it lies on the
-// straight way from the one before to v.
+// way along a row or a column from the one before to v. (A slanted line
+// is left with its points: a renderer rounds the edges of a stroke from
+// its points, so one line in place of two slants them a little otherwise.)
 void AppendVertex(std::vector<Vertex>& line, const Vertex& v) {
   const size_t n = line.size();
-  if (n >= 2) {
-    const Vertex& a = line[n - 2];
-    const Vertex& b = line[n - 1];
-    const int64_t ux = int64_t{b.X} - a.X, uy = int64_t{b.Y} - a.Y;
-    const int64_t vx = int64_t{v.X} - b.X, vy = int64_t{v.Y} - b.Y;
-    if (!b.Brush && ux * vy == uy * vx && ux * vx + uy * vy > 0) {
-      line[n - 1] = v;
-      return;
-    }
+  if (n >= 2 && !line[n - 1].Brush && !v.Move && StraightThrough(line[n - 2], line[n - 1], v)) {
+    line[n - 1] = v;
+    return;
   }
   line.push_back(v);
 }
@@ -255,7 +251,7 @@ void AppendColumn(std::vector<Vertex>& line, const Vertex* first, const Vertex* 
       previous = y;
     }
     if (!distinct || previous == last->Y || hasLow != lowInside || hasHigh != highInside) continue;
-    for (size_t k = 0; k < length; ++k) AppendVertex(line, {first->X, chain[k] == kL ? low : high, false});
+    for (size_t k = 0; k < length; ++k) AppendVertex(line, {first->X, chain[k] == kL ? low : high, false, false});
     AppendVertex(line, *last);
     return;
   }
@@ -289,24 +285,50 @@ void VectorCanvas::DrawTraceRun() {
         brushRows_.push_back(v.Y);
     }
     std::sort(brushRows_.begin(), brushRows_.end());
+    brushSpans_.clear();
     for (size_t k = 0; k < brushRows_.size();) {
       size_t m = k;
       while (m + 1 < brushRows_.size() && int64_t{brushRows_[m + 1]} - brushRows_[m] <= 2) ++m;
       AddBrush(trace_[i].X, brushRows_[k], brushRows_[m]);
+      brushSpans_.push_back({brushRows_[k], brushRows_[m]});
       k = m + 1;
     }
-    // The column's polylines, from brush to brush.
+    // The column's polylines, from brush to brush. One between two brushes
+    // whose rows lie within the rows of one box is covered by that box,
+    // which reaches a pixel above and below them as its square ends do;
+    // where either reaches the chart's edge both are left as they are.
     for (size_t a = i; a <= j;) {
       size_t b = a;
-      while (b < j && (b == a || !trace_[b].Brush)) ++b;
-      AppendColumn(reduced_, &trace_[a], &trace_[b]);
+      int32_t top = trace_[a].Y, bottom = trace_[a].Y;
+      while (b < j && (b == a || !trace_[b].Brush)) {
+        ++b;
+        top = std::min(top, trace_[b].Y);
+        bottom = std::max(bottom, trace_[b].Y);
+      }
+      const int32_t x = trace_[a].X;
+      const bool inside = x >= 1 && int64_t{x} + 1 <= width_ && top >= 1 && int64_t{bottom} + 1 <= height_;
+      const bool boxed = b > a && inside && trace_[a].Brush && trace_[b].Brush &&
+                         std::any_of(brushSpans_.begin(), brushSpans_.end(), [&](const std::pair<int32_t, int32_t>& span) {
+                           return span.first <= top && bottom <= span.second;
+                         });
+      if (boxed) {
+        const TraceVertex& from = trace_[a];
+        if (reduced_.empty() || reduced_.back().X != from.X || reduced_.back().Y != from.Y) AppendVertex(reduced_, from);
+        reduced_.push_back({trace_[b].X, trace_[b].Y, true, true});
+      } else {
+        AppendColumn(reduced_, &trace_[a], &trace_[b]);
+      }
       a = b < j ? b : j + 1;
     }
     i = j + 1;
   }
   if (reduced_.front().Brush) BreakLines();
   for (size_t k = 1; k < reduced_.size(); ++k) {
-    LineTo(reduced_[k].X, reduced_[k].Y);
+    if (reduced_[k].Move) {
+      MoveTo(reduced_[k].X, reduced_[k].Y);
+    } else {
+      LineTo(reduced_[k].X, reduced_[k].Y);
+    }
     if (reduced_[k].Brush) BreakLines();
   }
 }
@@ -316,13 +338,13 @@ void VectorCanvas::TraceTo(const TracePoint* points, size_t count) {
     Canvas::TraceTo(points, count);
     return;
   }
-  trace_.assign(1, {penX_, penY_, false});
+  trace_.assign(1, {penX_, penY_, false, false});
   for (size_t i = 0; i < count; ++i) {
     const TracePoint& p = points[i];
     if (!p.Line) {
       DrawTraceRun();
       MoveTo(p.X, p.Y);
-      trace_.assign(1, {p.X, p.Y, false});
+      trace_.assign(1, {p.X, p.Y, false, false});
       continue;
     }
     TraceVertex& last = trace_.back();
@@ -332,7 +354,7 @@ void VectorCanvas::TraceTo(const TracePoint* points, size_t count) {
       last.Brush = last.Brush || penWidth_ > 1;
       continue;
     }
-    trace_.push_back({p.X, p.Y, false});
+    trace_.push_back({p.X, p.Y, false, false});
   }
   DrawTraceRun();
 }
@@ -351,17 +373,25 @@ void VectorCanvas::DrawBars(const BarSpan* bars, size_t count, int32_t lines, in
     if (i > 0 && penColor_ == before && bar.X0 == bars[i - 1].X0 && bar.X1 == bars[i - 1].X1 &&
         bar.Y == bars[i - 1].Y)
       continue;
+    // A bar of no length is the brushes of its lines alone, kept with the
+    // others: one box where they meet, as they do up to the brush's height
+    // apart.
+    const bool brushes = bar.X0 == bar.X1 && penWidth_ > 1;
+    const bool meet = std::llabs(int64_t{gap}) <= penWidth_;
+    int32_t low = bar.Y, high = bar.Y;
     for (int32_t j = 0; j < lines; ++j) {
       const auto y = static_cast<int32_t>(bar.Y - static_cast<int64_t>(gap) * j);
       MoveTo(bar.X0, y);
-      if (bar.X0 != bar.X1 || penWidth_ == 1) {
+      if (!brushes) {
         LineTo(bar.X1, y);
-      } else {
-        // A bar of no length is the brush alone, kept with the others.
-        BreakLines();
-        AddBrush(bar.X0, y, y);
+        continue;
       }
+      BreakLines();
+      if (!meet) AddBrush(bar.X0, y, y);
+      low = std::min(low, y);
+      high = std::max(high, y);
     }
+    if (brushes && meet) AddBrush(bar.X0, low, high);
   }
 }
 

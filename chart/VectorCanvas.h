@@ -41,14 +41,16 @@
 // column of the chart rather than one per sample. Within a column a trace
 // keeps the points it enters and leaves by and its lowest and highest
 // point, in their order, where the pen turns inside the column only where
-// it turned before; collinear lines become one. Lines of no length end the
-// polyline as their plain calls do; their brushes are kept once a column
-// and not where the lines cover them; a bar repeated at once is drawn once.
+// it turned before; lines on along a row or a column become one. Lines of
+// no length end the polyline as their plain calls do; their brushes are
+// kept once a column, and not where the lines cover them, nor the lines
+// they cover; a bar repeated at once is drawn once.
 // One colour paints the same wherever it is painted more than once, so a
 // page rasterised without blending edges is the same pixel for pixel. Any
 // other pen sees the plain calls.
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/Canvas.h"
@@ -88,11 +90,13 @@ class VectorCanvas final : public Canvas {
   int32_t Height() const override { return height_; }
 
   // A point of a trace run being reduced; Brush where a line of no length
-  // left the pen's brush and ended the polyline.
+  // left the pen's brush and ended the polyline, Move where the pen moves
+  // there, the lines to it being covered.
   struct TraceVertex {
     int32_t X;
     int32_t Y;
     bool Brush;
+    bool Move;
   };
 
  private:
@@ -139,6 +143,7 @@ class VectorCanvas final : public Canvas {
   std::vector<TraceVertex> trace_;
   std::vector<TraceVertex> reduced_;
   std::vector<int32_t> brushRows_;
+  std::vector<std::pair<int32_t, int32_t>> brushSpans_;  // first and last rows of a column's boxes
 };
 
 }  // namespace lenta

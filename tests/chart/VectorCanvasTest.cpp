@@ -230,7 +230,7 @@ TEST(VectorCanvas, ReducedTracesAndBarsRasteriseAsTheirPlainCalls) {
   const struct {
     double PixelWidth, PixelHeight;
   } devices[] = {{kPageColumnPx, kPageRowPx}, {3, 3}, {1, 1}};
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
     std::mt19937 random(seed);
     auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
     std::vector<TracePoint> points;
