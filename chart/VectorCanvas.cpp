@@ -411,13 +411,15 @@ void VectorCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
       sink_.FillBoxes(boxes_, brushColor_);
     }
   }
-  // The ink of each glyph row as boxes of its runs of set bits.
+  // The ink of each glyph row as boxes of its runs of set bits, a run that
+  // the row above has in the same columns joined to that one's box.
   boxes_.clear();
   int64_t left = x;
   for (unsigned char c : text) {
     if ((c & 0xC0u) == 0x80u) continue;
     const GlyphRows* glyph = c < 0x80u ? FindGlyph(c) : nullptr;
     if (glyph != nullptr && left + kFontAdvance > 0 && left < width_) {
+      const size_t glyphStart = boxes_.size();
       for (int32_t row = 0; row < kFontCellHeight; ++row) {
         const unsigned bits = (*glyph)[row];
         int32_t col = 0;
@@ -430,7 +432,16 @@ void VectorCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
           while (col < kFontAdvance && (bits & (0x20u >> col)) != 0) ++col;
           VectorBox ink{static_cast<double>(left + from), static_cast<double>(int64_t{y} + row),
                         static_cast<double>(left + col), static_cast<double>(int64_t{y} + row + 1)};
-          if (ClipBox(ink)) boxes_.push_back(ink);
+          if (!ClipBox(ink)) continue;
+          const auto above = std::find_if(boxes_.begin() + static_cast<std::ptrdiff_t>(glyphStart), boxes_.end(),
+                                          [&ink](const VectorBox& b) {
+                                            return b.Bottom == ink.Top && b.Left == ink.Left && b.Right == ink.Right;
+                                          });
+          if (above != boxes_.end()) {
+            above->Bottom = ink.Bottom;
+          } else {
+            boxes_.push_back(ink);
+          }
         }
       }
     }

@@ -25,8 +25,9 @@
 //   shape: the disc becomes an ellipse w pixels across each way.
 // - TextOut paints the text's cell, kFontAdvance pixels a character and
 //   kFontCellHeight high, in the brush colour while the brush is bsSolid,
-//   then each glyph's ink as boxes of whole pixels in the font colour: the
-//   labels are the raster canvas's glyph cells, pixel for pixel.
+//   then each glyph's ink as boxes of whole pixels in the font colour, a
+//   run of a row joined to the same run of the row above: the labels are
+//   the raster canvas's glyph cells, pixel for pixel.
 // - Pen widths are taken as 1 to kMaxPenWidth (Canvas.h), as there.
 //
 // Lines are clipped to a box a pen's width around the chart before they

@@ -272,6 +272,54 @@ TEST(VectorCanvas, ReducedTracesAndBarsRasteriseAsTheirPlainCalls) {
   }
 }
 
+// The labels' ink, its runs joined down the rows, rasterises as the glyphs'
+// pixels each a box of its own; the stem of "1" is one box.
+TEST(VectorCanvas, TextInkRasterisesAsItsGlyphsPixels) {
+  const std::string text = "10.5 км -2,75";
+  constexpr int32_t kWidth = 90, kHeight = 16, kX = 2, kY = 3;
+  const auto w = static_cast<int32_t>(std::ceil(kWidth * kPageColumnPx));
+  const auto h = static_cast<int32_t>(std::ceil(kHeight * kPageRowPx));
+  const ChartPlacement page{0, 0, kPageColumnPx, kPageRowPx};
+  const Bitmap drawn = RasteriseVector(w, h, false, [&](VectorSink& sink) {
+    sink.BeginChart(page, kWidth, kHeight);
+    VectorCanvas canvas(sink, kWidth, kHeight);
+    canvas.SetBrushStyle(BrushMode::bsClear);
+    canvas.TextOut(kX, kY, text);
+    canvas.Finish();
+    sink.EndChart();
+  });
+  const Bitmap pixels = RasteriseVector(w, h, false, [&](VectorSink& sink) {
+    sink.BeginChart(page, kWidth, kHeight);
+    std::vector<VectorBox> ink;
+    int32_t left = kX;
+    for (unsigned char c : text) {
+      if ((c & 0xC0u) == 0x80u) continue;
+      if (const GlyphRows* glyph = c < 0x80u ? FindGlyph(c) : nullptr) {
+        for (int32_t row = 0; row < kFontCellHeight; ++row) {
+          for (int32_t col = 0; col < kFontAdvance; ++col) {
+            if (((*glyph)[row] & (0x20u >> col)) != 0)
+              ink.push_back({double(left + col), double(kY + row), double(left + col + 1), double(kY + row + 1)});
+          }
+        }
+      }
+      left += kFontAdvance;
+    }
+    sink.FillBoxes(ink, clWindowText);
+    sink.EndChart();
+  });
+  EXPECT_EQ(DifferingPixels(drawn, pixels), 0);
+
+  SinkLog sink;
+  VectorCanvas canvas(sink, kWidth, kHeight);
+  canvas.SetBrushStyle(BrushMode::bsClear);
+  canvas.TextOut(0, 0, "1");
+  canvas.Finish();
+  int32_t inkedRows = 0;
+  for (uint8_t row : *FindGlyph('1')) inkedRows += row != 0;
+  ASSERT_EQ(sink.Fills.size(), 1u);
+  EXPECT_LT(sink.Fills[0].Boxes.size(), static_cast<size_t>(inkedRows));
+}
+
 TEST(VectorCanvas, ATraceOfManyPointsToAColumnKeepsAFewOfThem) {
   SinkLog sink;
   VectorCanvas canvas(sink, 100, 100);
