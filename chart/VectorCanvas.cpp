@@ -96,14 +96,29 @@ VectorBox VectorCanvas::BrushBox(int32_t x, int32_t y) const {
   return {x + centre - half, y + centre - half, x + centre + half, y + centre + half};
 }
 
-void VectorCanvas::AddBrush(int32_t x, int32_t y, int32_t lastY) {
-  VectorBox brush = BrushBox(x, y);
-  brush.Bottom = BrushBox(x, lastY).Bottom;
+void VectorCanvas::AddBrush(int32_t x, int32_t y, int32_t lastY) { AddBrushes(x, y, x, lastY); }
+
+void VectorCanvas::AddBrushes(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  VectorBox brush = BrushBox(x0, y0);
+  const VectorBox far = BrushBox(x1, y1);
+  brush.Right = far.Right;
+  brush.Bottom = far.Bottom;
   if (!ClipBox(brush)) return;
   if (!brushes_.empty()) {
-    const VectorBox& last = brushes_.back();
-    if (last.Left == brush.Left && last.Top == brush.Top && last.Right == brush.Right && last.Bottom == brush.Bottom)
+    // A box that meets the last one along the whole of a side joins it.
+    VectorBox& last = brushes_.back();
+    const bool sameRows = last.Top == brush.Top && last.Bottom == brush.Bottom;
+    const bool sameColumns = last.Left == brush.Left && last.Right == brush.Right;
+    if (sameRows && brush.Left <= last.Right && last.Left <= brush.Right) {
+      last.Left = std::min(last.Left, brush.Left);
+      last.Right = std::max(last.Right, brush.Right);
       return;
+    }
+    if (sameColumns && brush.Top <= last.Bottom && last.Top <= brush.Bottom) {
+      last.Top = std::min(last.Top, brush.Top);
+      last.Bottom = std::max(last.Bottom, brush.Bottom);
+      return;
+    }
   }
   if (brushes_.size() >= kMaxPathPoints) FlushLines();
   brushes_.push_back(brush);
@@ -321,6 +336,19 @@ void VectorCanvas::DrawTraceRun() {
       a = b < j ? b : j + 1;
     }
     i = j + 1;
+  }
+  // A line along a row or a column from brush to brush, its ends square,
+  // covers the box from one brush to the other, and is left to that box
+  // inside the chart.
+  for (size_t k = 1; k < reduced_.size(); ++k) {
+    const TraceVertex& a = reduced_[k - 1];
+    TraceVertex& b = reduced_[k];
+    if (!a.Brush || !b.Brush || b.Move || (a.X != b.X && a.Y != b.Y)) continue;
+    const int32_t left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+    const int32_t top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+    if (left < 1 || int64_t{right} + 1 > width_ || top < 1 || int64_t{bottom} + 1 > height_) continue;
+    AddBrushes(left, top, right, bottom);
+    b.Move = true;
   }
   if (reduced_.front().Brush) BreakLines();
   for (size_t k = 1; k < reduced_.size(); ++k) {

@@ -119,6 +119,10 @@ class VectorCanvas final : public Canvas {
   // The brushes of lines of no length at (x, y) .. (x, lastY), rows at most
   // two apart, as one box kept with the lines until they go to the sink.
   void AddBrush(int32_t x, int32_t y, int32_t lastY);
+  // The box that the brushes from (x0, y0) to (x1, y1) cover, neither
+  // coordinate lower at the second; it joins the last box kept where they
+  // meet along a side.
+  void AddBrushes(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   // Draws the polyline gathered in trace_ (its first point the pen
   // position) through the plain calls, reduced.
   void DrawTraceRun();
