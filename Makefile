@@ -122,7 +122,7 @@ clean:
 # $(FUZZ_BUILD)/findings/.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS  = fuzz_parse fuzz_load fuzz_redraw fuzz_options fuzz_png
+FUZZ_TARGETS  = fuzz_parse fuzz_load fuzz_redraw fuzz_options fuzz_png fuzz_review fuzz_calibration fuzz_limits
 # Further libFuzzer options of one target, as FUZZ_OPTIONS_<target>; a
 # target that needs none has none. Short inputs keep each run cheap (the
 # redraw target reads no more than about 400 bytes of an input).
@@ -130,6 +130,9 @@ FUZZ_OPTIONS_fuzz_load   = -max_len=4096
 FUZZ_OPTIONS_fuzz_redraw = -max_len=512
 FUZZ_OPTIONS_fuzz_options = -max_len=1024
 FUZZ_OPTIONS_fuzz_png    = -max_len=16384
+FUZZ_OPTIONS_fuzz_review = -max_len=4096
+FUZZ_OPTIONS_fuzz_calibration = -max_len=2048
+FUZZ_OPTIONS_fuzz_limits = -max_len=1024
 
 fuzz-build:
 	$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"

@@ -26,4 +26,23 @@ void BM_PrintPdf200Km(benchmark::State& bench) {
 }
 BENCHMARK(BM_PrintPdf200Km)->Unit(benchmark::kMillisecond);
 
+// A long run at 1 mm per km: about ten samples to a column of the chart,
+// whose traces and bars the vector canvas reduces to a few lines a column.
+void BM_PrintPdfAt1MmPerKm(benchmark::State& bench) {
+  constexpr int32_t kHundredthsPerKm = 100;
+  const lenta::PrintSheet sheet = lenta::SheetOf(lenta::kPapers[0], false);
+  const lenta::Run run = lenta::test::SyntheticRun(200'000);
+  lenta::View view;
+  view.Scale = lenta::PrintScale(kHundredthsPerKm, sheet);
+  lenta::KmInit(view, view.Scale, "0", true);
+  for (auto _ : bench) {
+    const lenta::PrintLayout layout = lenta::LayoutPrint(run, view, sheet, kHundredthsPerKm, {}, true);
+    lenta::OutputFile out("/dev/null");
+    lenta::WritePrintPdf(run, view, layout, false, "run.txt", out);
+    bench.counters["pages"] = static_cast<double>(layout.PageCount);
+    bench.counters["samples"] = static_cast<double>(run.SampleCount - 1);
+  }
+}
+BENCHMARK(BM_PrintPdfAt1MmPerKm)->Unit(benchmark::kMillisecond);
+
 }  // namespace

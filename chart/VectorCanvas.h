@@ -25,8 +25,9 @@
 //   shape: the disc becomes an ellipse w pixels across each way.
 // - TextOut paints the text's cell, kFontAdvance pixels a character and
 //   kFontCellHeight high, in the brush colour while the brush is bsSolid,
-//   then each glyph's ink as boxes of whole pixels in the font colour: the
-//   labels are the raster canvas's glyph cells, pixel for pixel.
+//   then each glyph's ink as boxes of whole pixels in the font colour, a
+//   run of a row joined to the same run of the row above: the labels are
+//   the raster canvas's glyph cells, pixel for pixel.
 // - Pen widths are taken as 1 to kMaxPenWidth (Canvas.h), as there.
 //
 // Lines are clipped to a box a pen's width around the chart before they
@@ -34,8 +35,23 @@
 // range. Consecutive lines of one pen are gathered into one path; the path
 // goes to the sink before any call that paints in another colour or shape,
 // so shapes keep the order of the calls wherever they overlap.
+//
+// A run of trace points and a run of bars, with the pens of 1 and 2 pixels
+// the chart draws them with, are handed on as fewer shapes that cover what
+// their plain calls cover, in the same colour: a page holds a few lines per
+// column of the chart rather than one per sample. Within a column a trace
+// keeps the points it enters and leaves by and its lowest and highest
+// point, in their order, where the pen turns inside the column only where
+// it turned before; lines on along a row or a column become one. Lines of
+// no length end the polyline as their plain calls do; their brushes are
+// kept once a column, and not where the lines cover them, nor the lines
+// they cover; a bar repeated at once is drawn once.
+// One colour paints the same wherever it is painted more than once, so a
+// page rasterised without blending edges is the same pixel for pixel. Any
+// other pen sees the plain calls.
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/Canvas.h"
@@ -68,9 +84,21 @@ class VectorCanvas final : public Canvas {
   }
   void LineTo(int32_t x, int32_t y) override;
   void TextOut(int32_t x, int32_t y, std::string_view text) override;
+  void TraceTo(const TracePoint* points, size_t count) override;
+  void DrawBars(const BarSpan* bars, size_t count, int32_t lines, int32_t gap) override;
 
   int32_t Width() const override { return width_; }
   int32_t Height() const override { return height_; }
+
+  // A point of a trace run being reduced; Brush where a line of no length
+  // left the pen's brush and ended the polyline, Move where the pen moves
+  // there, the lines to it being covered.
+  struct TraceVertex {
+    int32_t X;
+    int32_t Y;
+    bool Brush;
+    bool Move;
+  };
 
  private:
   // Adds the segment from a to b, clipped, to the gathered path; `joins`
@@ -79,6 +107,27 @@ class VectorCanvas final : public Canvas {
   void FlushLines();
   // Clips a box to the chart; false when nothing is left.
   bool ClipBox(VectorBox& box) const;
+  // Hands the lines gathered so far to the sink, the brushes kept.
+  void StrokeLines();
+  // Ends the polyline at the pen as a line of no length there does; the
+  // brushes stay gathered.
+  void BreakLines();
+  // The square brush of the pen at (x, y), unclipped.
+  VectorBox BrushBox(int32_t x, int32_t y) const;
+  // Whether the batched operations reduce what they draw for the pen.
+  bool Reduces() const { return penWidth_ <= kMaxReducedPen; }
+  // The brushes of lines of no length at (x, y) .. (x, lastY), rows at most
+  // two apart, as one box kept with the lines until they go to the sink.
+  void AddBrush(int32_t x, int32_t y, int32_t lastY);
+  // The box that the brushes from (x0, y0) to (x1, y1) cover, neither
+  // coordinate lower at the second; it joins the last box kept where they
+  // meet along a side.
+  void AddBrushes(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // Draws the polyline gathered in trace_ (its first point the pen
+  // position) through the plain calls, reduced.
+  void DrawTraceRun();
+
+  static constexpr int32_t kMaxReducedPen = 2;
 
   VectorSink& sink_;
   int32_t width_;
@@ -94,6 +143,12 @@ class VectorCanvas final : public Canvas {
   VectorPath lines_;
   bool lastEndsAtPen_ = false;  // the last polyline ends at the pen position
   std::vector<VectorBox> boxes_;
+  // The brushes of the pen kept with lines_.
+  std::vector<VectorBox> brushes_;
+  std::vector<TraceVertex> trace_;
+  std::vector<TraceVertex> reduced_;
+  std::vector<int32_t> brushRows_;
+  std::vector<std::pair<int32_t, int32_t>> brushSpans_;  // first and last rows of a column's boxes
 };
 
 }  // namespace lenta

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <vector>
 
 #include "chart/RasterCanvas.h"
 #include "chart/VectorCanvas.h"
@@ -185,6 +186,31 @@ void VectorDocument::Finish() {
   state_->Context = nullptr;
   cairo_surface_finish(state_->Surface);
   state_->Check();
+}
+
+Bitmap RasteriseVector(int32_t width, int32_t height, bool antialias, const std::function<void(VectorSink&)>& draw) {
+  Bitmap bitmap(width, height);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  std::vector<unsigned char> data(static_cast<size_t>(stride) * static_cast<size_t>(height), 0xFF);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, width, height, stride);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  CairoSink sink(cr);
+  std::exception_ptr failure;
+  try {
+    draw(sink);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  if (failure) std::rethrow_exception(failure);
+  for (int32_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data.data() + static_cast<size_t>(y) * stride);
+    for (int32_t x = 0; x < width; ++x) bitmap.At(x, y) = 0xFF000000u | row[x];
+  }
+  return bitmap;
 }
 
 void WriteChart(PictureFormat format, int32_t width, int32_t height, const std::function<void(Canvas&)>& draw,

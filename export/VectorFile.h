@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart/Bitmap.h"
 #include "chart/Canvas.h"
 #include "chart/VectorSink.h"
 
@@ -56,5 +57,10 @@ class VectorDocument {
 // throws, leaving `out` uncommitted. Commits `out`.
 void WriteChart(PictureFormat format, int32_t width, int32_t height, const std::function<void(Canvas&)>& draw,
                 OutputFile& out);
+
+// What `draw` paints on a sink, rasterised by cairo in memory on a picture of
+// width x height device pixels, white at first: a page as a device shows it.
+// Without `antialias` cairo sets each pixel whose centre a shape covers.
+Bitmap RasteriseVector(int32_t width, int32_t height, bool antialias, const std::function<void(VectorSink&)>& draw);
 
 }  // namespace lenta

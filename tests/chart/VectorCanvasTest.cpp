@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,183 @@ TEST(VectorCanvas, TextIsTheGlyphCellPixelForPixel) {
   EXPECT_EQ(sink.Fills[1].Color, clRed);
   EXPECT_EQ(ink, expectedInk);
   for (const VectorBox& b : sink.Fills[2].Boxes) EXPECT_GE(b.Left, 0);
+}
+
+// Passes only the plain calls on to a canvas: the batched operations reach
+// it as the calls of their defaults.
+class PlainCalls final : public Canvas {
+ public:
+  explicit PlainCalls(Canvas& target) : target_(target) {}
+  void SetPenColor(RgbColor color) override { target_.SetPenColor(color); }
+  void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
+  void SetBrushColor(RgbColor color) override { target_.SetBrushColor(color); }
+  void SetBrushStyle(BrushMode style) override { target_.SetBrushStyle(style); }
+  void SetFontColor(RgbColor color) override { target_.SetFontColor(color); }
+  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
+  void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override { target_.LineTo(x, y); }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override { target_.TextOut(x, y, text); }
+  int32_t Width() const override { return target_.Width(); }
+  int32_t Height() const override { return target_.Height(); }
+
+ private:
+  Canvas& target_;
+};
+
+// A chart of width x height pixels drawn on the vector canvas, directly or
+// through its plain calls, as a device of pixelWidth x pixelHeight device
+// pixels a chart pixel shows it, edges unblended.
+Bitmap Rasterised(int32_t width, int32_t height, double pixelWidth, double pixelHeight, bool plain,
+                  const std::function<void(Canvas&)>& draw) {
+  const auto w = static_cast<int32_t>(std::ceil(width * pixelWidth));
+  const auto h = static_cast<int32_t>(std::ceil(height * pixelHeight));
+  return RasteriseVector(w, h, false, [&](VectorSink& sink) {
+    sink.BeginChart({0, 0, pixelWidth, pixelHeight}, width, height);
+    VectorCanvas canvas(sink, width, height);
+    PlainCalls calls(canvas);
+    draw(plain ? static_cast<Canvas&>(calls) : static_cast<Canvas&>(canvas));
+    canvas.Finish();
+    sink.EndChart();
+  });
+}
+
+int64_t DifferingPixels(const Bitmap& a, const Bitmap& b) {
+  int64_t differing = 0;
+  for (size_t i = 0; i < a.Pixels.size(); ++i) differing += a.Pixels[i] != b.Pixels[i];
+  return differing;
+}
+
+// A chart pixel of a page at 1 mm per km (scale 250) on A4, at 600 dpi, and
+// one of whole device pixels.
+constexpr double kPageColumnPx = 0.25 / 25.4 * 600;
+constexpr double kPageRowPx = 183.0 / 601 / 25.4 * 600;
+
+// Runs of trace points and bars as the chart's stages give them and worse:
+// many points to a column, points repeated, steps of one row and of many,
+// moves, points beyond the chart; bars of no length, overlapping, in a few
+// colours and rows. Drawn with each pen directly and through the plain
+// calls, then a line on from where the run left the pen.
+TEST(VectorCanvas, ReducedTracesAndBarsRasteriseAsTheirPlainCalls) {
+  constexpr int32_t kWidth = 24, kHeight = 30;
+  const struct {
+    double PixelWidth, PixelHeight;
+  } devices[] = {{kPageColumnPx, kPageRowPx}, {3, 3}, {1, 1}};
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+    std::vector<TracePoint> points;
+    int32_t x = below(4) - 2, y = below(kHeight);
+    while (x < kWidth + 2) {
+      const int32_t kind = below(20);
+      if (kind == 0) y = below(kHeight + 8) - 4;                 // a jump
+      else if (kind < 12) y = std::clamp(y + below(5) - 2, -3, kHeight + 2);
+      if (below(3) == 0) x += 1 + below(2) * below(3);          // on to another column
+      points.push_back({x, y, below(25) != 0});
+    }
+    std::vector<BarSpan> bars;
+    constexpr RgbColor kBarColors[] = {clRed, clYellow, clGreen};
+    for (int32_t b = 0, bx = -1; bx < kWidth + 1; ++b) {
+      const int32_t step = below(4) == 0 ? 1 : 0;
+      const int32_t row = 12 + 6 * below(2) + (below(15) == 0 ? 1 : 0);
+      bars.push_back({bx, bx + step - (below(20) == 0 ? 3 : 0), row, kBarColors[below(8) == 0 ? below(3) : 0],
+                      below(3) != 0});
+      bx += step;
+    }
+    for (int32_t pen : {1, 2, 3, 5}) {
+      auto draw = [&](Canvas& canvas) {
+        canvas.SetPenWidth(pen);
+        canvas.SetPenColor(clBlack);
+        canvas.MoveTo(points[0].X, points[0].Y);
+        canvas.TraceTo(points.data() + 1, points.size() - 1);
+        canvas.SetPenColor(clGray);
+        canvas.LineTo(kWidth / 2, 0);
+        canvas.DrawBars(bars.data(), bars.size(), 3, 2);
+        canvas.LineTo(0, kHeight / 2);
+      };
+      for (const auto& d : devices) {
+        const Bitmap plain = Rasterised(kWidth, kHeight, d.PixelWidth, d.PixelHeight, true, draw);
+        const Bitmap reduced = Rasterised(kWidth, kHeight, d.PixelWidth, d.PixelHeight, false, draw);
+        ASSERT_EQ(DifferingPixels(plain, reduced), 0)
+            << "seed " << seed << ", pen " << pen << ", device pixels " << d.PixelWidth << " x " << d.PixelHeight;
+      }
+    }
+  }
+}
+
+// The labels' ink, its runs joined down the rows, rasterises as the glyphs'
+// pixels each a box of its own; the stem of "1" is one box.
+TEST(VectorCanvas, TextInkRasterisesAsItsGlyphsPixels) {
+  const std::string text = "10.5 км -2,75";
+  constexpr int32_t kWidth = 90, kHeight = 16, kX = 2, kY = 3;
+  const auto w = static_cast<int32_t>(std::ceil(kWidth * kPageColumnPx));
+  const auto h = static_cast<int32_t>(std::ceil(kHeight * kPageRowPx));
+  const ChartPlacement page{0, 0, kPageColumnPx, kPageRowPx};
+  const Bitmap drawn = RasteriseVector(w, h, false, [&](VectorSink& sink) {
+    sink.BeginChart(page, kWidth, kHeight);
+    VectorCanvas canvas(sink, kWidth, kHeight);
+    canvas.SetBrushStyle(BrushMode::bsClear);
+    canvas.TextOut(kX, kY, text);
+    canvas.Finish();
+    sink.EndChart();
+  });
+  const Bitmap pixels = RasteriseVector(w, h, false, [&](VectorSink& sink) {
+    sink.BeginChart(page, kWidth, kHeight);
+    std::vector<VectorBox> ink;
+    int32_t left = kX;
+    for (unsigned char c : text) {
+      if ((c & 0xC0u) == 0x80u) continue;
+      if (const GlyphRows* glyph = c < 0x80u ? FindGlyph(c) : nullptr) {
+        for (int32_t row = 0; row < kFontCellHeight; ++row) {
+          for (int32_t col = 0; col < kFontAdvance; ++col) {
+            if (((*glyph)[row] & (0x20u >> col)) != 0)
+              ink.push_back({double(left + col), double(kY + row), double(left + col + 1), double(kY + row + 1)});
+          }
+        }
+      }
+      left += kFontAdvance;
+    }
+    sink.FillBoxes(ink, clWindowText);
+    sink.EndChart();
+  });
+  EXPECT_EQ(DifferingPixels(drawn, pixels), 0);
+
+  SinkLog sink;
+  VectorCanvas canvas(sink, kWidth, kHeight);
+  canvas.SetBrushStyle(BrushMode::bsClear);
+  canvas.TextOut(0, 0, "1");
+  canvas.Finish();
+  int32_t inkedRows = 0;
+  for (uint8_t row : *FindGlyph('1')) inkedRows += row != 0;
+  ASSERT_EQ(sink.Fills.size(), 1u);
+  EXPECT_LT(sink.Fills[0].Boxes.size(), static_cast<size_t>(inkedRows));
+}
+
+TEST(VectorCanvas, ATraceOfManyPointsToAColumnKeepsAFewOfThem) {
+  SinkLog sink;
+  VectorCanvas canvas(sink, 100, 100);
+  canvas.SetPenWidth(2);
+  std::vector<TracePoint> points;
+  for (int32_t i = 0; i < 1000; ++i) points.push_back({i / 100, 40 + (i * 7919) % 13, true});
+  canvas.TraceTo(points.data(), points.size());
+  canvas.Finish();
+  size_t kept = 0;
+  for (const SinkLog::Stroke& s : sink.Strokes) kept += s.Path.Points.size();
+  EXPECT_LE(kept, 10u * 5);
+}
+
+// Whole charts of a long run drawn as a page at 1 mm per km draws them: many
+// samples to a column.
+TEST(VectorCanvas, AChartRasterisesAsItsPlainCallsAtSixHundredDpi) {
+  const lenta::Run run = SyntheticRun(20000);
+  for (const bool realTape : {false, true}) {
+    View view = StartView();
+    view.Scale = 250;
+    KmInit(view, view.Scale, "0", true);
+    auto draw = [&](Canvas& canvas) { ReDraw(run, view, canvas, {.ScaleText = "250", .RealTape = realTape}, -20); };
+    const Bitmap plain = Rasterised(120, 601, kPageColumnPx, kPageRowPx, true, draw);
+    const Bitmap reduced = Rasterised(120, 601, kPageColumnPx, kPageRowPx, false, draw);
+    EXPECT_EQ(DifferingPixels(plain, reduced), 0) << (realTape ? "real tape" : "chart");
+  }
 }
 
 // The golden views of the raster canvas, written as PDF through the vector
