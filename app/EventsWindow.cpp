@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "analysis/Compare.h"
@@ -40,13 +41,18 @@ namespace lenta {
 namespace {
 
 constexpr QSize kStartSize{900, 420};
-// Narrower or lower than this, beside or below the main window, the table
-// shows too little to be of use there.
-constexpr QSize kSmallestPlacedSize{560, 240};
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
 // The widest the comment column is made, in average characters: a longer
 // comment shows whole in its tooltip.
 constexpr int kCommentShownCharacters = 24;
+// Where even the titles do not fit, the columns least needed beside the
+// chart give way first, each down to a few characters; the verdict keeps
+// its longest word and gives way never.
+constexpr EventsTableModel::Column kGivingWay[] = {
+    EventsTableModel::End,    EventsTableModel::EndKm,    EventsTableModel::Limit, EventsTableModel::Duration,
+    EventsTableModel::Detail, EventsTableModel::Comment,  EventsTableModel::MaxSpeed,
+    EventsTableModel::Start,  EventsTableModel::StartKm,  EventsTableModel::Kind};
+constexpr int kNarrowestCharacters = 4;
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
 
@@ -253,8 +259,9 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   // what it leaves; a comment's width set by hand is kept.
   connect(Table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (fitting_) return;
-    if (column == EventsTableModel::Comment) commentWidth_ = width;
-    if (column != EventsTableModel::Detail) FitToWidth();
+    if (column == EventsTableModel::Detail) return;
+    wanted_[static_cast<size_t>(column)] = width;
+    FitToWidth();
   });
   // The arrow moves from one header to another, which need other widths.
   connect(Table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
@@ -587,32 +594,49 @@ void EventsWindow::FitColumn(int column) {
   }
   if (column == EventsTableModel::Comment) {
     const int widest = Table->fontMetrics().averageCharWidth() * kCommentShownCharacters;
-    commentWidth_ = std::max(table->TitleWidth(column), std::min(width, widest));
-    return;
+    width = std::max(table->TitleWidth(column), std::min(width, widest));
   }
-  Table->horizontalHeader()->resizeSection(column, width);
+  wanted_[static_cast<size_t>(column)] = width;
 }
 
 void EventsWindow::FitToWidth() {
   const auto* table = static_cast<const EventsTable*>(Table);
   QHeaderView* header = Table->horizontalHeader();
   const QScopedValueRollback<bool> fitting(fitting_, true);
-  int room = Table->viewport()->width();
+  auto shown = [this](int column) { return !Table->isColumnHidden(column); };
+  const int room = Table->viewport()->width();
+  std::array<int, EventsTableModel::ColumnCount> widths{};
+  int used = 0;
   for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
-    if (column != EventsTableModel::Detail && column != EventsTableModel::Comment && !Table->isColumnHidden(column)) {
-      room -= header->sectionSize(column);
+    if (column != EventsTableModel::Detail && column != EventsTableModel::Comment && shown(column)) {
+      widths[static_cast<size_t>(column)] = wanted_[static_cast<size_t>(column)];
+      used += widths[static_cast<size_t>(column)];
     }
   }
   const int detailTitle = table->TitleWidth(EventsTableModel::Detail);
-  if (!Table->isColumnHidden(EventsTableModel::Comment)) {
+  if (shown(EventsTableModel::Comment)) {
     // Where the detail column is down to its title, the comment gives way,
     // down to its own title.
-    const int comment =
-        std::max(table->TitleWidth(EventsTableModel::Comment), std::min(commentWidth_, room - detailTitle));
-    header->resizeSection(EventsTableModel::Comment, comment);
-    room -= comment;
+    const int comment = std::max(table->TitleWidth(EventsTableModel::Comment),
+                                 std::min(wanted_[EventsTableModel::Comment], room - used - detailTitle));
+    widths[EventsTableModel::Comment] = comment;
+    used += comment;
   }
-  header->resizeSection(EventsTableModel::Detail, std::max(detailTitle, room));
+  widths[EventsTableModel::Detail] = std::max(detailTitle, room - used);
+  used += widths[EventsTableModel::Detail];
+  const int narrowest =
+      std::max(header->minimumSectionSize(), Table->fontMetrics().averageCharWidth() * kNarrowestCharacters);
+  for (const int column : kGivingWay) {
+    if (used <= room) break;
+    int& width = widths[static_cast<size_t>(column)];
+    if (!shown(column) || width <= narrowest) continue;
+    const int given = std::min(used - room, width - narrowest);
+    width -= given;
+    used -= given;
+  }
+  for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
+    if (shown(column)) header->resizeSection(column, widths[static_cast<size_t>(column)]);
+  }
 }
 
 void EventsWindow::MakeFirstRowCurrent() {
