@@ -46,12 +46,16 @@ const QString kNoLimits = QStringLiteral("Ограничения скорост�
 // comment shows whole in its tooltip.
 constexpr int kCommentShownCharacters = 24;
 // Where even the titles do not fit, the columns least needed beside the
-// chart give way first, each down to a few characters; the verdict keeps
+// chart give way first: those wider than their cells for their titles down
+// to their cells, then each down to a few characters. The verdict keeps
 // its longest word and gives way never.
-constexpr EventsTableModel::Column kGivingWay[] = {
-    EventsTableModel::End,    EventsTableModel::EndKm,    EventsTableModel::Limit, EventsTableModel::Duration,
-    EventsTableModel::Detail, EventsTableModel::Comment,  EventsTableModel::MaxSpeed,
-    EventsTableModel::Start,  EventsTableModel::StartKm,  EventsTableModel::Kind};
+constexpr EventsTableModel::Column kTitleGivingWay[] = {
+    EventsTableModel::Limit, EventsTableModel::Duration, EventsTableModel::MaxSpeed, EventsTableModel::EndKm,
+    EventsTableModel::StartKm, EventsTableModel::End, EventsTableModel::Start, EventsTableModel::Kind};
+constexpr EventsTableModel::Column kCellsGivingWay[] = {
+    EventsTableModel::Limit,  EventsTableModel::End,      EventsTableModel::EndKm,
+    EventsTableModel::Duration, EventsTableModel::Detail, EventsTableModel::Comment,
+    EventsTableModel::MaxSpeed, EventsTableModel::Start,  EventsTableModel::StartKm, EventsTableModel::Kind};
 constexpr int kNarrowestCharacters = 4;
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
@@ -586,12 +590,14 @@ void EventsWindow::FitColumn(int column) {
   if (column < 0 || column == EventsTableModel::Detail || Table->isColumnHidden(column)) return;
   const auto* table = static_cast<const EventsTable*>(Table);
   const QScopedValueRollback<bool> fitting(fitting_, true);
-  int width = std::max(table->CellsWidth(column), table->TitleWidth(column));
+  int cells = table->CellsWidth(column);
   if (column == EventsTableModel::Verdict) {
     for (const Verdict verdict : {Verdict::Confirmed, Verdict::Dismissed}) {
-      width = std::max(width, table->CellWidth(EventsTableModel::VerdictText(verdict)));
+      cells = std::max(cells, table->CellWidth(EventsTableModel::VerdictText(verdict)));
     }
   }
+  cellsWidth_[static_cast<size_t>(column)] = cells;
+  int width = std::max(cells, table->TitleWidth(column));
   if (column == EventsTableModel::Comment) {
     const int widest = Table->fontMetrics().averageCharWidth() * kCommentShownCharacters;
     width = std::max(table->TitleWidth(column), std::min(width, widest));
@@ -626,14 +632,19 @@ void EventsWindow::FitToWidth() {
   used += widths[EventsTableModel::Detail];
   const int narrowest =
       std::max(header->minimumSectionSize(), Table->fontMetrics().averageCharWidth() * kNarrowestCharacters);
-  for (const int column : kGivingWay) {
-    if (used <= room) break;
-    int& width = widths[static_cast<size_t>(column)];
-    if (!shown(column) || width <= narrowest) continue;
-    const int given = std::min(used - room, width - narrowest);
-    width -= given;
-    used -= given;
-  }
+  auto giveWay = [&](const auto& order, auto floorOf) {
+    for (const int column : order) {
+      if (used <= room) return;
+      int& width = widths[static_cast<size_t>(column)];
+      const int floor = std::max(narrowest, floorOf(column));
+      if (!shown(column) || width <= floor) continue;
+      const int given = std::min(used - room, width - floor);
+      width -= given;
+      used -= given;
+    }
+  };
+  giveWay(kTitleGivingWay, [this](int column) { return cellsWidth_[static_cast<size_t>(column)]; });
+  giveWay(kCellsGivingWay, [](int) { return 0; });
   for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
     if (shown(column)) header->resizeSection(column, widths[static_cast<size_t>(column)]);
   }

@@ -176,6 +176,8 @@ class EventsWindow final : public QWidget {
   // Each column's width as its cells or the user want it, before
   // FitToWidth; the column whose header has the sort arrow.
   std::array<int, EventsTableModel::ColumnCount> wanted_{};
+  // The width of each column's cells alone, without its title.
+  std::array<int, EventsTableModel::ColumnCount> cellsWidth_{};
   int sortedColumn_ = -1;
   // The columns are being fitted: their resizing is not the user's.
   bool fitting_ = false;
