@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScopedValueRollback>
@@ -57,6 +58,7 @@ constexpr EventsTableModel::Column kCellsGivingWay[] = {
     EventsTableModel::Duration, EventsTableModel::Detail, EventsTableModel::Comment,
     EventsTableModel::MaxSpeed, EventsTableModel::Start,  EventsTableModel::StartKm, EventsTableModel::Kind};
 constexpr int kNarrowestCharacters = 4;
+constexpr int kSearchBarCharacters = 12;
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
 
@@ -275,6 +277,12 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     FitToWidth();
   });
 
+  SearchBar = new QProgressBar(this);
+  SearchBar->setRange(0, 0);
+  SearchBar->setTextVisible(false);
+  SearchBar->setMaximumWidth(SearchBar->fontMetrics().averageCharWidth() * kSearchBarCharacters);
+  SearchBar->hide();
+
   LimitsButton = new QPushButton(QStringLiteral("Ограничения..."), this);
   ClearLimitsButton = new QPushButton(QStringLiteral("Сбросить ограничения"), this);
   LimitsLabel = new QLabel(kNoLimits, this);
@@ -286,6 +294,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   top->addWidget(kindCaption);
   top->addWidget(KindBox);
   top->addStretch(1);
+  top->addWidget(SearchBar);
   top->addWidget(CountLabel);
   top->addWidget(StaleLabel);
   auto* bottom = new QHBoxLayout;
@@ -361,6 +370,11 @@ void EventsWindow::ShowKind(std::optional<EventKind> kind) {
 }
 
 void EventsWindow::ShowCount() {
+  if (Searching() != searchShown_) {
+    searchShown_ = Searching();
+    SearchBar->setVisible(searchShown_);
+    emit SearchingChanged(searchShown_);
+  }
   if (Searching()) {
     CountLabel->setText(QStringLiteral("Поиск событий…"));
     return;

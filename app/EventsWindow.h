@@ -25,6 +25,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
@@ -46,6 +47,8 @@ class EventsWindow final : public QWidget {
 
   QComboBox* KindBox;  // "Все события", or one kind
   QLabel* CountLabel;  // "Событий: 12 из 40"
+  // A busy bar beside the count while the events are being found.
+  QProgressBar* SearchBar;
   // "Устаревших вердиктов: 2", its tooltip listing them; hidden without any.
   QLabel* StaleLabel;
   QTableView* Table;
@@ -137,6 +140,8 @@ class EventsWindow final : public QWidget {
   void CommentEdited(const EventKey& key, const QString& comment);
   // The events found are listed.
   void Listed();
+  // The events began or ended being found on their thread.
+  void SearchingChanged(bool searching);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -181,6 +186,8 @@ class EventsWindow final : public QWidget {
   int sortedColumn_ = -1;
   // The columns are being fitted: their resizing is not the user's.
   bool fitting_ = false;
+  // Whether SearchBar shows, as SearchingChanged last said.
+  bool searchShown_ = false;
 };
 
 }  // namespace lenta
