@@ -96,10 +96,13 @@ std::string ShortestText(double value, bool decimalComma) {
   return text;
 }
 
-// A recorded distance as the run holds it, in single precision.
-std::string ShortestSingle(float value) {
-  char buf[32];
-  return {buf, std::to_chars(buf, buf + sizeof buf, value).ptr};
+// A number as a message names it: the shortest digits that read back as
+// the value, without an exponent (900000, not 9e+05). The room is that of
+// the largest finite double's digits.
+template <class Number>
+std::string PlainText(Number value) {
+  char buf[400];
+  return {buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr};
 }
 
 std::string TwoDigits(int32_t v) { return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; }
@@ -113,7 +116,7 @@ std::string PlaceText(const CalibrationEntry& entry) {
       return "time " + TwoDigits(entry.SecondsOfDay / 3600) + ":" + TwoDigits(entry.SecondsOfDay / 60 % 60) + ":" +
              TwoDigits(entry.SecondsOfDay % 60);
     case PlaceKind::Distance:
-      return "distance " + ShortestText(static_cast<double>(entry.Metres), false) + " m";
+      return "distance " + PlainText(static_cast<double>(entry.Metres)) + " m";
   }
   return {};
 }
@@ -130,7 +133,7 @@ std::string ReachText(PlaceKind kind, const Run& run, float lowest, float highes
       return "which runs from " + TimeText(run.Samples[1]) + " to " +
              TimeText(run.Samples[static_cast<size_t>(count - 1)]);
     case PlaceKind::Distance:
-      return "which reaches from " + ShortestSingle(lowest) + " m to " + ShortestSingle(highest) + " m";
+      return "which reaches from " + PlainText(lowest) + " m to " + PlainText(highest) + " m";
   }
   return {};
 }

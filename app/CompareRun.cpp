@@ -17,6 +17,7 @@
 
 #include "analysis/CalibrationFile.h"
 #include "analysis/Measure.h"
+#include "app/BackgroundWork.h"
 #include "app/ErrorReporter.h"
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
@@ -42,6 +43,8 @@ constexpr int kTitleTop = 24;
 // The comparison's colour on the chart, for its title too.
 const char* const kTitleStyle = "QLabel { color: #00008b; background: rgba(255, 255, 255, 200); padding: 2px; }";
 constexpr int kCalibrationEditChars = 40;
+// What the band's busy bar says while the comparison is made anew.
+const char* const kRebuildWorkText = "Сравнение…";
 // Said before comparing when only the main run is calibrated.
 const char* const kUncalibratedWarning =
     "Основная поездка привязана к истинным километрам, а сравниваемая — нет: её километры будут "
@@ -132,7 +135,22 @@ struct CompareRun::Prepared {
   std::exception_ptr Refusal;
 };
 
-CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form), loading_(new RunLoading(this)) {
+// The comparison made anew on the thread for the main run and kilometres,
+// from the other run and its table as the window held them.
+struct CompareRun::Rebuild {
+  std::shared_ptr<const Run> MainRun;
+  KmCounting MainKm;
+  std::shared_ptr<const Run> Other;
+  KmCounting OtherKm;
+  std::shared_ptr<const PassageTable> OtherTable;
+  std::optional<Run> Aligned;
+  std::optional<PassageTable> MainTable;
+  std::optional<double> K0;
+  std::exception_ptr Failure;
+};
+
+CompareRun::CompareRun(TForm1& form)
+    : QObject(&form), form_(form), loading_(new RunLoading(this)), rebuild_(new BackgroundWork(this)) {
   Button = new QPushButton(QStringLiteral("Сравнить..."), &form);
   Button->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   Button->setAutoDefault(false);
@@ -150,6 +168,7 @@ CompareRun::CompareRun(TForm1& form) : QObject(&form), form_(form), loading_(new
   connect(Button, &QPushButton::clicked, this, [this] { Handle([this] { ButtonClick(); }); });
   connect(loading_, &RunLoading::Progressed, form.LoadBar, &LoadProgressBar::ShowBytes);
   connect(loading_, &RunLoading::Finished, this, &CompareRun::ShowLoaded);
+  connect(rebuild_, &BackgroundWork::Done, this, [this] { Handle([this] { ShowRebuilt(); }); });
   connect(&form, &TForm1::ChartDrawn, this, [this](int32_t Offset) { Handle([this, Offset] { ChartDrawn(Offset); }); });
 }
 
@@ -236,6 +255,7 @@ void CompareRun::ShowLoaded() {
     if (!run || !prepared) return;
     if (prepared->Refusal) std::rethrow_exception(prepared->Refusal);
     const CompareChoice& choice = loadingChoice_;
+    StopRebuild();
     other_ = std::move(run);
     fileName_ = choice.FileName;
     otherKm_ = prepared->OtherKm;
@@ -243,7 +263,7 @@ void CompareRun::ShowLoaded() {
     mainKm_ = prepared->MainKm;
     aligned_ = std::move(prepared->Aligned);
     mainTable_ = std::move(prepared->MainTable);
-    otherTable_ = std::move(prepared->OtherTable);
+    otherTable_ = std::make_shared<const PassageTable>(std::move(*prepared->OtherTable));
     k0_ = prepared->K0;
     caption_ = QStringLiteral("Сравнение: %1 (км %2, %3")
                    .arg(QFileInfo(choice.FileName).fileName(), Text(choice.StartText),
@@ -259,6 +279,7 @@ void CompareRun::ShowLoaded() {
 }
 
 void CompareRun::Remove() {
+  StopRebuild();
   other_.reset();
   aligned_.reset();
   mainTable_.reset();
@@ -274,15 +295,77 @@ void CompareRun::Remove() {
   form_.ReDrawAtScroll();
 }
 
-void CompareRun::Prepare() {
+bool CompareRun::Rebuilding() const { return rebuilding_ != nullptr; }
+
+void CompareRun::StopRebuild() {
+  if (!rebuilding_) return;
+  rebuild_->Cancel();
+  rebuilding_.reset();
+  form_.ShowWork(QString::fromUtf8(kRebuildWorkText), false);
+}
+
+bool CompareRun::Prepare() {
   const KmCounting& mainKm = form_.LabelsKm();
-  if (mainRun_ == form_.CurrentRun && mainKm_ && CountsAlike(*mainKm_, mainKm)) return;
-  aligned_ = AlignToMain(*other_, otherKm_, mainKm);
-  mainTable_.emplace(*form_.CurrentRun, mainKm);
-  // Δt counts from where both runs begin to cover the line, as lenta-cli compare counts it.
-  k0_ = CompareStartKm(*mainTable_, *otherTable_);
-  mainRun_ = form_.CurrentRun;
-  mainKm_ = mainKm;
+  const std::shared_ptr<const Run>& mainRun = form_.CurrentRun;
+  if (mainRun_ == mainRun && mainKm_ && CountsAlike(*mainKm_, mainKm)) return true;
+  if (rebuilding_ && rebuilding_->MainRun == mainRun && CountsAlike(rebuilding_->MainKm, mainKm)) return false;
+  auto rebuild = std::make_shared<Rebuild>();
+  rebuild->MainRun = mainRun;
+  rebuild->MainKm = mainKm;
+  rebuild->Other = other_;
+  rebuild->OtherKm = otherKm_;
+  rebuild->OtherTable = otherTable_;
+  auto make = [rebuild] {
+    try {
+      rebuild->Aligned = AlignToMain(*rebuild->Other, rebuild->OtherKm, rebuild->MainKm);
+      rebuild->MainTable.emplace(*rebuild->MainRun, rebuild->MainKm);
+      // Δt counts from where both runs begin to cover the line, as lenta-cli compare counts it.
+      rebuild->K0 = CompareStartKm(*rebuild->MainTable, *rebuild->OtherTable);
+    } catch (...) {
+      rebuild->Failure = std::current_exception();
+    }
+  };
+  if (int64_t{mainRun->SampleCount} + other_->SampleCount < InlineSamples) {
+    StopRebuild();
+    make();
+    TakeRebuilt(*rebuild);
+    return true;
+  }
+  // What stands is of the former run or kilometres: nothing is read from
+  // it until the new one is ready.
+  aligned_.reset();
+  mainTable_.reset();
+  k0_.reset();
+  mainRun_.reset();
+  mainKm_.reset();
+  readoutLine_.clear();
+  rebuilding_ = rebuild;
+  rebuild_->Start(std::move(make));
+  form_.ShowWork(QString::fromUtf8(kRebuildWorkText), true);
+  return false;
+}
+
+void CompareRun::TakeRebuilt(Rebuild& rebuild) {
+  if (rebuild.Failure) std::rethrow_exception(rebuild.Failure);
+  aligned_ = std::move(rebuild.Aligned);
+  mainTable_ = std::move(rebuild.MainTable);
+  k0_ = rebuild.K0;
+  mainRun_ = rebuild.MainRun;
+  mainKm_ = rebuild.MainKm;
+}
+
+void CompareRun::ShowRebuilt() {
+  const std::shared_ptr<Rebuild> rebuild = std::exchange(rebuilding_, nullptr);
+  form_.ShowWork(QString::fromUtf8(kRebuildWorkText), false);
+  if (!rebuild || rebuild->Other != other_) return;
+  if (rebuild->Failure) {
+    // Asked again at every redraw, it would fail again: the comparison goes.
+    Remove();
+    std::rethrow_exception(rebuild->Failure);
+  }
+  TakeRebuilt(*rebuild);
+  form_.ReDrawAtScroll();
+  emit Rebuilt();
 }
 
 void CompareRun::ChartDrawn(int32_t Offset) {
@@ -290,7 +373,6 @@ void CompareRun::ChartDrawn(int32_t Offset) {
   // and while no load runs.
   Button->setEnabled(form_.Button5->isEnabled());
   if (!Active()) return;
-  Prepare();
   readoutLine_.clear();
   measureLine_.clear();
   const std::optional<Extended> a = form_.MarkerA();
@@ -304,6 +386,7 @@ void CompareRun::ChartDrawn(int32_t Offset) {
     measureLine_ = QStringLiteral("A–B: %1, средняя %2 км/ч").arg(Text(text.Time), Text(text.Average));
   }
   ShowTitle();
+  if (!Prepare()) return;
   DrawComparisonTrace(*aligned_, form_.Image1->Canvas(), form_.CurrentView.Scale, Offset);
   form_.Image1->PictureChanged();
 }

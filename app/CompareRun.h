@@ -3,8 +3,10 @@
 // its own start kilometre and direction, and its own calibration, whose
 // speed trace is then laid over every chart the window draws; a second
 // press removes it. The recording loads on a thread of its own, as Open's
-// does. A title on the chart names the file and carries what the
-// comparison reads under the crosshair and between the markers.
+// does. When the main run or its kilometres change, the comparison is made
+// anew on a thread too, the band's busy bar saying so, the trace drawn again
+// once it is ready. A title on the chart names the file and carries what
+// the comparison reads under the crosshair and between the markers.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -22,6 +24,7 @@ class QPushButton;
 
 namespace lenta {
 
+class BackgroundWork;
 class RunLoading;
 class TForm1;
 
@@ -62,6 +65,13 @@ class CompareRun final : public QObject {
   void CrosshairAt(std::optional<int32_t> X);
 
   bool Active() const { return other_ != nullptr; }
+  // Whether the comparison is being made anew for the main run and its
+  // kilometres as they are now; its trace and readout wait meanwhile.
+  bool Rebuilding() const;
+  // Runs of fewer samples than this, the two together, are compared anew
+  // at once.
+  static constexpr int64_t kInlineSamples = 200'000;
+  int64_t InlineSamples = kInlineSamples;
   const QString& FileName() const { return fileName_; }
 
   QPushButton* Button;
@@ -84,16 +94,26 @@ class CompareRun final : public QObject {
   // The load that Open started has ended, and the comparison is drawn or
   // its error reported.
   void Loaded();
+  // The comparison made anew on its thread is drawn.
+  void Rebuilt();
 
  private:
   struct Prepared;
+  struct Rebuild;
   // On the event thread once the load has ended.
   void ShowLoaded();
   // After each redraw: the other run's speed trace over the chart.
   void ChartDrawn(int32_t Offset);
   // The tables and the alignment for the form's run and kilometres, made
-  // anew when either has changed.
-  void Prepare();
+  // anew when either has changed: at once for short runs, else on the
+  // thread. Whether they are ready.
+  bool Prepare();
+  // The comparison made anew taken as the one drawn, or its failure thrown.
+  void TakeRebuilt(Rebuild& rebuild);
+  // Once the thread has made it, the comparison made anew is drawn.
+  void ShowRebuilt();
+  // The comparison being made anew is no longer wanted.
+  void StopRebuild();
   void ShowTitle();
   template <class Handler>
   void Handle(Handler&& handler);
@@ -112,7 +132,10 @@ class CompareRun final : public QObject {
   std::optional<KmCounting> mainKm_;
   std::optional<Run> aligned_;
   std::optional<PassageTable> mainTable_;
-  std::optional<PassageTable> otherTable_;
+  // Shared with the thread that makes the comparison anew.
+  std::shared_ptr<const PassageTable> otherTable_;
+  BackgroundWork* rebuild_;
+  std::shared_ptr<Rebuild> rebuilding_;
   std::optional<double> k0_;
   QString caption_;
   QString readoutLine_;

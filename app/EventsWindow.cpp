@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScopedValueRollback>
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "analysis/Compare.h"
@@ -40,13 +42,23 @@ namespace lenta {
 namespace {
 
 constexpr QSize kStartSize{900, 420};
-// Narrower or lower than this, beside or below the main window, the table
-// shows too little to be of use there.
-constexpr QSize kSmallestPlacedSize{560, 240};
 const QString kNoLimits = QStringLiteral("Ограничения скорости не заданы");
 // The widest the comment column is made, in average characters: a longer
 // comment shows whole in its tooltip.
 constexpr int kCommentShownCharacters = 24;
+// Where even the titles do not fit, the columns least needed beside the
+// chart give way first: those wider than their cells for their titles down
+// to their cells, then each down to a few characters. The verdict keeps
+// its longest word and gives way never.
+constexpr EventsTableModel::Column kTitleGivingWay[] = {
+    EventsTableModel::Limit, EventsTableModel::Duration, EventsTableModel::MaxSpeed, EventsTableModel::EndKm,
+    EventsTableModel::StartKm, EventsTableModel::End, EventsTableModel::Start, EventsTableModel::Kind};
+constexpr EventsTableModel::Column kCellsGivingWay[] = {
+    EventsTableModel::Limit,  EventsTableModel::End,      EventsTableModel::EndKm,
+    EventsTableModel::Duration, EventsTableModel::Detail, EventsTableModel::Comment,
+    EventsTableModel::MaxSpeed, EventsTableModel::Start,  EventsTableModel::StartKm, EventsTableModel::Kind};
+constexpr int kNarrowestCharacters = 4;
+constexpr int kSearchBarCharacters = 12;
 // The stale verdicts the tooltip lists; the rest it counts.
 constexpr size_t kStaleListed = 20;
 
@@ -253,8 +265,9 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   // what it leaves; a comment's width set by hand is kept.
   connect(Table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (fitting_) return;
-    if (column == EventsTableModel::Comment) commentWidth_ = width;
-    if (column != EventsTableModel::Detail) FitToWidth();
+    if (column == EventsTableModel::Detail) return;
+    wanted_[static_cast<size_t>(column)] = width;
+    FitToWidth();
   });
   // The arrow moves from one header to another, which need other widths.
   connect(Table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
@@ -263,6 +276,12 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     sortedColumn_ = column;
     FitToWidth();
   });
+
+  SearchBar = new QProgressBar(this);
+  SearchBar->setRange(0, 0);
+  SearchBar->setTextVisible(false);
+  SearchBar->setMaximumWidth(SearchBar->fontMetrics().averageCharWidth() * kSearchBarCharacters);
+  SearchBar->hide();
 
   LimitsButton = new QPushButton(QStringLiteral("Ограничения..."), this);
   ClearLimitsButton = new QPushButton(QStringLiteral("Сбросить ограничения"), this);
@@ -275,6 +294,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   top->addWidget(kindCaption);
   top->addWidget(KindBox);
   top->addStretch(1);
+  top->addWidget(SearchBar);
   top->addWidget(CountLabel);
   top->addWidget(StaleLabel);
   auto* bottom = new QHBoxLayout;
@@ -350,6 +370,11 @@ void EventsWindow::ShowKind(std::optional<EventKind> kind) {
 }
 
 void EventsWindow::ShowCount() {
+  if (Searching() != searchShown_) {
+    searchShown_ = Searching();
+    SearchBar->setVisible(searchShown_);
+    emit SearchingChanged(searchShown_);
+  }
   if (Searching()) {
     CountLabel->setText(QStringLiteral("Поиск событий…"));
     return;
@@ -579,40 +604,64 @@ void EventsWindow::FitColumn(int column) {
   if (column < 0 || column == EventsTableModel::Detail || Table->isColumnHidden(column)) return;
   const auto* table = static_cast<const EventsTable*>(Table);
   const QScopedValueRollback<bool> fitting(fitting_, true);
-  int width = std::max(table->CellsWidth(column), table->TitleWidth(column));
+  int cells = table->CellsWidth(column);
   if (column == EventsTableModel::Verdict) {
     for (const Verdict verdict : {Verdict::Confirmed, Verdict::Dismissed}) {
-      width = std::max(width, table->CellWidth(EventsTableModel::VerdictText(verdict)));
+      cells = std::max(cells, table->CellWidth(EventsTableModel::VerdictText(verdict)));
     }
   }
+  cellsWidth_[static_cast<size_t>(column)] = cells;
+  int width = std::max(cells, table->TitleWidth(column));
   if (column == EventsTableModel::Comment) {
     const int widest = Table->fontMetrics().averageCharWidth() * kCommentShownCharacters;
-    commentWidth_ = std::max(table->TitleWidth(column), std::min(width, widest));
-    return;
+    width = std::max(table->TitleWidth(column), std::min(width, widest));
   }
-  Table->horizontalHeader()->resizeSection(column, width);
+  wanted_[static_cast<size_t>(column)] = width;
 }
 
 void EventsWindow::FitToWidth() {
   const auto* table = static_cast<const EventsTable*>(Table);
   QHeaderView* header = Table->horizontalHeader();
   const QScopedValueRollback<bool> fitting(fitting_, true);
-  int room = Table->viewport()->width();
+  auto shown = [this](int column) { return !Table->isColumnHidden(column); };
+  const int room = Table->viewport()->width();
+  std::array<int, EventsTableModel::ColumnCount> widths{};
+  int used = 0;
   for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
-    if (column != EventsTableModel::Detail && column != EventsTableModel::Comment && !Table->isColumnHidden(column)) {
-      room -= header->sectionSize(column);
+    if (column != EventsTableModel::Detail && column != EventsTableModel::Comment && shown(column)) {
+      widths[static_cast<size_t>(column)] = wanted_[static_cast<size_t>(column)];
+      used += widths[static_cast<size_t>(column)];
     }
   }
   const int detailTitle = table->TitleWidth(EventsTableModel::Detail);
-  if (!Table->isColumnHidden(EventsTableModel::Comment)) {
+  if (shown(EventsTableModel::Comment)) {
     // Where the detail column is down to its title, the comment gives way,
     // down to its own title.
-    const int comment =
-        std::max(table->TitleWidth(EventsTableModel::Comment), std::min(commentWidth_, room - detailTitle));
-    header->resizeSection(EventsTableModel::Comment, comment);
-    room -= comment;
+    const int comment = std::max(table->TitleWidth(EventsTableModel::Comment),
+                                 std::min(wanted_[EventsTableModel::Comment], room - used - detailTitle));
+    widths[EventsTableModel::Comment] = comment;
+    used += comment;
   }
-  header->resizeSection(EventsTableModel::Detail, std::max(detailTitle, room));
+  widths[EventsTableModel::Detail] = std::max(detailTitle, room - used);
+  used += widths[EventsTableModel::Detail];
+  const int narrowest =
+      std::max(header->minimumSectionSize(), Table->fontMetrics().averageCharWidth() * kNarrowestCharacters);
+  auto giveWay = [&](const auto& order, auto floorOf) {
+    for (const int column : order) {
+      if (used <= room) return;
+      int& width = widths[static_cast<size_t>(column)];
+      const int floor = std::max(narrowest, floorOf(column));
+      if (!shown(column) || width <= floor) continue;
+      const int given = std::min(used - room, width - floor);
+      width -= given;
+      used -= given;
+    }
+  };
+  giveWay(kTitleGivingWay, [this](int column) { return cellsWidth_[static_cast<size_t>(column)]; });
+  giveWay(kCellsGivingWay, [](int) { return 0; });
+  for (int column = 0; column < EventsTableModel::ColumnCount; ++column) {
+    if (shown(column)) header->resizeSection(column, widths[static_cast<size_t>(column)]);
+  }
 }
 
 void EventsWindow::MakeFirstRowCurrent() {

@@ -6,8 +6,10 @@
 // a review, two further columns show each event's verdict and comment,
 // edited in place or by keys on the table; the review's entries whose event
 // is not among those found are counted as stale.
+#include <QSize>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,11 +19,13 @@
 #include "analysis/Events.h"
 #include "analysis/Limits.h"
 #include "analysis/Review.h"
+#include "app/EventsTableModel.h"
 #include "app/TOpenDialog.h"
 #include "data/Run.h"
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
@@ -29,7 +33,6 @@ class QTableView;
 namespace lenta {
 
 class EventsSearch;
-class EventsTableModel;
 
 class EventsWindow final : public QWidget {
   Q_OBJECT
@@ -44,6 +47,8 @@ class EventsWindow final : public QWidget {
 
   QComboBox* KindBox;  // "Все события", or one kind
   QLabel* CountLabel;  // "Событий: 12 из 40"
+  // A busy bar beside the count while the events are being found.
+  QProgressBar* SearchBar;
   // "Устаревших вердиктов: 2", its tooltip listing them; hidden without any.
   QLabel* StaleLabel;
   QTableView* Table;
@@ -119,6 +124,9 @@ class EventsWindow final : public QWidget {
   // The file of the limits the events are found with; empty without.
   const QString& LimitsFile() const { return limitsFile_; }
 
+  // Narrower or lower than this, beside or below the main window, the table
+  // shows too little to be of use there.
+  static constexpr QSize kSmallestPlacedSize{560, 240};
   // Moves the window beside `main` where its screen has room, narrowed or
   // lowered to the room there.
   void PlaceBeside(const QWidget& main);
@@ -132,6 +140,8 @@ class EventsWindow final : public QWidget {
   void CommentEdited(const EventKey& key, const QString& comment);
   // The events found are listed.
   void Listed();
+  // The events began or ended being found on their thread.
+  void SearchingChanged(bool searching);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -142,11 +152,12 @@ class EventsWindow final : public QWidget {
   void Refresh();
   void ListEvents(std::vector<Event> events);
   // Each column as wide as its title and its cells, the verdict's for every
-  // verdict, the comment's up to a limit (commentWidth_); then FitToWidth.
+  // verdict, the comment's up to a limit, as wanted_; then FitToWidth.
   void FitColumns();
   void FitColumn(int column);
   // The detail column takes what the others leave of the table's width,
-  // down to its title's width; then the comment gives way, down to its own.
+  // down to its title's width; then the comment gives way, down to its own;
+  // where even that is too wide, the columns least needed narrow further.
   void FitToWidth();
   // Without a current row, the first shown one becomes current.
   void MakeFirstRowCurrent();
@@ -167,12 +178,16 @@ class EventsWindow final : public QWidget {
   std::optional<SpeedLimits> limits_;
   QString limitsFile_;
   std::optional<Review> review_;
-  // The comment column's width as its cells or the user want it, before
+  // Each column's width as its cells or the user want it, before
   // FitToWidth; the column whose header has the sort arrow.
-  int commentWidth_ = 0;
+  std::array<int, EventsTableModel::ColumnCount> wanted_{};
+  // The width of each column's cells alone, without its title.
+  std::array<int, EventsTableModel::ColumnCount> cellsWidth_{};
   int sortedColumn_ = -1;
   // The columns are being fitted: their resizing is not the user's.
   bool fitting_ = false;
+  // Whether SearchBar shows, as SearchingChanged last said.
+  bool searchShown_ = false;
 };
 
 }  // namespace lenta

@@ -30,4 +30,10 @@ void LoadProgressBar::ShowBytes(uint64_t read, uint64_t total) {
   update();
 }
 
+void LoadProgressBar::ShowBusy(const QString& what) {
+  text_ = what;
+  setRange(0, 0);
+  update();
+}
+
 }  // namespace lenta

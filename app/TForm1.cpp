@@ -344,6 +344,8 @@ void TForm1::Button5Click() {
     connect(Events, &EventsWindow::VerdictEdited, Reviewing, &ReviewSession::SetVerdict);
     connect(Events, &EventsWindow::CommentEdited, Reviewing, &ReviewSession::SetComment);
     connect(Reviewing, &ReviewSession::Changed, Events, [this] { Events->ShowReview(Reviewing->Current()); });
+    connect(Events, &EventsWindow::SearchingChanged, this,
+            [this](bool searching) { ShowWork(QStringLiteral("События…"), searching); });
     RefreshEvents();
     Events->PlaceBeside(*this);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The one window of the viewer: its controls, their wiring and the commands
 // that load a run and change the view.
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -110,6 +111,11 @@ class TForm1 final : public QWidget {
   void PauseForLoad(bool paused);
   // Whether Open's load or the comparison's runs: another waits.
   bool LoadRunning() const;
+  // The busy bar in the band, below "Обновить", while work goes on on a
+  // thread of its own with the window's controls in use (the events found,
+  // the comparison made anew): it names the latest such work running.
+  LoadProgressBar* WorkBar;
+  void ShowWork(const QString& what, bool running);
   // The review of the open recording: verdicts, remarks, its file, the report.
   ReviewSession* Reviewing = nullptr;
 
@@ -211,6 +217,7 @@ class TForm1 final : public QWidget {
   void ShowReadoutAt(std::optional<int32_t> X);
   void ShowMeasurement();
   void CreateLoading();
+  QStringList works_;
   // What Open does once its load has ended, its error reported; then
   // LoadEnded.
   void ShowLoadedRun();

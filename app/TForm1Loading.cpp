@@ -1,5 +1,6 @@
 // The window while Open's load runs on its own thread: the controls
-// paused, a busy cursor and the bytes read in the band.
+// paused, a busy cursor and the bytes read in the band; and the band's
+// busy bar for the work done on a thread while the controls stay in use.
 #include "app/CompareRun.h"
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
@@ -11,6 +12,8 @@ namespace {
 // In the band below "Сдвиг сетки", right of the measurement's columns and
 // left of the readout.
 constexpr QRect kLoadBar{615, 694, 69, 21};
+// Below "Обновить", left of "Счет километража:".
+constexpr QRect kWorkBar{8, 696, 75, 21};
 }  // namespace
 
 void TForm1::CreateLoading() {
@@ -18,8 +21,22 @@ void TForm1::CreateLoading() {
   LoadBar = new LoadProgressBar(this);
   LoadBar->setGeometry(kLoadBar);
   LoadBar->hide();
+  WorkBar = new LoadProgressBar(this);
+  WorkBar->setGeometry(kWorkBar);
+  WorkBar->hide();
   connect(Loading, &RunLoading::Progressed, LoadBar, &LoadProgressBar::ShowBytes);
   connect(Loading, &RunLoading::Finished, this, &TForm1::ShowLoadedRun);
+}
+
+void TForm1::ShowWork(const QString& what, bool running) {
+  works_.removeAll(what);
+  if (running) works_.append(what);
+  if (works_.isEmpty()) {
+    WorkBar->hide();
+    return;
+  }
+  WorkBar->ShowBusy(works_.back());
+  WorkBar->show();
 }
 
 bool TForm1::LoadRunning() const { return Loading->Running() || (Compare != nullptr && Compare->Loading()); }

@@ -83,22 +83,14 @@ MeasurementText TForm1::ShownMeasurement() const { return MarkerMeasure->Shown()
 
 std::string TForm1::RunRangeText() const {
   const Run& run = *CurrentRun;
-  if (run.SampleCount < 2) return {};
   const KmGrid grid = Grid();
-  // The kilometre as the grid labels it at the column of a distance; a
-  // place off the grid is named as such.
-  auto km = [&](Extended metres) -> std::optional<std::string> {
-    const std::optional<int64_t> column = ColumnOf(metres, CurrentView.Scale);
-    if (!column) return std::nullopt;
-    const std::optional<int64_t> read = grid.MetresAt(int64_t{CurrentView.ScrollOffset} + *column);
-    if (!read) return std::nullopt;
-    return KmText(*read);
-  };
-  const std::optional<std::string> from = km(0);
-  const std::optional<std::string> to = km(run.LastDistance());
-  return "Запись идёт " + (from ? "от км " + *from : std::string("от места перед сеткой")) + " " +
-         (to ? "до км " + *to : "дальше конца сетки (км " + grid.LastLineLabel() + ")") + ", " +
-         TimeText(run.Samples[1]) + " – " + TimeText(run.Samples[static_cast<size_t>(run.SampleCount - 1)]);
+  const std::optional<RunReach> reach = ReachOnGrid(run, grid);
+  if (!reach) return {};
+  const std::string from = reach->FromMetres ? "от км " + KmText(*reach->FromMetres) : "от места перед сеткой";
+  const std::string to = reach->ToMetres ? "до км " + KmText(*reach->ToMetres)
+                                         : "дальше конца сетки (км " + grid.LastLineLabel() + ")";
+  return "Запись идёт " + from + " " + to + ", " + TimeText(run.Samples[1]) + " – " +
+         TimeText(run.Samples[static_cast<size_t>(reach->LastSample)]);
 }
 
 Extended TForm1::GoToPlace(const std::string& text) const {

@@ -115,22 +115,29 @@ TEST(CalibrationFile, RefusesAPlaceOutsideTheRunOrPointsInConflictByTheirLine) {
 }
 
 TEST(CalibrationFile, APlaceOutsideTheRunIsToldWithTheRunAndWhatItReaches) {
-  const lenta::Run run = SmallRun();
+  const lenta::Run small = SmallRun();
+  // Round distances, which the shortest text would write with an exponent.
+  const lenta::Run far = RunOf({{0, 36, 10, 0, 0}, {100000, 36, 10, 1, 0}});
   const struct {
+    const lenta::Run* run;
     const char* text;
     const char* name;
     std::string message;
   } table[] = {
-      {"sample,km\n1,0\n5,1\n", "",
+      {&small, "sample,km\n1,0\n5,1\n", "",
        "the calibration's sample 5 lies outside the run, which has samples 1 to 4"},
-      {"time,km\n00:00:02,0\n", "other.txt",
+      {&small, "time,km\n00:00:02,0\n", "other.txt",
        "the calibration's time 00:00:02 lies outside the run of other.txt, which runs from 23:59:58 to 00:00:01"},
-      {"distance_m,km\n1500.5,1\n", "other.txt",
+      {&small, "distance_m,km\n1500.5,1\n", "other.txt",
        "the calibration's distance 1500.5 m lies outside the run of other.txt, which reaches from 0 m to 1500 m"},
+      {&far, "distance_m,km\n900000,1\n", "",
+       "the calibration's distance 900000 m lies outside the run, which reaches from 0 m to 100000 m"},
+      {&far, "distance_m,km\n-2e-05,1\n", "",
+       "the calibration's distance -0.00002 m lies outside the run, which reaches from 0 m to 100000 m"},
   };
   for (const auto& c : table) {
     try {
-      ResolvePlaces(ParseCalibration(c.text), run, c.name);
+      ResolvePlaces(ParseCalibration(c.text), *c.run, c.name);
       ADD_FAILURE() << c.text;
     } catch (const Error& e) {
       EXPECT_EQ(e.Message(), c.message);

@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -178,6 +180,59 @@ TEST_F(CompareRunTest, TheComparisonLoadsOnAThreadOfItsOwnWithTheBandsProgress) 
       << Recorder.Reports[0].Message.toStdString();
   EXPECT_FALSE(compare.Active());
   EXPECT_TRUE(Form.Button1->isEnabled());
+}
+
+// A new start kilometre of the main run makes the comparison anew: at once
+// for short runs; for long ones on a thread, the window in use meanwhile,
+// the band's busy bar saying so and the trace waiting for it, then drawn
+// just as the one made at once.
+TEST_F(CompareRunTest, TheComparisonIsMadeAnewOnAThreadWhenTheMainRunsKilometresChange) {
+  Open(kExample);
+  CompareRun& compare = *Form.Compare;
+  Compare({kExample, "0", true, {}});
+  auto refreshFrom = [&](const char* km) {
+    Form.Edit2->setText(QString::fromLatin1(km));
+    Form.Button2Click();
+  };
+  refreshFrom("3");
+  EXPECT_FALSE(compare.Rebuilding());
+  const Bitmap atOnce = Picture();
+  EXPECT_GT(OverlayPixels(), 1000);
+  refreshFrom("0");
+
+  compare.InlineSamples = 0;
+  refreshFrom("3");
+  ASSERT_TRUE(compare.Rebuilding());
+  EXPECT_TRUE(Form.WorkBar->isVisibleTo(&Form));
+  EXPECT_EQ(Form.WorkBar->text(), QStringLiteral("Сравнение…"));
+  EXPECT_TRUE(Form.Button1->isEnabled());
+  EXPECT_EQ(OverlayPixels(), 0);
+  Form.Image1->ShowCrosshair(400, 300);
+  EXPECT_TRUE(compare.ReadoutLine().isEmpty());
+  QEventLoop loop;
+  bool rebuilt = false;
+  QObject::connect(&compare, &CompareRun::Rebuilt, &loop, [&] {
+    rebuilt = true;
+    loop.quit();
+  });
+  QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+  loop.exec();
+  ASSERT_TRUE(rebuilt);
+  EXPECT_FALSE(compare.Rebuilding());
+  EXPECT_FALSE(Form.WorkBar->isVisibleTo(&Form));
+  EXPECT_TRUE(Picture().Pixels == atOnce.Pixels);
+  Form.Image1->ShowCrosshair(400, 300);
+  EXPECT_TRUE(compare.ReadoutLine().contains(QStringLiteral(", Δt "))) << compare.ReadoutLine().toStdString();
+
+  // Removed while it is made anew, nothing of it is drawn.
+  refreshFrom("0");
+  ASSERT_TRUE(compare.Rebuilding());
+  compare.Remove();
+  EXPECT_FALSE(compare.Rebuilding());
+  EXPECT_FALSE(Form.WorkBar->isVisibleTo(&Form));
+  QTest::qWait(200);
+  EXPECT_EQ(OverlayPixels(), 0);
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 // The other run's calibration comes with the comparison, and comparing with

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include "FormFixture.h"
 #include "app/EventsTableModel.h"
 #include "app/EventsWindow.h"
+#include "app/LoadProgressBar.h"
 #include "data/Loader.h"
 
 namespace lenta::testing {
@@ -105,6 +108,33 @@ TEST_F(EventsSearchWindowTest, RefreshLeavesTheSearchToItsThreadAndTheTableFills
   Form.Button2Click();
   EXPECT_FALSE(events.Searching());
   EXPECT_EQ(FirstSamples(events.Events()), FirstSamples(atOnce));
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// While the events are found the window stays in use, and a busy bar says
+// so beside the count and in the band, where it covers no other control.
+TEST_F(EventsSearchWindowTest, WhileTheEventsAreFoundBusyBarsShowInTheWindowAndInTheBandsFreePlace) {
+  Open(kExampleRun);
+  Form.Button5Click();
+  EventsWindow& events = *Form.Events;
+  EXPECT_FALSE(events.SearchBar->isVisibleTo(&events));
+  EXPECT_FALSE(Form.WorkBar->isVisibleTo(&Form));
+  events.InlineSearchSamples = 0;
+  Form.Edit2->setText(QStringLiteral("12.5"));
+  Form.Button2Click();
+  ASSERT_TRUE(events.Searching());
+  EXPECT_TRUE(events.SearchBar->isVisibleTo(&events));
+  EXPECT_TRUE(Form.WorkBar->isVisibleTo(&Form));
+  EXPECT_EQ(Form.WorkBar->text(), QStringLiteral("События…"));
+  EXPECT_TRUE(Form.Button1->isEnabled());
+  for (QWidget* child : Form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child == Form.WorkBar || !child->isVisibleTo(&Form)) continue;
+    EXPECT_FALSE(Form.WorkBar->geometry().intersects(child->geometry()))
+        << child->metaObject()->className() << " " << child->property("text").toString().toStdString();
+  }
+  ASSERT_TRUE(WaitFor(&events, &EventsWindow::Listed));
+  EXPECT_FALSE(events.SearchBar->isVisibleTo(&events));
+  EXPECT_FALSE(Form.WorkBar->isVisibleTo(&Form));
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 

@@ -697,6 +697,49 @@ TEST_F(EventsWindowTest, TheColumnsFitTheirContentsWithinTheWindowsWidth) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// At the narrower widths the window opens with beside the main window, down
+// to the smallest it is placed at, the columns still fit its width: the
+// detail column and the comment give way first, then the columns least
+// needed, those wide for their titles down to their cells first; the
+// verdict keeps its longest word, the event's kind its name.
+TEST_F(EventsWindowTest, TheColumnsFitTheNarrowerWidthsTheWindowIsPlacedAt) {
+  Open(kExampleRun);
+  EventsWindow& window = OpenEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const EventKey confirmed = KeyOf(window.ShownEvent(0));
+  window.SetVerdict(confirmed, Verdict::Confirmed);
+  window.SetComment(confirmed, QStringLiteral("проверить тормоз на подъезде к станции"));
+  QTableView& table = *window.Table;
+  QStyleOptionViewItem option;
+  option.initFrom(&table);
+  auto fits = [&](int row, int column) {
+    const QModelIndex cell = table.model()->index(row, column);
+    return table.itemDelegateForIndex(cell)->sizeHint(option, cell).width() <= table.columnWidth(column);
+  };
+  struct Case {
+    int width;
+    bool cellsWhole;  // of every column but the detail and the comment
+  };
+  // 846 is the room beside the main window on a 1920-pixel screen.
+  for (const Case c : {Case{846, true}, Case{700, false}, Case{EventsWindow::kSmallestPlacedSize.width(), false}}) {
+    SCOPED_TRACE(c.width);
+    window.resize(c.width, 420);
+    QApplication::processEvents();
+    int shown = 0;
+    for (int column = 0; column < Column::ColumnCount; ++column) {
+      ASSERT_FALSE(table.isColumnHidden(column));
+      EXPECT_GT(table.columnWidth(column), 0) << column;
+      shown += table.columnWidth(column);
+      if (!c.cellsWhole || column == Column::Detail || column == Column::Comment) continue;
+      for (int row = 0; row < window.ShownCount(); ++row) EXPECT_TRUE(fits(row, column)) << column << " " << row;
+    }
+    EXPECT_EQ(shown, table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(fits(RowOf(window, confirmed), Column::Verdict));
+    for (int row = 0; row < window.ShownCount(); ++row) EXPECT_TRUE(fits(row, Column::Kind)) << row;
+  }
+}
+
 TEST_F(EventsWindowTest, AVerdictFollowsItsEventThroughSortAndFilter) {
   Open(kExampleRun);
   EventsWindow& window = OpenEvents();

@@ -75,6 +75,8 @@ TEST(WindowMessage, NamesACalibrationsPlaceOutsideTheRunInRussianUnits) {
   const lenta::Run run = LoadRecordingBytes("0#10#0#0#0#0#0\n10#10#0#1#0#0#0\n10#10#0#2#0#0#0\n10#10#0#3#0#0#0\n");
   const std::pair<const char*, const char*> cases[] = {
       {"distance_m,km\n202000,40\n", "Место привязки 202000 м лежит вне записи"},
+      {"distance_m,km\n900000,40\n", "Место привязки 900000 м лежит вне записи"},
+      {"distance_m,km\n1e21,40\n", "Место привязки 1000000000000000000000 м лежит вне записи"},
       {"sample,km\n9,40\n", "Место привязки 9 лежит вне записи"},
       {"time,km\n11:00:00,40\n", "Место привязки 11:00:00 лежит вне записи"},
   };
