@@ -249,11 +249,12 @@ void TForm1::FormCreate() {
 
 void TForm1::ReDraw(int32_t Offset) {
   if (!Image1->RedrawBegins()) CrosshairReadout->Show(EmptyReadout());
-  DrawnView view{Edit1->text().toStdString(), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
-  const ViewSettings settings{view.ScaleText, view.RealTape, view.CountUp};
-  // The scale is stored before anything is drawn, so that a redraw that
-  // fails on the way leaves it for the grid phase and the scroll range.
-  CurrentView.Scale = ReadScale(settings);
+  // The scale edit is read at every redraw, and the scale is stored before
+  // anything is drawn, so that a redraw that fails on the way leaves it for
+  // the grid phase and the scroll range.
+  DrawnView view{ReadScale(Edit1->text().toStdString()), CheckBox1->isChecked(), RadioButton1->isChecked(), Offset};
+  const ViewSettings settings{view.Scale, view.RealTape, view.CountUp};
+  CurrentView.Scale = view.Scale;
   lenta::ReDraw(*CurrentRun, CurrentView, Image1->Canvas(), settings, Offset);
   drawnView_ = std::move(view);
   Image1->PaintOverlay(Offset);
@@ -318,7 +319,7 @@ void TForm1::ShowLoadedRun() {
 
 void TForm1::Button2Click() {
   KmInit();
-  const int32_t S = LenientInt(Edit1->text().toStdString());
+  const int32_t S = ReadScale(Edit1->text().toStdString());
   Image1->SetScrollMaximum(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
   ReDraw(CurrentView.ScrollOffset);
 }

@@ -96,8 +96,7 @@ std::string TForm1::RunRangeText() const {
 Extended TForm1::GoToPlace(const std::string& text) const {
   // The place is found at the scale drawn last and shown at the one in the
   // scale edit: neither can be 0.
-  const std::string scaleText = Edit1->text().toStdString();
-  if (CurrentView.Scale == 0 || ReadScale(ViewSettings{scaleText}) == 0) {
+  if (CurrentView.Scale == 0 || ReadScale(Edit1->text().toStdString()) == 0) {
     throw Error(ErrorKind::Limit, "При масштабе 0 м/пикс перейти некуда: задайте масштаб по X больше нуля");
   }
   const std::string shown = QString::fromStdString(text).trimmed().toStdString();

@@ -128,10 +128,9 @@ void ViewSaver::Save(const ViewSnapshot& view, const QString& fileName) const {
                [&view, withMarkers](Canvas& canvas) {
                  if (!view.Drawn) return;
                  const DrawnView& drawn = *view.Drawn;
-                 const int32_t scale =
-                     lenta::ReDraw(*view.CurrentRun, view.CurrentView, canvas,
-                                   ViewSettings{drawn.ScaleText, drawn.RealTape, drawn.CountUp}, drawn.Offset);
-                 if (withMarkers) PaintMarkersOver(canvas, view, drawn.Offset, scale);
+                 lenta::ReDraw(*view.CurrentRun, view.CurrentView, canvas,
+                               ViewSettings{drawn.Scale, drawn.RealTape, drawn.CountUp}, drawn.Offset);
+                 if (withMarkers) PaintMarkersOver(canvas, view, drawn.Offset, drawn.Scale);
                },
                out);
   } catch (const Error& error) {

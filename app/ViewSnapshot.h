@@ -17,7 +17,7 @@ namespace lenta {
 
 // The settings and offset of a redraw that completed.
 struct DrawnView {
-  std::string ScaleText;
+  int32_t Scale = 0;  // the scale edit as read
   bool RealTape = false;
   bool CountUp = true;
   int32_t Offset = 0;

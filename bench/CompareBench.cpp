@@ -49,15 +49,14 @@ void RedrawCompared(benchmark::State& state, bool withComparison) {
   const Run& other = AlignedRun();
   const double share = position == 0 ? 0 : position == 1 ? 0.5 : 0.9;
   const auto offset = static_cast<int32_t>(-static_cast<double>(run.LastDistance()) * share / scale);
-  const std::string scaleText = std::to_string(scale);
-  state.SetLabel(std::string(kPositions[position]) + " scale " + scaleText);
+  state.SetLabel(std::string(kPositions[position]) + " scale " + std::to_string(scale));
   Bitmap bitmap(kChartW, kChartH);
   RasterCanvas canvas(bitmap);
-  const ViewSettings controls{scaleText, false, true};
+  const ViewSettings controls{scale, false, true};
   const View view;
   for (auto _ : state) {
-    const int32_t drawn = ReDraw(run, view, canvas, controls, offset);
-    if (withComparison) DrawComparisonTrace(other, canvas, drawn, offset);
+    ReDraw(run, view, canvas, controls, offset);
+    if (withComparison) DrawComparisonTrace(other, canvas, scale, offset);
     benchmark::DoNotOptimize(bitmap.Pixels.data());
     benchmark::ClobberMemory();
   }

@@ -53,7 +53,7 @@ constexpr int32_t kHeight = 601;
 constexpr int32_t kSamples = 17999;  // the table's capacity: SampleCount 18,000
 
 struct BenchView {
-  const char* Scale;
+  int32_t Scale;
   int32_t Offset;
 };
 
@@ -73,11 +73,11 @@ const View& StartView() {
 BenchView ViewOf(int64_t index) {
   switch (index) {
     case 0:
-      return {"25", 0};
+      return {25, 0};
     case 1:
-      return {"1", -ScrollRangeMax(ChartRun().LastDistance(), 1, kWidth)};
+      return {1, -ScrollRangeMax(ChartRun().LastDistance(), 1, kWidth)};
     default:
-      return {"1000", 0};
+      return {1000, 0};
   }
 }
 
@@ -261,11 +261,10 @@ void BM_ReDrawRun(benchmark::State& state) {
   } else if (position == 3) {
     offset = -ScrollRangeMax(last, scale, kWidth);
   }
-  const std::string scaleText = std::to_string(scale);
-  state.SetLabel(std::string(kRunNames[index]) + " " + kPositionNames[position] + " scale " + scaleText);
+  state.SetLabel(std::string(kRunNames[index]) + " " + kPositionNames[position] + " scale " + std::to_string(scale));
   Bitmap bitmap(kWidth, kHeight);
   RasterCanvas canvas(bitmap);
-  const ViewSettings controls{scaleText, false, true};
+  const ViewSettings controls{scale, false, true};
   // The kilometre grid as a run is loaded before any KmInit: every label 0.
   const View view;
   ReDraw(run, view, canvas, controls, offset);

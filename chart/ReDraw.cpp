@@ -18,10 +18,10 @@ TraceShifts RealTapeShifts(bool realTape, int32_t scale) {
   return {Round(Divide(kAuxShiftMetres, scale)), -Round(Divide(kStepShiftMetres, scale))};
 }
 
-int32_t ReadScale(const ViewSettings& settings) { return LenientInt(settings.ScaleText); }
+int32_t ReadScale(std::string_view text) { return LenientInt(text); }
 
-int32_t ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSettings& settings, int32_t Offset) {
-  const int32_t scale = ReadScale(settings);
+void ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSettings& settings, int32_t Offset) {
+  const int32_t scale = settings.Scale;
   const TraceShifts shifts = RealTapeShifts(settings.RealTape, scale);
 
   DrawBackground(canvas);
@@ -37,7 +37,6 @@ int32_t ReDraw(const Run& run, const View& view, Canvas& canvas, const ViewSetti
   DrawHourSteps(ctx);
   DrawStepTrace(ctx);
   DrawIndicationBars(ctx);
-  return scale;
 }
 
 }  // namespace lenta

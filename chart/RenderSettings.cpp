@@ -24,8 +24,7 @@ View ViewState(const RenderSettings& settings) {
 Bitmap DrawView(const Run& run, const View& view, const RenderSettings& settings) {
   Bitmap bitmap(settings.Width, settings.Height);
   RasterCanvas canvas(bitmap);
-  const std::string scaleText = std::to_string(settings.Scale);
-  ReDraw(run, view, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown}, settings.Offset);
+  ReDraw(run, view, canvas, ViewSettings{settings.Scale, settings.RealTape, !settings.CountDown}, settings.Offset);
   return bitmap;
 }
 

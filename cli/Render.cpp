@@ -109,11 +109,10 @@ int WriteVectorView(RenderRequest& request, std::shared_ptr<const Run> run, cons
   }
   bool drawing = false;
   try {
-    const std::string scaleText = std::to_string(settings.Scale);
     WriteChart(request.Format, settings.Width, settings.Height,
                [&](Canvas& canvas) {
                  drawing = true;
-                 ReDraw(*run, *view, canvas, ViewSettings{scaleText, settings.RealTape, !settings.CountDown},
+                 ReDraw(*run, *view, canvas, ViewSettings{settings.Scale, settings.RealTape, !settings.CountDown},
                         settings.Offset);
                  if (aligned) DrawComparisonTrace(*aligned, canvas, settings.Scale, settings.Offset);
                  drawing = false;

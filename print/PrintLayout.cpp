@@ -389,9 +389,8 @@ void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const Pri
                 PageHeader(run, view, layout, k, fileName), clBlack);
   sink.BeginChart(layout.Placement(), layout.PageStretchColumns(k), kChartRows);
   VectorCanvas canvas(sink, layout.PageColumns, kChartRows);
-  const std::string scaleText = std::to_string(layout.Scale);
   const auto offset = static_cast<int32_t>(-layout.PageStart(k));
-  ReDraw(run, view, canvas, ViewSettings{scaleText, realTape, layout.CountUp, true}, offset);
+  ReDraw(run, view, canvas, ViewSettings{layout.Scale, realTape, layout.CountUp, true}, offset);
   if (comparison) DrawComparisonTrace(*comparison, canvas, layout.Scale, offset);
   canvas.Finish();
   sink.EndChart();

@@ -141,5 +141,33 @@ TEST_F(FormTest, CtrlSSavesTheMarkersWhenAsked) {
   EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("marked.svg"))));
 }
 
+// The scale edit is read at each redraw, leniently: "50 м" draws at 50, a
+// text with no number fails as 0 does, after the background. What is saved
+// is the last complete redraw, whatever the edit or a failed redraw left.
+TEST_F(FormTest, CtrlSSavesTheScaleOfTheLastCompleteRedraw) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(3000, 20)));
+  Form.Edit1->setText(QStringLiteral("50"));
+  Form.Button2Click();
+  const Bitmap at50 = Picture();
+  Form.Edit1->setText(QString::fromUtf8("50 м"));
+  Form.Button2Click();
+  EXPECT_EQ(Picture().Pixels, at50.Pixels);
+  ASSERT_TRUE(Recorder.Reports.empty());
+
+  Form.Edit1->setText(QStringLiteral("abc"));
+  Form.Image1->PointerMoved(100, 200);
+  EXPECT_EQ(Form.CurrentView.Scale, 0);
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(Recorder.Reports[0].Message, QStringLiteral("Floating point division by zero."));
+  EXPECT_EQ(std::set<uint32_t>(Picture().Pixels.begin(), Picture().Pixels.end()).size(), 1u);
+
+  Form.Edit1->setText(QStringLiteral("25"));
+  const QString target = Folder.filePath(QStringLiteral("view.png"));
+  Form.Saver.DialogRunner = [&](QFileDialog&) { return target; };
+  PressCtrlS(Form);
+  ASSERT_EQ(Recorder.Reports.size(), 1u);
+  EXPECT_EQ(ReadPng(target.toStdString()).Pixels, at50.Pixels);
+}
+
 }  // namespace
 }  // namespace lenta::testing

@@ -40,8 +40,7 @@ TEST(ComparisonTraceTest, TheSameRunLiesOnTheMainSpeedTrace) {
 
     Bitmap chart = Blank();
     RasterCanvas chartCanvas(chart);
-    const std::string scaleText = std::to_string(c.Scale);
-    ReDraw(*run, view, chartCanvas, ViewSettings{scaleText}, c.Offset);
+    ReDraw(*run, view, chartCanvas, ViewSettings{c.Scale}, c.Offset);
     Bitmap both = chart;
     RasterCanvas bothCanvas(both);
     DrawComparisonTrace(aligned, bothCanvas, c.Scale, c.Offset);

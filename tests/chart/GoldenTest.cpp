@@ -86,14 +86,14 @@ TEST(GoldenTest, RealTapeCountingDownScrolled) {
 }
 
 TEST(GoldenTest, WholeRunAtScaleThousand) {
-  ExpectMatchesGolden(Render(SyntheticRun(18000), StartView(), {.ScaleText = "1000"}, 0), "scale-1000");
+  ExpectMatchesGolden(Render(SyntheticRun(18000), StartView(), {.Scale = 1000}, 0), "scale-1000");
 }
 
 TEST(GoldenTest, ZeroScaleLeavesTheBackground) {
   const lenta::Run run = SyntheticRun(10);
   Bitmap bitmap(985, 601);
   RasterCanvas canvas(bitmap);
-  EXPECT_THROW(ReDraw(run, StartView(), canvas, {.ScaleText = "0"}, 0), Error);
+  EXPECT_THROW(ReDraw(run, StartView(), canvas, {.Scale = 0}, 0), Error);
   for (uint32_t p : bitmap.Pixels) ASSERT_EQ(p, 0xFF000000u | clSilver);
 }
 

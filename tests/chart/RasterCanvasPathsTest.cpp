@@ -86,7 +86,7 @@ TEST_P(RasterCanvasRedraw, PaintsWhatTheCallsForAnyCanvasPaint) {
   const int32_t offset = c.Offset != INT32_MIN
                              ? c.Offset
                              : -ScrollRangeMax(run.LastDistance(), std::atoi(c.Scale), c.Width);
-  const ViewSettings view{c.Scale, c.RealTape, c.CountUp};
+  const ViewSettings view{std::atoi(c.Scale), c.RealTape, c.CountUp};
   Bitmap direct(c.Width, c.Height);
   RasterCanvas directCanvas(direct);
   ReDraw(run, test::StartView(), directCanvas, view, offset);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Views, RasterCanvasRedraw,
 // batched operations must paint, leave the pen and fail as the plain calls.
 TEST(RasterCanvasRedraw, RandomRunsPaintAndFailAsForAnyCanvas) {
   std::mt19937 rng(20240611);
-  const char* scales[] = {"1", "7", "25", "-40", "1000"};
+  const int32_t scales[] = {1, 7, 25, -40, 1000};
   for (int round = 0; round < 60; ++round) {
     lenta::Run run = test::SyntheticRun(400);
     std::uniform_int_distribution<int> pick(0, 99);

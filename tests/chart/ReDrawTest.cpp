@@ -17,16 +17,14 @@ const CallLog kBackground = {BrushStyle(BrushMode::bsSolid),
                              PenWidth(1),
                              FontColor(clGray)};
 
-TEST(ReDrawTest, ReturnsTheScaleReadLenientlyFromEdit1) {
+TEST(ReDrawTest, ReadsTheScaleEditLeniently) {
   struct Case {
     const char* Text;
     int32_t Scale;
   };
-  for (const Case& c : {Case{"25", 25}, Case{"25 m", 25}, Case{"-25 ", -25}, Case{"12.5", 12}, Case{" 1000", 1000}}) {
-    const lenta::Run run = MakeRun({});
-    RecordingCanvas canvas;
-    EXPECT_EQ(ReDraw(run, StartView(), canvas, {.ScaleText = c.Text}, 0), c.Scale) << '"' << c.Text << '"';
-    EXPECT_EQ(ReadScale({.ScaleText = c.Text}), c.Scale) << '"' << c.Text << '"';
+  for (const Case& c : {Case{"25", 25}, Case{"25 m", 25}, Case{"-25 ", -25}, Case{"12.5", 12}, Case{" 1000", 1000},
+                        Case{"abc", 0}, Case{"", 0}}) {
+    EXPECT_EQ(ReadScale(c.Text), c.Scale) << '"' << c.Text << '"';
   }
 }
 
@@ -35,7 +33,7 @@ CallLog StagesOneByOne(const lenta::Run& run, const ViewSettings& view, int32_t 
   CallLog out = FrameCalls(DrawBackground);
   auto append = [&out](const CallLog& calls) { out.insert(out.end(), calls.begin(), calls.end()); };
   View grid = StartView();
-  grid.Scale = ReadScale(view);
+  grid.Scale = view.Scale;
   append(KmGridCalls(grid, offset, view.CountUp));
   append(FrameCalls(DrawSpeedGrid));
   append(FrameCalls(DrawTimeGrid));
@@ -55,8 +53,8 @@ TEST(ReDrawTest, DrawsTheStagesInTheirOrder) {
   };
   const Case cases[] = {
       {"start-up view", 2000, {}, 0},
-      {"real tape, counting down, scrolled", 2000, {.ScaleText = "7", .RealTape = true, .CountUp = false}, -3000},
-      {"negative scale", 300, {.ScaleText = "-40"}, 900},
+      {"real tape, counting down, scrolled", 2000, {.Scale = 7, .RealTape = true, .CountUp = false}, -3000},
+      {"negative scale", 300, {.Scale = -40}, 900},
       {"no samples", 0, {}, 0},
   };
   for (const Case& c : cases) {
@@ -93,14 +91,14 @@ TEST(ReDrawTest, NoSamplesAfterAnEarlierRunStartsAtTheStaleFirstSample) {
 
 TEST(ReDrawTest, RealTapeShiftsRoundTheirQuotientsToEven) {
   struct Case {
-    const char* Scale;
+    int32_t Scale;
     int32_t AuxShift;
     int32_t StepShift;
   };
   // 4000 / 64 = 62.5 and 5400 / 48 = 112.5 are ties.
-  for (const Case& c : {Case{"25", 160, -216}, Case{"64", 62, -84}, Case{"48", 83, -112}, Case{"-25", -160, 216}}) {
+  for (const Case& c : {Case{25, 160, -216}, Case{64, 62, -84}, Case{48, 83, -112}, Case{-25, -160, 216}}) {
     lenta::Run run = MakeRun({{.Distance = 0}});
-    const ViewSettings view{.ScaleText = c.Scale, .RealTape = true};
+    const ViewSettings view{.Scale = c.Scale, .RealTape = true};
     const CallLog aux = StageCalls(DrawAuxTrace, run, view);
     const CallLog step = StageCalls(DrawStepTrace, run, view);
     ASSERT_FALSE(aux.empty());
@@ -116,7 +114,7 @@ TEST(ReDrawTest, ZeroScaleFailsAfterTheBackgroundWithoutRealTape) {
   lenta::Run run = MakeRun({{.Distance = 100}});
   RecordingCanvas canvas;
   try {
-    ReDraw(run, StartView(), canvas, {.ScaleText = "abc"}, 0);
+    ReDraw(run, StartView(), canvas, {.Scale = 0}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Kind(), ErrorKind::FloatDivideByZero);
@@ -129,7 +127,7 @@ TEST(ReDrawTest, ZeroScaleFailsBeforeAnythingInRealTapeMode) {
   lenta::Run run = MakeRun({{.Distance = 100}});
   RecordingCanvas canvas;
   try {
-    ReDraw(run, StartView(), canvas, {.ScaleText = "0", .RealTape = true}, 0);
+    ReDraw(run, StartView(), canvas, {.Scale = 0, .RealTape = true}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Floating point division by zero");
@@ -142,7 +140,7 @@ TEST(ReDrawTest, ADistanceRoundCannotTakeEndsTheDrawingAtThatSample) {
   lenta::Run run = MakeRun({{.Distance = 100}, {.Distance = 3e38f}});
   RecordingCanvas canvas;
   try {
-    ReDraw(run, StartView(), canvas, {.ScaleText = "1"}, 0);
+    ReDraw(run, StartView(), canvas, {.Scale = 1}, 0);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Kind(), ErrorKind::FloatInvalid);
@@ -167,9 +165,9 @@ TEST(ReDrawTest, PositionsBeyondThirtyTwoBitsWrapOnTheWayToTheCanvas) {
   // Sample 1 lies 2^32 + 7 pixels left of the offset: the 64-bit column
   // decides that it is off the chart, and the canvas gets its low 32 bits.
   lenta::Run run = MakeRun({{.Distance = -4294967296.0f}});
-  EXPECT_EQ(StageCalls(DrawSpeedTrace, run, {.ScaleText = "1"}, 7),
+  EXPECT_EQ(StageCalls(DrawSpeedTrace, run, {.Scale = 1}, 7),
             (CallLog{PenWidth(2), PenColor(clBlack), MoveTo(7, 591)}));
-  EXPECT_EQ(StageCalls(DrawSawtooth, run, {.ScaleText = "1"}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
+  EXPECT_EQ(StageCalls(DrawSawtooth, run, {.Scale = 1}, 7), (CallLog{MoveTo(7, 261), LineTo(7, 261)}));
 }
 
 }  // namespace

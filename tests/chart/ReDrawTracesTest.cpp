@@ -224,7 +224,7 @@ TEST(StepTraceTest, RealTapeShiftEntersBeforeRounding) {
             WithPen(kTracePen, {MoveTo(-216, 46), LineTo(-116, 46), LineTo(984, 46)}));
 
   lenta::Run half = MakeRun({{.Distance = 20}});
-  EXPECT_EQ(StageCalls(DrawStepTrace, half, {.ScaleText = "40", .RealTape = true}),
+  EXPECT_EQ(StageCalls(DrawStepTrace, half, {.Scale = 40, .RealTape = true}),
             WithPen(kTracePen, {MoveTo(-135, 46), LineTo(-134, 46)}));
 }
 

@@ -134,7 +134,7 @@ TEST(SkippingWalk, PaintsAsTheFullWalk) {
       const auto s = static_cast<float>(std::stoi(scale));
       const float at = run.Samples[std::uniform_int_distribution<size_t>(1, static_cast<size_t>(count) - 1)(rng)].Distance;
       const int32_t offset = static_cast<int32_t>(-at / s) + pick(rng) % kWidth - kWidth / 2;
-      const ViewSettings settings{scale, pick(rng) < 300, pick(rng) < 500};
+      const ViewSettings settings{std::stoi(scale), pick(rng) < 300, pick(rng) < 500};
       const std::string where = "round " + std::to_string(round) + " view " + std::to_string(v) + " scale " +
                                 scale + " offset " + std::to_string(offset);
       fewer += SkipsAlike(run, full, settings, offset, where);
@@ -185,7 +185,7 @@ TEST(SkippingWalk, PaintsAsTheFullWalkWhereColumnsWrap) {
         run.Blocks = SummariseSamples(run.Samples);
         for (int v = 0; v < kViews; ++v) {
           const int32_t offset = at - 2000 + pick(rng) * 4;
-          const ViewSettings settings{scale, pick(rng) < 500, pick(rng) < 500};
+          const ViewSettings settings{s, pick(rng) < 500, pick(rng) < 500};
           const std::string where = std::string("scale ") + scale + " offset " + std::to_string(offset) +
                                     (backward ? " stepping back" : " ordered") + (settings.RealTape ? " real tape" : "");
           fewer += SkipsAlike(run, full, settings, offset, where);
@@ -226,7 +226,7 @@ TEST(SkippingWalk, PaintsTheRunThatGoesBackPastTheWrapAsTheFullWalk) {
   View view;
   for (const Case& c : cases) {
     view.GridShift = c.GridShift;
-    const ViewSettings settings{c.Scale, c.RealTape, c.CountUp};
+    const ViewSettings settings{std::stoi(c.Scale), c.RealTape, c.CountUp};
     const std::string where = std::string("scale ") + c.Scale + " offset " + std::to_string(c.Offset);
     EXPECT_EQ(Draw(*run, view, settings, c.Offset, false).Image.Pixels,
               Draw(full, view, settings, c.Offset, false).Image.Pixels)
@@ -253,7 +253,7 @@ TEST(SkippingWalk, PassesOverNothingWhereTheSummaryDoesNotCoverTheRun) {
   const float at = run.Samples[static_cast<size_t>(run.SampleCount) - 10].Distance;
   for (const char* scale : {"1", "25"}) {
     const int32_t offset = -static_cast<int32_t>(at / static_cast<float>(std::stoi(scale)));
-    const ViewSettings settings{scale, false, true};
+    const ViewSettings settings{std::stoi(scale), false, true};
     const Drawn drawn = Draw(run, grid, settings, offset, true);
     const Drawn walked = Draw(full, grid, settings, offset, true);
     EXPECT_EQ(drawn.Image.Pixels, walked.Image.Pixels) << scale;

@@ -48,9 +48,9 @@ using TraceStage = void (*)(const ChartContext&);
 
 // The calls of one trace stage on a fresh recording canvas of 985 x 601,
 // with the context that a redraw with `settings` at `offset` gives it: the
-// scale read from the settings and the real-tape shifts.
+// settings' scale and the real-tape shifts.
 inline CallLog StageCalls(TraceStage stage, const Run& run, const ViewSettings& settings = {}, int32_t offset = 0) {
-  const int32_t scale = ReadScale(settings);
+  const int32_t scale = settings.Scale;
   const TraceShifts shifts = RealTapeShifts(settings.RealTape, scale);
   RecordingCanvas canvas;
   const ChartContext ctx{run, canvas, ChartMapping(offset, scale), shifts.Aux, shifts.Step};

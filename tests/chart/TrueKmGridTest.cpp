@@ -69,8 +69,7 @@ CallLog Redraw(const Mapping& m, int32_t scale, int32_t offset, bool countUp, in
       std::vector<CalibrationPoint>{{10'000, m.Start + m.Slope * 10}, {80'000, m.Start + m.Slope * 80}}, countUp);
   const View view = ViewState(settings);
   RecordingCanvas canvas;
-  const std::string scaleText = std::to_string(scale);
-  ReDraw(run, view, canvas, ViewSettings{scaleText, false, countUp}, offset);
+  ReDraw(run, view, canvas, ViewSettings{scale, false, countUp}, offset);
   return canvas.Calls();
 }
 

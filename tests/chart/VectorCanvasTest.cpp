@@ -361,7 +361,7 @@ struct GoldenView {
 const GoldenView kGoldenViews[] = {
     {"default-view", 2000, "0", {}, 0},
     {"real-tape-down", 2000, "12.5", {.RealTape = true, .CountUp = false}, -200},
-    {"scale-1000", 18000, "0", {.ScaleText = "1000"}, 0},
+    {"scale-1000", 18000, "0", {.Scale = 1000}, 0},
 };
 
 void PrintTo(const GoldenView& view, std::ostream* os) { *os << view.name; }

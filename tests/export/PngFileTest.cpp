@@ -175,7 +175,7 @@ TEST(PngEncoding, AChartIsAFourBitPicture) {
   const lenta::Run run = test::SyntheticRun(3000);
   Bitmap bitmap(985, 601);
   RasterCanvas canvas(bitmap);
-  ReDraw(run, test::StartView(), canvas, ViewSettings{"25", false, true}, 0);
+  ReDraw(run, test::StartView(), canvas, ViewSettings{25, false, true}, 0);
   const std::string indexed = Encoded(bitmap);
   EXPECT_EQ(FormatOf(indexed), (PngFormat{4, PNG_COLOR_TYPE_PALETTE}));
   EXPECT_LE(indexed.size(), Encoded(bitmap, {.Palette = false}).size());

@@ -199,9 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (in.ConsumeBool()) grid.GridShift = PickFloat(in);
 
-  const std::string scaleText = PickScaleText(in);
   lenta::ViewSettings view;
-  view.ScaleText = scaleText;
+  view.Scale = lenta::ReadScale(PickScaleText(in));
   view.RealTape = in.ConsumeBool();
   view.CountUp = in.ConsumeBool();
   const int32_t offset = PickOffset(in);
@@ -223,13 +222,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
   }
 
-  if (GridLinesInView(lenta::LenientInt(scaleText), offset, width) > kMaxGridLines) return -1;
+  if (GridLinesInView(view.Scale, offset, width) > kMaxGridLines) return -1;
 
   lenta::Bitmap bitmap(width, height);
   lenta::RasterCanvas canvas(bitmap);
   try {
-    if (lenta::ReDraw(run, grid, canvas, view, offset) != lenta::LenientInt(scaleText))
-      Fail("the chart did not give the scale it read");
+    lenta::ReDraw(run, grid, canvas, view, offset);
   } catch (const Error& e) {
     if (!IsChartMessage(e)) Fail("the chart fails with a message the system does not have");
   }
