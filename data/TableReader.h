@@ -15,6 +15,7 @@
 
 #include "data/InputFile.h"
 #include "data/LineReader.h"
+#include "data/Utf8.h"
 
 namespace lenta {
 
@@ -23,7 +24,6 @@ namespace lenta {
 inline constexpr std::size_t kMaxTableFileBytes = std::size_t{16} << 20;
 
 inline constexpr char kSpreadsheetSeparator = ';';
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class TableReader {
  public:
