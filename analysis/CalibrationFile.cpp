@@ -9,19 +9,13 @@
 #include "analysis/GoTo.h"
 #include "data/Error.h"
 #include "data/InputFile.h"
-#include "data/LineReader.h"
-#include "data/NumberReading.h"
+#include "data/TableReader.h"
 #include "data/TimeText.h"
 
 namespace lenta {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char kSpreadsheetSeparator = ';';
 constexpr std::string_view kKmColumn = ",km";
-// A calibration has a point a post or a beacon; far more than any real one
-// is refused before it is read into memory.
-constexpr std::size_t kMaxCalibrationFileBytes = std::size_t{16} << 20;
 
 struct KindName {
   PlaceKind Kind;
@@ -37,12 +31,6 @@ std::string_view ColumnOf(PlaceKind kind) {
   return {};
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
 }
@@ -52,17 +40,6 @@ Error BadLine(MessageId id, const std::string& message, int64_t line, std::strin
   error.SetLine(line);
   error.SetId(id, std::move(subject));
   return error;
-}
-
-std::optional<double> NumberOf(std::string_view field, bool decimalComma) {
-  std::string pointed(field);
-  if (decimalComma) std::replace(pointed.begin(), pointed.end(), ',', '.');
-  if (!IsRealNumber(pointed)) return std::nullopt;
-  const std::string_view digits = pointed.front() == '+' ? std::string_view(pointed).substr(1) : pointed;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
 }
 
 // The place of a row as its kind writes it.
@@ -81,7 +58,7 @@ bool ReadPlace(std::string_view text, bool decimalComma, CalibrationEntry& entry
       return seconds.has_value() && std::count(text.begin(), text.end(), ':') == 2;
     }
     case PlaceKind::Distance: {
-      const std::optional<double> metres = NumberOf(text, decimalComma);
+      const std::optional<double> metres = TableNumber(text, decimalComma);
       entry.Metres = metres.value_or(0);
       return metres.has_value();
     }
@@ -182,22 +159,16 @@ void RefuseFaultsOfTable(const CalibrationTable& table) {
 }  // namespace
 
 CalibrationTable ParseCalibration(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  LineReader reader(text);
-  std::string_view line;
-  if (!reader.Next(line) || Trimmed(line).empty()) {
+  TableReader reader(text);
+  if (reader.Header().empty()) {
     throw BadLine(MessageId::CalibrationHeaderMissing,
                   "the header sample,km, time,km or distance_m,km is missing", 1);
   }
   CalibrationTable table;
-  const std::string_view header = Trimmed(line);
-  table.Spreadsheet = header.find(kSpreadsheetSeparator) != std::string_view::npos;
-  const char separator = table.Spreadsheet ? kSpreadsheetSeparator : ',';
+  table.Spreadsheet = reader.Spreadsheet();
   bool known = false;
   for (const KindName& kind : kKinds) {
-    std::string expected = std::string(kind.Column) + std::string(kKmColumn);
-    std::replace(expected.begin(), expected.end(), ',', separator);
-    if (header == expected) {
+    if (reader.HeaderIs(std::string(kind.Column) + std::string(kKmColumn))) {
       table.Kind = kind.Kind;
       known = true;
     }
@@ -206,25 +177,22 @@ CalibrationTable ParseCalibration(std::string_view text) {
     throw BadLine(MessageId::CalibrationHeaderWrong,
                   "the header must be sample,km, time,km or distance_m,km, or the same with ';'", 1);
   }
-  while (reader.Next(line)) {
-    const int64_t number = reader.LineNumber();
-    if (Trimmed(line).empty()) continue;
-    if (table.Spreadsheet && line.find_first_not_of(" \t;") == std::string_view::npos) continue;
-    const size_t cut = line.find(separator);
-    if (cut == std::string_view::npos || line.find(separator, cut + 1) != std::string_view::npos) {
+  while (reader.Next()) {
+    const int64_t number = reader.Line();
+    if (reader.FieldCount() != 2) {
       throw BadLine(MessageId::CalibrationTwoFields, "a row needs two fields: the place and its kilometre", number);
     }
     CalibrationEntry entry;
     entry.Kind = table.Kind;
     entry.Line = number;
-    const std::string_view place = Trimmed(line.substr(0, cut));
+    const std::string_view place = reader.Field(0);
     if (!ReadPlace(place, table.Spreadsheet, entry)) {
       throw BadLine(MessageId::CalibrationNotAPlace,
                     Quoted(place) + " is not a valid " + std::string(ColumnOf(table.Kind)), number, Quoted(place));
     }
-    const std::string_view km = Trimmed(line.substr(cut + 1));
-    const std::optional<double> value = NumberOf(km, table.Spreadsheet);
+    const std::optional<double> value = reader.Number(1);
     if (!value) {
+      const std::string_view km = reader.Field(1);
       throw BadLine(MessageId::CalibrationNotAKilometre, Quoted(km) + " is not a valid kilometre", number, Quoted(km));
     }
     entry.Km = *value;
@@ -236,7 +204,7 @@ CalibrationTable ParseCalibration(std::string_view text) {
 }
 
 CalibrationTable ReadCalibrationFile(const std::string& path, FileKinds kinds) {
-  return ParseCalibration(ReadSmallFile(path, kMaxCalibrationFileBytes, kinds));
+  return ParseCalibration(ReadTableFile(path, kinds));
 }
 
 std::string CalibrationText(const CalibrationTable& table) {

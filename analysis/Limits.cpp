@@ -1,41 +1,21 @@
 #include "analysis/Limits.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <numeric>
 #include <utility>
 
 #include "data/Error.h"
 #include "data/InputFile.h"
-#include "data/LineReader.h"
-#include "data/NumberReading.h"
 #include "data/Sha256.h"
+#include "data/TableReader.h"
 
 namespace lenta {
 namespace {
 
 constexpr std::string_view kHeader = "from_km,to_km,limit_kmh";
 constexpr std::string_view kColourColumn = ",colour";
-// A spreadsheet set for a decimal comma saves its columns with ';' and
-// begins its UTF-8 text with a byte order mark.
-constexpr char kSpreadsheetSeparator = ';';
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-// A limits table has a line a stretch of track; far more than any real table
-// is refused before it is read into memory.
-constexpr std::size_t kMaxLimitsFileBytes = std::size_t{16} << 20;
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 Error BadLine(MessageId id, const std::string& message, long long line, std::string subject = {}) {
   Error error(ErrorKind::Convert, message);
@@ -48,23 +28,14 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text.substr(0, kQuotedTextBytes)) + (text.size() > kQuotedTextBytes ? "...'" : "'");
 }
 
-// A number in full, its decimal separator a point or, with
-// `decimalComma`, a comma.
-double ReadNumber(std::string_view field, MessageId id, std::string_view what, long long line, bool decimalComma) {
-  const std::string_view text = Trimmed(field);
-  std::string pointed(text);
-  if (decimalComma) std::replace(pointed.begin(), pointed.end(), ',', '.');
-  double value = 0;
-  if (IsRealNumber(pointed)) {
-    const std::string_view digits = pointed.front() == '+' ? std::string_view(pointed).substr(1) : pointed;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) return value;
-  }
-  throw BadLine(id, Quoted(text) + " is not a valid " + std::string(what), line, Quoted(text));
+// A field as a number in the file's decimal separator.
+double ReadNumber(const TableReader& table, size_t column, MessageId id, std::string_view what) {
+  if (const std::optional<double> value = table.Number(column)) return *value;
+  const std::string_view text = table.Field(column);
+  throw BadLine(id, Quoted(text) + " is not a valid " + std::string(what), table.Line(), Quoted(text));
 }
 
-IndicationColour ReadColour(std::string_view field, long long line) {
-  const std::string_view text = Trimmed(field);
+IndicationColour ReadColour(std::string_view text, long long line) {
   for (int c = 0; c < kColourCount; ++c) {
     const auto colour = static_cast<IndicationColour>(c);
     if (text == ColourName(colour)) return colour;
@@ -148,64 +119,43 @@ std::optional<double> SpeedLimits::LimitAt(double km, IndicationColour colour, C
 }
 
 std::vector<LimitRow> ParseLimits(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  LineReader reader(text);
+  TableReader table(text);
   std::vector<LimitRow> rows;
-  std::string_view line;
-  if (!reader.Next(line) || Trimmed(line).empty()) {
+  if (table.Header().empty()) {
     throw BadLine(MessageId::LimitsHeaderMissing, "the header from_km,to_km,limit_kmh is missing", 1);
   }
-  const std::string_view header = Trimmed(line);
-  // The header tells the form: commas, or the spreadsheet's ';' with
-  // decimal commas in the numbers.
-  const bool spreadsheet = header.find(kSpreadsheetSeparator) != std::string_view::npos;
-  const char separator = spreadsheet ? kSpreadsheetSeparator : ',';
-  std::string plainHeader(kHeader), colourHeader = std::string(kHeader) + std::string(kColourColumn);
-  if (spreadsheet) {
-    std::replace(plainHeader.begin(), plainHeader.end(), ',', separator);
-    std::replace(colourHeader.begin(), colourHeader.end(), ',', separator);
-  }
-  const bool withColour = header == colourHeader;
-  if (header != plainHeader && !withColour) {
+  const bool withColour = table.HeaderIs(std::string(kHeader) + std::string(kColourColumn));
+  if (!table.HeaderIs(kHeader) && !withColour) {
     throw BadLine(MessageId::LimitsHeaderWrong,
                   "the header must be from_km,to_km,limit_kmh or from_km,to_km,limit_kmh,colour, "
                   "or the same with ';'", 1);
   }
-  while (reader.Next(line)) {
-    const long long number = reader.LineNumber();
-    if (Trimmed(line).empty()) continue;
-    // A spreadsheet saves the rows left empty as separators alone.
-    if (spreadsheet && line.find_first_not_of(" \t;") == std::string_view::npos) continue;
-    std::vector<std::string_view> fields;
-    for (size_t start = 0;;) {
-      const size_t comma = line.find(separator, start);
-      fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
-    if (fields.size() != 3 && !(withColour && fields.size() == 4)) {
+  while (table.Next()) {
+    const long long number = table.Line();
+    const size_t fields = table.FieldCount();
+    if (fields != 3 && !(withColour && fields == 4)) {
       throw withColour ? BadLine(MessageId::LimitsFourFields,
                                  "a row needs from_km,to_km,limit_kmh and a colour or an empty field", number)
                        : BadLine(MessageId::LimitsThreeFields, "a row needs three fields: from_km,to_km,limit_kmh",
                                  number);
     }
     LimitRow row;
-    row.FromKm = ReadNumber(fields[0], MessageId::LimitsNotAKilometre, "kilometre", number, spreadsheet);
-    row.ToKm = ReadNumber(fields[1], MessageId::LimitsNotAKilometre, "kilometre", number, spreadsheet);
-    row.LimitKmh = ReadNumber(fields[2], MessageId::LimitsNotASpeedLimit, "speed limit", number, spreadsheet);
+    row.FromKm = ReadNumber(table, 0, MessageId::LimitsNotAKilometre, "kilometre");
+    row.ToKm = ReadNumber(table, 1, MessageId::LimitsNotAKilometre, "kilometre");
+    row.LimitKmh = ReadNumber(table, 2, MessageId::LimitsNotASpeedLimit, "speed limit");
     if (row.LimitKmh < 0) throw BadLine(MessageId::LimitsNegative, "a speed limit cannot be negative", number);
-    if (fields.size() == 4) row.Colour = ReadColour(fields[3], number);
+    if (fields == 4) row.Colour = ReadColour(table.Field(3), number);
     rows.push_back(row);
   }
   return rows;
 }
 
 SpeedLimits ReadLimitsFile(const std::string& path, FileKinds kinds) {
-  return SpeedLimits(ParseLimits(ReadSmallFile(path, kMaxLimitsFileBytes, kinds)));
+  return SpeedLimits(ParseLimits(ReadTableFile(path, kinds)));
 }
 
 LimitsRead ReadLimitsFileAndDigest(const std::string& path, FileKinds kinds) {
-  const std::string text = ReadSmallFile(path, kMaxLimitsFileBytes, kinds);
+  const std::string text = ReadTableFile(path, kinds);
   return {SpeedLimits(ParseLimits(text)), Sha256Hex(text)};
 }
 

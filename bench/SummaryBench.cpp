@@ -69,18 +69,29 @@ void BM_SummarizeFileOnThreads(benchmark::State& state) {
 BENCHMARK(BM_SummarizeFileOnThreads)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sha256TwoHourRun(benchmark::State& state) {
-  const auto engine = static_cast<lenta::Sha256::Engine>(state.range(0));
+  lenta::Sha256 hash;
   for (auto _ : state) {
-    lenta::Sha256 hash(engine);
     hash.Add(TwoHourRun());
     benchmark::DoNotOptimize(hash.Finish());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TwoHourRun().size()));
-  state.SetLabel(engine == lenta::Sha256::Engine::Best ? "best" : "portable");
 }
-BENCHMARK(BM_Sha256TwoHourRun)
-    ->Arg(static_cast<int>(lenta::Sha256::Engine::Best))
-    ->Arg(static_cast<int>(lenta::Sha256::Engine::Portable))
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sha256TwoHourRun)->Unit(benchmark::kMicrosecond);
+
+// The digest of a large recording's bytes, fed in the pieces the digesting
+// load reads.
+void BM_Sha256Of256MiB(benchmark::State& state) {
+  constexpr size_t kBytes = size_t{256} << 20;
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::string bytes(kBytes, '\0');
+  for (size_t i = 0; i < kBytes; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 24);
+  lenta::Sha256 hash;
+  for (auto _ : state) {
+    for (size_t at = 0; at < kBytes; at += kPiece) hash.Add(std::string_view(bytes).substr(at, kPiece));
+    benchmark::DoNotOptimize(hash.Finish());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_Sha256Of256MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

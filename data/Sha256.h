@@ -1,9 +1,12 @@
 #pragma once
 // SHA-256 (FIPS 180-4) of a byte stream fed in pieces of any size: the
 // digest that names a recording in a summary, the same as sha256sum gives.
+// The hashing is libcrypto's, on the processor's SHA instructions where it
+// has them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,10 +17,10 @@ class Sha256 {
   static constexpr size_t kDigestBytes = 32;
   using Digest = std::array<uint8_t, kDigestBytes>;
 
-  // The compression runs on the processor's SHA instructions where it has
-  // them; Portable keeps to plain C++ (tests of both).
-  enum class Engine { Best, Portable };
-  explicit Sha256(Engine engine = Engine::Best);
+  Sha256();
+  ~Sha256();
+  Sha256(Sha256&&) noexcept;
+  Sha256& operator=(Sha256&&) noexcept;
 
   void Add(std::string_view bytes);
   // The digest of everything added; the hash then starts again, empty.
@@ -27,13 +30,8 @@ class Sha256 {
   static std::string Hex(const Digest& digest);
 
  private:
-  void Compress(const unsigned char* blocks, size_t count);
-
-  Engine engine_;
-  std::array<uint32_t, 8> state_;
-  uint64_t length_ = 0;  // bytes added
-  std::array<unsigned char, 64> pending_{};  // a block not yet whole
-  size_t pendingBytes_ = 0;
+  struct Context;
+  std::unique_ptr<Context> context_;
 };
 
 // The digest of `bytes` in hexadecimal.

@@ -12,6 +12,9 @@ namespace lenta {
 // byte, an overlong or cut sequence, a surrogate or a code beyond U+10FFFF.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// What editors on some desktops and spreadsheets put before a UTF-8 text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The most characters of a text that a message quotes.
 inline constexpr std::size_t kQuotedCharacters = 200;
 

@@ -3,13 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "data/Error.h"
 #include "data/InputFile.h"
 #include "data/Utf8.h"
+#include "export/JsonReader.h"
 #include "export/OutputFile.h"
 #include "export/TableFields.h"
 
@@ -17,7 +18,6 @@ namespace lenta {
 namespace {
 
 constexpr std::string_view kIndent = "  ";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A finite number with the shortest digits that read back to the same value
 // ({fmt}, whatever the locale).
@@ -90,246 +90,6 @@ std::string Fault(std::string_view format, const Parts&... parts) {
   return fmt::format(fmt::runtime(format), parts...);
 }
 
-// A strict reader of the one schema: the keys in their order, nothing
-// missing and nothing more.
-class ReviewReader {
- public:
-  explicit ReviewReader(std::string_view text) : text_(text) {}
-
-  [[noreturn]] void Fail(const std::string& what) const {
-    Error error(ErrorKind::Convert, what);
-    error.SetLine(LineAt(pos_));
-    error.SetId(MessageId::ReviewMalformed, what);
-    throw error;
-  }
-
-  void Expect(char c) {
-    SkipBlanks();
-    if (pos_ >= text_.size() || text_[pos_] != c) Fail(Fault(review_faults::kCharacterExpected, c));
-    ++pos_;
-  }
-  bool Peek(char c) {
-    SkipBlanks();
-    return pos_ < text_.size() && text_[pos_] == c;
-  }
-  // The next member of an object is `key`; `first` says no comma comes before.
-  void Key(std::string_view key, bool first = false) {
-    if (!first) Expect(',');
-    SkipBlanks();
-    const size_t at = pos_;
-    if (String() != key) {
-      pos_ = at;
-      Fail(Fault(review_faults::kKeyExpected, key));
-    }
-    Expect(':');
-  }
-  // Reads `[ item, ... ]`, calling `item` for each.
-  template <class Item>
-  void Array(Item item) {
-    Expect('[');
-    if (Peek(']')) {
-      ++pos_;
-      return;
-    }
-    do {
-      item();
-    } while (Comma());
-    Expect(']');
-  }
-  bool Comma() {
-    if (!Peek(',')) return false;
-    ++pos_;
-    return true;
-  }
-  bool Null() {
-    SkipBlanks();
-    if (text_.substr(pos_, 4) != "null") return false;
-    pos_ += 4;
-    return true;
-  }
-  bool Bool() {
-    SkipBlanks();
-    if (text_.substr(pos_, 4) == "true") {
-      pos_ += 4;
-      return true;
-    }
-    if (text_.substr(pos_, 5) == "false") {
-      pos_ += 5;
-      return false;
-    }
-    Fail(std::string(review_faults::kTrueOrFalse));
-  }
-  // A text of at most `maxBytes` bytes once read; a longer one is refused
-  // at its start before more of it is taken.
-  std::string String(size_t maxBytes = kMaxReviewNameBytes) {
-    Expect('"');
-    const size_t start = pos_ - 1;
-    std::string out;
-    while (true) {
-      if (out.size() > maxBytes) {
-        pos_ = start;
-        Fail(Fault(review_faults::kTextTooLong, maxBytes));
-      }
-      if (pos_ >= text_.size()) Fail(std::string(review_faults::kTextDoesNotEnd));
-      const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-      if (c == '"') break;
-      if (c < 0x20) Fail(std::string(review_faults::kControlCharacter));
-      if (c == '\\') {
-        Escape(out);
-      } else if (c < 0x80) {
-        out += static_cast<char>(c);
-        ++pos_;
-      } else if (const size_t length = Utf8SequenceLength(text_.substr(pos_))) {
-        out.append(text_.substr(pos_, length));
-        pos_ += length;
-      } else {
-        Fail(std::string(review_faults::kNotUtf8));
-      }
-    }
-    ++pos_;
-    return out;
-  }
-  template <class Number>
-  Number NumberOf() {
-    SkipBlanks();
-    const size_t start = pos_;
-    // JSON's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
-    auto digits = [&] {
-      const size_t from = pos_;
-      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-      return pos_ - from;
-    };
-    if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
-    const size_t intStart = pos_;
-    const size_t intDigits = digits();
-    bool ok = intDigits > 0 && !(intDigits > 1 && text_[intStart] == '0');
-    bool whole = true;
-    if (ok && pos_ < text_.size() && text_[pos_] == '.') {
-      ++pos_;
-      ok = digits() > 0;
-      whole = false;
-    }
-    if (ok && pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-      ++pos_;
-      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-      ok = digits() > 0;
-      whole = false;
-    }
-    Number value{};
-    if (ok) {
-      const char* first = text_.data() + start;
-      const char* last = text_.data() + pos_;
-      if constexpr (std::is_integral_v<Number>) {
-        ok = whole;
-        if (ok) {
-          const auto [end, ec] = std::from_chars(first, last, value);
-          ok = ec == std::errc() && end == last;
-        }
-      } else {
-        const auto [end, ec] = std::from_chars(first, last, value);
-        ok = ec == std::errc() && end == last && std::isfinite(value);
-      }
-    }
-    if (!ok) {
-      pos_ = start;
-      Fail(std::string(std::is_integral_v<Number> ? review_faults::kWholeNumber : review_faults::kNumber));
-    }
-    return value;
-  }
-  void End() {
-    SkipBlanks();
-    if (pos_ != text_.size()) Fail(std::string(review_faults::kTrailing));
-  }
-  void Back(size_t at) { pos_ = at; }
-  int64_t LineAt(size_t at) const {
-    const std::string_view before = text_.substr(0, std::min(at, text_.size()));
-    return 1 + std::count(before.begin(), before.end(), '\n');
-  }
-  size_t Position() {
-    SkipBlanks();
-    return pos_;
-  }
-
- private:
-  void SkipBlanks() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
-      ++pos_;
-    }
-  }
-  uint32_t Hex4() {
-    if (pos_ + 4 > text_.size()) Fail(std::string(review_faults::kHexDigits));
-    uint32_t code = 0;
-    const auto [end, ec] = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
-    if (ec != std::errc() || end != text_.data() + pos_ + 4) Fail(std::string(review_faults::kHexDigits));
-    pos_ += 4;
-    return code;
-  }
-  void Escape(std::string& out) {
-    ++pos_;
-    if (pos_ >= text_.size()) Fail(std::string(review_faults::kTextDoesNotEnd));
-    const char c = text_[pos_++];
-    switch (c) {
-      case '"':
-      case '\\':
-      case '/':
-        out += c;
-        return;
-      case 'b':
-        out += '\b';
-        return;
-      case 'f':
-        out += '\f';
-        return;
-      case 'n':
-        out += '\n';
-        return;
-      case 'r':
-        out += '\r';
-        return;
-      case 't':
-        out += '\t';
-        return;
-      case 'u':
-        break;
-      default:
-        --pos_;
-        Fail(std::string(review_faults::kUnknownEscape));
-    }
-    uint32_t code = Hex4();
-    if (code >= 0xD800 && code < 0xDC00) {
-      if (text_.substr(pos_, 2) != "\\u") Fail(std::string(review_faults::kLoneSurrogate));
-      pos_ += 2;
-      const uint32_t low = Hex4();
-      if (low < 0xDC00 || low >= 0xE000) Fail(std::string(review_faults::kLoneSurrogate));
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-    } else if (code >= 0xDC00 && code < 0xE000) {
-      Fail(std::string(review_faults::kLoneSurrogate));
-    }
-    AppendUtf8(out, code);
-  }
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
 bool IsSha256Hex(std::string_view text) {
   if (text.size() != 64) return false;
   for (char c : text) {
@@ -345,9 +105,276 @@ std::optional<EventKind> EventKindOfName(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<Extended> OptionalExtended(ReviewReader& in) {
-  if (in.Null()) return std::nullopt;
-  return in.NumberOf<Extended>();
+// No fault in a value.
+struct Sound {
+  template <class... Values>
+  std::string_view operator()(const Values&...) const {
+    return {};
+  }
+};
+
+// Writes the fields ReviewFields names: the members of the objects each on
+// its own line, those of an array's items on the item's line.
+class FieldWriter {
+ public:
+  explicit FieldWriter(std::string& out) : out_(out), w_(out) {}
+
+  void Begin() { w_.Begin(); }
+  void End() {
+    w_.Close('}');
+    out_ += '\n';
+  }
+  template <class Fields>
+  void Object(std::string_view key, Fields fields) {
+    w_.Open(key, '{');
+    fields();
+    w_.Close('}');
+  }
+  template <class Item, class Fields, class Check = Sound>
+  void Array(std::string_view key, const std::vector<Item>& items, Fields fields, Check = {}) {
+    w_.Open(key, '[');
+    for (const Item& item : items) {
+      w_.Member({});
+      out_ += '{';
+      inItem_ = true;
+      firstInItem_ = true;
+      fields(item);
+      inItem_ = false;
+      out_ += '}';
+    }
+    w_.Close(']');
+  }
+
+  void Version(std::string_view key, int32_t) {
+    Key(key);
+    AppendNumber(out_, kReviewVersion);
+  }
+  template <class Value, class Check = Sound>
+  void Number(std::string_view key, const Value& value, Check = {}, const int64_t* = nullptr) {
+    Key(key);
+    AppendNumber(out_, value);
+  }
+  void OptionalNumber(std::string_view key, const std::optional<Extended>& value) {
+    Key(key);
+    AppendOptionalNumber(out_, value);
+  }
+  void Bool(std::string_view key, bool value) {
+    Key(key);
+    out_ += BoolText(value);
+  }
+  template <class Check = Sound>
+  void Text(std::string_view key, const std::string& value, size_t = kMaxReviewNameBytes, Check = {}) {
+    Key(key);
+    AppendJsonText(out_, value);
+  }
+  // An empty text as null.
+  void TextOrNull(std::string_view key, const std::string& value, std::string_view) {
+    Key(key);
+    if (value.empty()) {
+      out_ += "null";
+    } else {
+      AppendJsonText(out_, value);
+    }
+  }
+  // A value by its name; `none`, when given, as null.
+  template <class Value, class NameOf, class ValueOf>
+  void Name(std::string_view key, Value value, NameOf nameOf, ValueOf, std::string_view,
+            std::optional<Value> none = std::nullopt) {
+    Key(key);
+    if (none && value == *none) {
+      out_ += "null";
+    } else {
+      AppendJsonText(out_, nameOf(value));
+    }
+  }
+
+ private:
+  void Key(std::string_view key) {
+    if (!inItem_) return w_.Member(key);
+    if (!firstInItem_) out_ += ", ";
+    firstInItem_ = false;
+    AppendJsonText(out_, key);
+    out_ += ": ";
+  }
+
+  std::string& out_;
+  ReviewWriter w_;
+  bool inItem_ = false;
+  bool firstInItem_ = false;
+};
+
+// Reads the fields ReviewFields names, in their order, nothing missing and
+// nothing more; a value's fault is told at the value's start.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view text) : in_(text, MessageId::ReviewMalformed, kMaxReviewNameBytes) {}
+
+  void Begin() {
+    in_.Expect('{');
+    first_ = true;
+  }
+  void End() {
+    in_.Expect('}');
+    in_.End(review_faults::kTrailing);
+  }
+  template <class Fields>
+  void Object(std::string_view key, Fields fields) {
+    Key(key);
+    in_.Expect('{');
+    first_ = true;
+    fields();
+    in_.Expect('}');
+    first_ = false;
+  }
+  // `check` sees each item whole, and the items before it.
+  template <class Item, class Fields, class Check = Sound>
+  void Array(std::string_view key, std::vector<Item>& items, Fields fields, Check check = {}) {
+    Key(key);
+    in_.Array([&] {
+      Item item;
+      const size_t at = in_.Position();
+      in_.Expect('{');
+      first_ = true;
+      fields(item);
+      in_.Expect('}');
+      if (const std::string_view fault = check(item, items); !fault.empty()) in_.FailAt(at, std::string(fault));
+      items.push_back(std::move(item));
+    });
+    first_ = false;
+  }
+
+  void Version(std::string_view key, int32_t& value) {
+    Key(key);
+    const size_t at = in_.Position();
+    value = in_.NumberOf<int32_t>();
+    if (value != kReviewVersion) in_.FailAt(at, Fault(review_faults::kUnknownVersion, value, kReviewVersion));
+  }
+  // `line`, when given, gets the line of the value.
+  template <class Value, class Check = Sound>
+  void Number(std::string_view key, Value& value, Check check = {}, int64_t* line = nullptr) {
+    Key(key);
+    const size_t at = in_.Position();
+    if (line != nullptr) *line = in_.LineAt(at);
+    value = in_.NumberOf<Value>();
+    if (const std::string_view fault = check(value); !fault.empty()) in_.FailAt(at, std::string(fault));
+  }
+  void OptionalNumber(std::string_view key, std::optional<Extended>& value) {
+    Key(key);
+    if (in_.Null()) {
+      value.reset();
+    } else {
+      value = in_.NumberOf<Extended>();
+    }
+  }
+  void Bool(std::string_view key, bool& value) {
+    Key(key);
+    value = in_.Bool();
+  }
+  template <class Check = Sound>
+  void Text(std::string_view key, std::string& value, size_t maxBytes = kMaxReviewNameBytes, Check check = {}) {
+    Key(key);
+    const size_t at = in_.Position();
+    value = in_.String(maxBytes);
+    if (const std::string_view fault = check(value); !fault.empty()) in_.FailAt(at, std::string(fault));
+  }
+  void TextOrNull(std::string_view key, std::string& value, std::string_view emptyFault) {
+    Key(key);
+    value.clear();
+    if (in_.Null()) return;
+    Text({}, value, kMaxReviewNameBytes,
+         [emptyFault](const std::string& text) { return text.empty() ? emptyFault : std::string_view(); });
+  }
+  template <class Value, class NameOf, class ValueOf>
+  void Name(std::string_view key, Value& value, NameOf, ValueOf valueOf, std::string_view fault,
+            std::optional<Value> none = std::nullopt) {
+    Key(key);
+    if (none && in_.Null()) {
+      value = *none;
+      return;
+    }
+    const size_t at = in_.Position();
+    const std::optional<Value> named = valueOf(in_.String(kMaxReviewNameBytes));
+    if (!named || (none && *named == *none)) in_.FailAt(at, std::string(fault));
+    value = *named;
+  }
+
+ private:
+  // An empty key is one already read.
+  void Key(std::string_view key) {
+    if (key.empty()) return;
+    in_.Key(key, first_);
+    first_ = false;
+  }
+
+  JsonReader in_;
+  bool first_ = true;
+};
+
+std::string_view Sha256Fault(const std::string& text) {
+  return IsSha256Hex(text) ? std::string_view() : review_faults::kSha256;
+}
+
+std::string_view EventFault(const EventReview& e, const std::vector<EventReview>& before) {
+  if (e.Event.FirstSample < 1 || e.Event.LastSample < e.Event.FirstSample) return review_faults::kSamplesOrder;
+  if (!before.empty() && !(before.back().Event < e.Event)) return review_faults::kEventsOrder;
+  return {};
+}
+
+// The fields of a review, each once, in the order of the file: `io` writes
+// them from a const Review or reads them into a Review.
+template <class Io, class ReviewT>
+void ReviewFields(Io& io, ReviewT& review) {
+  io.Begin();
+  io.Version("version", review.Version);
+  io.Object("recording", [&] {
+    io.Text("name", review.RecordingName);
+    io.Text("sha256", review.RecordingSha256, kMaxReviewNameBytes, Sha256Fault);
+  });
+  io.Object("view", [&] {
+    io.Number("scale", review.View.Scale);
+    io.Text("start_km", review.View.StartKm);
+    io.Bool("count_up", review.View.CountUp);
+    io.Bool("real_tape", review.View.RealTape);
+  });
+  io.TextOrNull("limits", review.LimitsFile, review_faults::kLimitsName);
+  auto& t = review.Thresholds;
+  io.Object("thresholds", [&] {
+    io.Number("stop_speed_kmh", t.StopSpeed);
+    io.Number("stop_min_s", t.StopMinSeconds);
+    io.Number("aux_fall", t.AuxFall);
+    io.Number("margin_kmh", t.Margin);
+    io.Number("overspeed_min_s", t.OverspeedMinSeconds);
+    io.Number("gap_min_s", t.GapMinSeconds);
+  });
+  io.Array("calibration", review.Calibration, [&](auto& p) {
+    io.Number("metres", p.Metres);
+    io.Number("km", p.Km);
+  });
+  io.Object("markers", [&] {
+    io.OptionalNumber("a", review.MarkerA);
+    io.OptionalNumber("b", review.MarkerB);
+  });
+  // The remarks so far are those before the one read.
+  const auto inOrder = [&review](const Extended& metres) {
+    return !review.Remarks.empty() && metres < review.Remarks.back().Metres ? review_faults::kRemarksOrder
+                                                                             : std::string_view();
+  };
+  io.Array("remarks", review.Remarks, [&](auto& r) {
+    io.Number("metres", r.Metres, inOrder, &r.Line);
+    io.Text("text", r.Text, kMaxReviewCommentBytes);
+  });
+  io.Array(
+      "events", review.Events,
+      [&](auto& e) {
+        io.Name("kind", e.Event.Kind, EventKindName, EventKindOfName, review_faults::kUnknownKind);
+        io.Number("first_sample", e.Event.FirstSample);
+        io.Number("last_sample", e.Event.LastSample);
+        io.Name("verdict", e.Verdict, VerdictName, VerdictOfName, review_faults::kVerdict,
+                std::optional<Verdict>(Verdict::None));
+        io.Text("comment", e.Comment, kMaxReviewCommentBytes);
+      },
+      EventFault);
+  io.End();
 }
 
 }  // namespace
@@ -358,243 +385,15 @@ std::string ReviewPathOf(std::string_view recordingPath) {
 
 std::string ReviewToJson(const Review& review) {
   std::string out;
-  ReviewWriter w(out);
-  w.Begin();
-  w.Member("version");
-  AppendNumber(out, kReviewVersion);
-  w.Open("recording", '{');
-  w.Member("name");
-  AppendJsonText(out, review.RecordingName);
-  w.Member("sha256");
-  AppendJsonText(out, review.RecordingSha256);
-  w.Close('}');
-  w.Open("view", '{');
-  w.Member("scale");
-  AppendNumber(out, review.View.Scale);
-  w.Member("start_km");
-  AppendJsonText(out, review.View.StartKm);
-  w.Member("count_up");
-  out += BoolText(review.View.CountUp);
-  w.Member("real_tape");
-  out += BoolText(review.View.RealTape);
-  w.Close('}');
-  w.Member("limits");
-  if (review.LimitsFile.empty()) {
-    out += "null";
-  } else {
-    AppendJsonText(out, review.LimitsFile);
-  }
-  const EventThresholds& t = review.Thresholds;
-  w.Open("thresholds", '{');
-  w.Member("stop_speed_kmh");
-  AppendNumber(out, t.StopSpeed);
-  w.Member("stop_min_s");
-  AppendNumber(out, t.StopMinSeconds);
-  w.Member("aux_fall");
-  AppendNumber(out, t.AuxFall);
-  w.Member("margin_kmh");
-  AppendNumber(out, t.Margin);
-  w.Member("overspeed_min_s");
-  AppendNumber(out, t.OverspeedMinSeconds);
-  w.Member("gap_min_s");
-  AppendNumber(out, t.GapMinSeconds);
-  w.Close('}');
-  w.Open("calibration", '[');
-  for (const CalibrationPoint& p : review.Calibration) {
-    w.Member({});
-    out += "{\"metres\": ";
-    AppendNumber(out, p.Metres);
-    out += ", \"km\": ";
-    AppendNumber(out, p.Km);
-    out += '}';
-  }
-  w.Close(']');
-  w.Open("markers", '{');
-  w.Member("a");
-  AppendOptionalNumber(out, review.MarkerA);
-  w.Member("b");
-  AppendOptionalNumber(out, review.MarkerB);
-  w.Close('}');
-  w.Open("remarks", '[');
-  for (const Remark& r : review.Remarks) {
-    w.Member({});
-    out += "{\"metres\": ";
-    AppendNumber(out, r.Metres);
-    out += ", \"text\": ";
-    AppendJsonText(out, r.Text);
-    out += '}';
-  }
-  w.Close(']');
-  w.Open("events", '[');
-  for (const EventReview& e : review.Events) {
-    w.Member({});
-    out += "{\"kind\": \"";
-    out += EventKindName(e.Event.Kind);
-    out += "\", \"first_sample\": ";
-    AppendNumber(out, e.Event.FirstSample);
-    out += ", \"last_sample\": ";
-    AppendNumber(out, e.Event.LastSample);
-    out += ", \"verdict\": ";
-    if (e.Verdict == Verdict::None) {
-      out += "null";
-    } else {
-      AppendJsonText(out, VerdictName(e.Verdict));
-    }
-    out += ", \"comment\": ";
-    AppendJsonText(out, e.Comment);
-    out += '}';
-  }
-  w.Close(']');
-  w.Close('}');
-  out += '\n';
+  FieldWriter writer(out);
+  ReviewFields(writer, review);
   return out;
 }
 
 Review ReviewFromJson(std::string_view json) {
-  ReviewReader in(json);
+  FieldReader reader(json);
   Review review;
-  // A byte order mark, as editors on some desktops save UTF-8, is taken.
-  if (json.starts_with(kByteOrderMark)) in.Back(kByteOrderMark.size());
-  in.Expect('{');
-  in.Key("version", true);
-  const size_t versionAt = in.Position();
-  review.Version = in.NumberOf<int32_t>();
-  if (review.Version != kReviewVersion) {
-    in.Back(versionAt);
-    in.Fail(Fault(review_faults::kUnknownVersion, review.Version, kReviewVersion));
-  }
-  in.Key("recording");
-  in.Expect('{');
-  in.Key("name", true);
-  review.RecordingName = in.String();
-  in.Key("sha256");
-  const size_t shaAt = in.Position();
-  review.RecordingSha256 = in.String();
-  if (!IsSha256Hex(review.RecordingSha256)) {
-    in.Back(shaAt);
-    in.Fail(std::string(review_faults::kSha256));
-  }
-  in.Expect('}');
-
-  in.Key("view");
-  in.Expect('{');
-  in.Key("scale", true);
-  review.View.Scale = in.NumberOf<int32_t>();
-  in.Key("start_km");
-  review.View.StartKm = in.String();
-  in.Key("count_up");
-  review.View.CountUp = in.Bool();
-  in.Key("real_tape");
-  review.View.RealTape = in.Bool();
-  in.Expect('}');
-
-  in.Key("limits");
-  if (!in.Null()) {
-    const size_t at = in.Position();
-    review.LimitsFile = in.String();
-    if (review.LimitsFile.empty()) {
-      in.Back(at);
-      in.Fail(std::string(review_faults::kLimitsName));
-    }
-  }
-
-  EventThresholds& t = review.Thresholds;
-  in.Key("thresholds");
-  in.Expect('{');
-  in.Key("stop_speed_kmh", true);
-  t.StopSpeed = in.NumberOf<double>();
-  in.Key("stop_min_s");
-  t.StopMinSeconds = in.NumberOf<int64_t>();
-  in.Key("aux_fall");
-  t.AuxFall = in.NumberOf<double>();
-  in.Key("margin_kmh");
-  t.Margin = in.NumberOf<double>();
-  in.Key("overspeed_min_s");
-  t.OverspeedMinSeconds = in.NumberOf<int64_t>();
-  in.Key("gap_min_s");
-  t.GapMinSeconds = in.NumberOf<int64_t>();
-  in.Expect('}');
-
-  in.Key("calibration");
-  in.Array([&] {
-    CalibrationPoint p;
-    in.Expect('{');
-    in.Key("metres", true);
-    p.Metres = in.NumberOf<Extended>();
-    in.Key("km");
-    p.Km = in.NumberOf<Extended>();
-    in.Expect('}');
-    review.Calibration.push_back(p);
-  });
-
-  in.Key("markers");
-  in.Expect('{');
-  in.Key("a", true);
-  review.MarkerA = OptionalExtended(in);
-  in.Key("b");
-  review.MarkerB = OptionalExtended(in);
-  in.Expect('}');
-
-  in.Key("remarks");
-  in.Array([&] {
-    Remark r;
-    in.Expect('{');
-    in.Key("metres", true);
-    const size_t at = in.Position();
-    r.Line = in.LineAt(at);
-    r.Metres = in.NumberOf<Extended>();
-    if (!review.Remarks.empty() && r.Metres < review.Remarks.back().Metres) {
-      in.Back(at);
-      in.Fail(std::string(review_faults::kRemarksOrder));
-    }
-    in.Key("text");
-    r.Text = in.String(kMaxReviewCommentBytes);
-    in.Expect('}');
-    review.Remarks.push_back(std::move(r));
-  });
-
-  in.Key("events");
-  in.Array([&] {
-    EventReview e;
-    const size_t at = in.Position();
-    in.Expect('{');
-    in.Key("kind", true);
-    const size_t kindAt = in.Position();
-    const std::optional<EventKind> kind = EventKindOfName(in.String());
-    if (!kind) {
-      in.Back(kindAt);
-      in.Fail(std::string(review_faults::kUnknownKind));
-    }
-    e.Event.Kind = *kind;
-    in.Key("first_sample");
-    e.Event.FirstSample = in.NumberOf<int32_t>();
-    in.Key("last_sample");
-    e.Event.LastSample = in.NumberOf<int32_t>();
-    in.Key("verdict");
-    if (!in.Null()) {
-      const size_t verdictAt = in.Position();
-      const std::optional<Verdict> verdict = VerdictOfName(in.String());
-      if (!verdict || *verdict == Verdict::None) {
-        in.Back(verdictAt);
-        in.Fail(std::string(review_faults::kVerdict));
-      }
-      e.Verdict = *verdict;
-    }
-    in.Key("comment");
-    e.Comment = in.String(kMaxReviewCommentBytes);
-    in.Expect('}');
-    if (e.Event.FirstSample < 1 || e.Event.LastSample < e.Event.FirstSample) {
-      in.Back(at);
-      in.Fail(std::string(review_faults::kSamplesOrder));
-    }
-    if (!review.Events.empty() && !(review.Events.back().Event < e.Event)) {
-      in.Back(at);
-      in.Fail(std::string(review_faults::kEventsOrder));
-    }
-    review.Events.push_back(std::move(e));
-  });
-  in.Expect('}');
-  in.End();
+  ReviewFields(reader, review);
   return review;
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/Review.h"
 #include "data/InputFile.h"
 #include "data/TSample.h"
+#include "export/JsonReader.h"
 
 namespace lenta {
 
@@ -26,21 +27,21 @@ inline constexpr size_t kMaxReviewCommentBytes = size_t{64} << 10;
 
 // What the reader finds wrong in a review, as the subject of its
 // MessageId::ReviewMalformed says it: one of these texts, each "{}" in it
-// standing for a part that varies.
+// standing for a part that varies; the JSON reader's own among them.
 namespace review_faults {
-inline constexpr std::string_view kCharacterExpected = "'{}' expected";
-inline constexpr std::string_view kKeyExpected = "\"{}\" expected";
-inline constexpr std::string_view kTrueOrFalse = "true or false expected";
-inline constexpr std::string_view kTextTooLong = "a text longer than {} bytes";
-inline constexpr std::string_view kTextDoesNotEnd = "the text does not end";
-inline constexpr std::string_view kControlCharacter = "a control character inside a text";
-inline constexpr std::string_view kNotUtf8 = "a byte that is not UTF-8";
-inline constexpr std::string_view kWholeNumber = "a whole number expected";
-inline constexpr std::string_view kNumber = "a number expected";
+inline constexpr std::string_view kCharacterExpected = json_faults::kCharacterExpected;
+inline constexpr std::string_view kKeyExpected = json_faults::kKeyExpected;
+inline constexpr std::string_view kTrueOrFalse = json_faults::kTrueOrFalse;
+inline constexpr std::string_view kTextTooLong = json_faults::kTextTooLong;
+inline constexpr std::string_view kTextDoesNotEnd = json_faults::kTextDoesNotEnd;
+inline constexpr std::string_view kControlCharacter = json_faults::kControlCharacter;
+inline constexpr std::string_view kNotUtf8 = json_faults::kNotUtf8;
+inline constexpr std::string_view kWholeNumber = json_faults::kWholeNumber;
+inline constexpr std::string_view kNumber = json_faults::kNumber;
 inline constexpr std::string_view kTrailing = "nothing may follow the review";
-inline constexpr std::string_view kHexDigits = "four hexadecimal digits expected";
-inline constexpr std::string_view kUnknownEscape = "an unknown escape";
-inline constexpr std::string_view kLoneSurrogate = "a lone surrogate";
+inline constexpr std::string_view kHexDigits = json_faults::kHexDigits;
+inline constexpr std::string_view kUnknownEscape = json_faults::kUnknownEscape;
+inline constexpr std::string_view kLoneSurrogate = json_faults::kLoneSurrogate;
 inline constexpr std::string_view kUnknownVersion = "version {} is not known (this program reads version {})";
 inline constexpr std::string_view kSha256 = "the SHA-256 needs 64 lowercase hexadecimal digits";
 inline constexpr std::string_view kLimitsName = "the limits file needs a name, or null";

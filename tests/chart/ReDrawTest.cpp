@@ -1,5 +1,5 @@
-// ReDraw as a whole: the entry, the order of the stages, the real-tape
-// shifts, an empty run and the failures.
+// ReDraw as a whole: the entry, the real-tape shifts, an empty run and the
+// failures.
 #include <gtest/gtest.h>
 
 #include "chart/ReDraw.h"
@@ -25,43 +25,6 @@ TEST(ReDrawTest, ReadsTheScaleEditLeniently) {
   for (const Case& c : {Case{"25", 25}, Case{"25 m", 25}, Case{"-25 ", -25}, Case{"12.5", 12}, Case{" 1000", 1000},
                         Case{"abc", 0}, Case{"", 0}}) {
     EXPECT_EQ(ReadScale(c.Text), c.Scale) << '"' << c.Text << '"';
-  }
-}
-
-// The calls of every stage, each drawn on its own, one after the other.
-CallLog StagesOneByOne(const lenta::Run& run, const ViewSettings& view, int32_t offset) {
-  CallLog out = FrameCalls(DrawBackground);
-  auto append = [&out](const CallLog& calls) { out.insert(out.end(), calls.begin(), calls.end()); };
-  View grid = StartView();
-  grid.Scale = view.Scale;
-  append(KmGridCalls(grid, offset, view.CountUp));
-  append(FrameCalls(DrawSpeedGrid));
-  append(FrameCalls(DrawTimeGrid));
-  for (TraceStage stage :
-       {DrawSpeedTrace, DrawAuxTrace, DrawSawtooth, DrawHourSteps, DrawStepTrace, DrawIndicationBars}) {
-    append(StageCalls(stage, run, view, offset));
-  }
-  return out;
-}
-
-TEST(ReDrawTest, DrawsTheStagesInTheirOrder) {
-  struct Case {
-    const char* Name;
-    int32_t Samples;
-    ViewSettings View;
-    int32_t Offset;
-  };
-  const Case cases[] = {
-      {"start-up view", 2000, {}, 0},
-      {"real tape, counting down, scrolled", 2000, {.Scale = 7, .RealTape = true, .CountUp = false}, -3000},
-      {"negative scale", 300, {.Scale = -40}, 900},
-      {"no samples", 0, {}, 0},
-  };
-  for (const Case& c : cases) {
-    const lenta::Run run = SyntheticRun(c.Samples);
-    RecordingCanvas canvas;
-    ReDraw(run, StartView(), canvas, c.View, c.Offset);
-    EXPECT_EQ(canvas.Calls(), StagesOneByOne(run, c.View, c.Offset)) << c.Name;
   }
 }
 

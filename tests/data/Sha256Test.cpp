@@ -38,23 +38,23 @@ TEST(Sha256, GivesTheKnownDigests) {
   };
   for (const Vector& v : vectors) {
     EXPECT_EQ(Sha256Hex(v.Message), v.Digest) << v.Message.size() << " bytes";
-    Sha256 portable(Sha256::Engine::Portable);
-    portable.Add(v.Message);
-    EXPECT_EQ(Sha256::Hex(portable.Finish()), v.Digest) << v.Message.size() << " bytes, portable";
   }
 }
 
 TEST(Sha256, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
   const std::string message = Counting(1280);
   const std::string whole = "d414b085826eb06778483ba35564dc849e643359f69ed9747878ba6e54985bed";
-  for (const Sha256::Engine engine : {Sha256::Engine::Best, Sha256::Engine::Portable}) {
-    Sha256 hash(engine);
-    for (size_t piece = 1; piece <= 130; ++piece) {
-      for (size_t at = 0; at < message.size(); at += piece) hash.Add(std::string_view(message).substr(at, piece));
-      // Each digest starts the hash again.
-      EXPECT_EQ(Sha256::Hex(hash.Finish()), whole) << piece;
-    }
+  Sha256 hash;
+  for (size_t piece = 1; piece <= 130; ++piece) {
+    for (size_t at = 0; at < message.size(); at += piece) hash.Add(std::string_view(message).substr(at, piece));
+    // Each digest starts the hash again.
+    EXPECT_EQ(Sha256::Hex(hash.Finish()), whole) << piece;
   }
+  // A hash moved from keeps its part added.
+  hash.Add(std::string_view(message).substr(0, 640));
+  Sha256 moved = std::move(hash);
+  moved.Add(std::string_view(message).substr(640));
+  EXPECT_EQ(Sha256::Hex(moved.Finish()), whole);
 }
 
 }  // namespace

@@ -62,6 +62,65 @@ TEST(ReviewFileTest, LoadThenSaveGivesTheSameBytes) {
   EXPECT_EQ(ReviewToJson(ReviewFromJson(empty)), empty);
 }
 
+// The file's own form, which other tools and older reviews rely on: the
+// keys in their order, an object's members a line each, an item of a list
+// on one line.
+TEST(ReviewFileTest, WritesTheFileInItsFixedForm) {
+  Review r;
+  r.RecordingName = "RUN.txt";
+  r.RecordingSha256 = std::string(64, 'a');
+  r.LimitsFile = "limits.csv";
+  r.Calibration = {{0, 100}, {1234.5L, 101.25L, 0}};
+  r.MarkerB = 2.5L;
+  r.AddRemark({10, "мост"});
+  r.SetVerdict({EventKind::Stop, 5, 20}, Verdict::Confirmed);
+  r.SetComment({EventKind::Red, 3, 4}, "c");
+  EXPECT_EQ(ReviewToJson(r), R"({
+  "version": 1,
+  "recording": {
+    "name": "RUN.txt",
+    "sha256": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+  },
+  "view": {
+    "scale": 25,
+    "start_km": "0",
+    "count_up": true,
+    "real_tape": false
+  },
+  "limits": "limits.csv",
+  "thresholds": {
+    "stop_speed_kmh": 1,
+    "stop_min_s": 10,
+    "aux_fall": 0.5,
+    "margin_kmh": 0,
+    "overspeed_min_s": 0,
+    "gap_min_s": 5
+  },
+  "calibration": [
+    {"metres": 0, "km": 100},
+    {"metres": 1234.5, "km": 101.25}
+  ],
+  "markers": {
+    "a": null,
+    "b": 2.5
+  },
+  "remarks": [
+    {"metres": 10, "text": "мост"}
+  ],
+  "events": [
+    {"kind": "red", "first_sample": 3, "last_sample": 4, "verdict": null, "comment": "c"},
+    {"kind": "stop", "first_sample": 5, "last_sample": 20, "verdict": "confirmed", "comment": ""}
+  ]
+}
+)");
+  Review none;
+  none.RecordingSha256 = std::string(64, 'a');
+  const std::string empty = ReviewToJson(none);
+  EXPECT_NE(empty.find("\n  \"limits\": null,\n"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("\n  \"calibration\": [],\n"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("\n  \"events\": []\n}\n"), std::string::npos) << empty;
+}
+
 TEST(ReviewFileTest, SavedBesideTheRecordingAndReadBackByteForByte) {
   const fs::path dir = fs::path(LENTA_BINARY_DIR) / "review-file-test";
   fs::remove_all(dir);
