@@ -341,7 +341,7 @@ TEST(VectorCanvas, AChartRasterisesAsItsPlainCallsAtSixHundredDpi) {
     View view = StartView();
     view.Scale = 250;
     KmInit(view, view.Scale, "0", true);
-    auto draw = [&](Canvas& canvas) { ReDraw(run, view, canvas, {.ScaleText = "250", .RealTape = realTape}, -20); };
+    auto draw = [&](Canvas& canvas) { ReDraw(run, view, canvas, {.Scale = 250, .RealTape = realTape}, -20); };
     const Bitmap plain = Rasterised(120, 601, kPageColumnPx, kPageRowPx, true, draw);
     const Bitmap reduced = Rasterised(120, 601, kPageColumnPx, kPageRowPx, false, draw);
     EXPECT_EQ(DifferingPixels(plain, reduced), 0) << (realTape ? "real tape" : "chart");
