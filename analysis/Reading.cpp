@@ -59,6 +59,7 @@ void Reading::SetStartKm(std::string text, Origin origin) {
 }
 
 void Reading::SetCountUp(bool countUp, Origin origin) {
+  if (countUp != CountUp) TrueKm.reset();
   CountUp = countUp;
   OriginOf(ReadingField::CountUp) = std::move(origin);
 }
@@ -131,7 +132,7 @@ void Reading::ResolveCalibration(const Run& run, std::string_view runName) {
   if (CalibrationPlaces) {
     TrueKm = CalibrationOf(*CalibrationPlaces, run, CountUp, runName);
   } else if (!CalibrationPoints.empty()) {
-    TrueKm = std::make_shared<const Calibration>(CalibrationPoints, CountUp);
+    if (!TrueKm) TrueKm = std::make_shared<const Calibration>(CalibrationPoints, CountUp);
   } else {
     TrueKm.reset();
   }
@@ -143,6 +144,23 @@ Reading Reading::ResolvedFor(const Run& run, std::string_view runName) const {
   return resolved;
 }
 
+Reading Reading::ResolvedAmongMany(const Run& run) const {
+  try {
+    return ResolvedFor(run);
+  } catch (const Error& e) {
+    if (!CalibrationPlaces) throw;
+    std::string where = CalibrationFile;
+    if (e.Line() > 0) where += ":" + std::to_string(e.Line());
+    throw Error(e.Kind(), where + ": " + e.Message());
+  }
+}
+
+void Reading::ResolvePoints() {
+  if (CalibrationFile.empty() && !CalibrationPoints.empty()) {
+    TrueKm = std::make_shared<const Calibration>(CalibrationPoints, CountUp);
+  }
+}
+
 KmCounting Reading::Km() const {
   KmCounting km;
   try {
@@ -151,7 +169,7 @@ KmCounting Reading::Km() const {
     const Origin& origin = OriginOf(ReadingField::StartKm);
     const std::string message = origin.From == Origin::Kind::Review
                                     ? "the start kilometre " + QuotedText(StartKm) + ": " + e.Message()
-                                    : NameOf(ReadingField::StartKm, origin) + ": " + e.Message();
+                                    : NameOf(ReadingField::StartKm, origin) + " " + StartKm + ": " + e.Message();
     throw ReadingError(ReadingField::StartKm, origin, e.Kind(), message);
   }
   km.TrueKm = TrueKm;

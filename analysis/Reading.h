@@ -136,6 +136,14 @@ struct Reading {
   void ResolveCalibration(const Run& run, std::string_view runName = {});
   // A copy resolved against `run`.
   Reading ResolvedFor(const Run& run, std::string_view runName = {}) const;
+  // The same for a run among many: a failure throws Error without a line,
+  // its message naming the calibration file and its line.
+  Reading ResolvedAmongMany(const Run& run) const;
+  // Resolves calibration points that need no run (those of a review or the
+  // window) when no file is named, so that their faults are found before
+  // any run is read; ResolveCalibration then keeps them. Throws Error as
+  // Calibration does.
+  void ResolvePoints();
 
   // How the grid labels a distance; the calibration once resolved. Throws
   // ReadingError for a start kilometre the grid cannot read.
