@@ -113,16 +113,7 @@ std::optional<Run> LoadAlignedToView(const OtherRun& other, const RenderSettings
 }
 
 CompareRequest ParseCompareOptions(const std::vector<std::string_view>& args) {
-  const Options options = ParseOptions(args, {{"--start-km", "", true},
-                                              {"--down", "", false},
-                                              {"--other-start-km", "", true},
-                                              {"--other-down", "", false},
-                                              {"--step", "", true},
-                                              {"--format", "", true},
-                                              {"--output", "-o", true},
-                                              {"--jobs", "-j", true},
-                                              kCalibrationSpec,
-                                              {"--other-calibration", "", true}});
+  const Options options = ParseCommandOptions("compare", args);
   CompareRequest request;
   if (options.Help) {
     request.Help = true;

@@ -102,7 +102,7 @@ std::string RunSummary(std::string_view path, const Run& run, const EventThresho
 
 int InfoCommand(const std::vector<std::string_view>& args) {
   Options options =
-      ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}, {"--jobs", "-j", true}});
+      ParseCommandOptions("info", args);
   if (options.Help) return PrintUsage("info");
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
   EventThresholds thresholds;

@@ -15,19 +15,7 @@
 namespace lenta::cli {
 
 ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--limits", "", true},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        {"--stop-speed", "", true},
-                                        {"--stop-min", "", true},
-                                        {"--aux-fall", "", true},
-                                        {"--margin", "", true},
-                                        {"--overspeed-min", "", true},
-                                        {"--gap-min", "", true},
-                                        {"--review", "", true}, kCalibrationSpec});
+  Options options = ParseCommandOptions(command, args);
   ManyRunsRequest request;
   if (options.Help) {
     request.Help = true;

@@ -65,14 +65,7 @@ std::string MeasurementReport(const MeasurementText& text) {
 }
 
 int MeasureCommand(const std::vector<std::string_view>& args) {
-  const Options options = ParseOptions(
-      args, {{"--from", "", true},
-             {"--to", "", true},
-             {"--start-km", "", true},
-             {"--down", "", false},
-             {"--scale", "", true},
-             {"--jobs", "-j", true},
-             kCalibrationSpec});
+  const Options options = ParseCommandOptions("measure", args);
   if (options.Help) return PrintUsage("measure");
   if (options.Positionals.size() != 1) throw UsageError("measure needs exactly one recording");
   const Extended from = KmOption(options, "--from");

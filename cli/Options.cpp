@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <span>
 
 #include "cli/ErrorReport.h"
+#include "cli/OptionTable.h"
 #include "data/Processors.h"
 #include "export/OutputFile.h"
 
@@ -18,37 +20,23 @@ struct CommandUsage {
   std::string_view Name;
   std::string_view Text;
   bool WritesFile;  // an output the notes on outputs apply to
+  std::initializer_list<std::string_view> Accepts;  // the options of the table it takes
 };
 
-// The options events and summary share.
-constexpr std::string_view kManyRunsOptions =
-    "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
-    "                      and decimal commas as a spreadsheet saves it\n"
-    "      --start-km X    kilometre at the start of each run (default 0)\n"
-    "      --down          kilometres count down along the run\n"
-    "      --calibration FILE  the true kilometre: CSV of sample,km, time,km or\n"
-    "                      distance_m,km (or the same with ';' and decimal commas)\n"
-    "      --format F      csv or jsonl, one JSON object a line (default: the\n"
-    "                      extension of FILE, csv for standard output)\n"
-    "      --jobs N        recordings read at once (default: the processors)\n"
-    "      --review FILE   the review of the one recording (lenta-cli report): events\n"
-    "                      gain its verdict and comment columns, summary its counts\n"
-    "                      of confirmed, dismissed, unjudged and stale verdicts; its\n"
-    "                      start km, direction, thresholds, limits and calibration\n"
-    "                      serve where the command line gives none\n";
-// The thresholds of the events, for events, summary and report.
-constexpr std::string_view kThresholdOptions =
-    "      --stop-speed KMH  slower is standing (default 1)\n"
-    "      --stop-min S      shortest stop, seconds (default 10)\n"
-    "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
-    "      --margin KMH      allowed over the limit (default 0)\n"
-    "      --overspeed-min S shortest overspeed, seconds (default 0)\n"
-    "      --gap-min S       longest step between two samples that is no gap,\n"
-    "                        seconds (default 5)\n";
+// The options events and summary share, and the thresholds of the events
+// (for events, summary and report), as the usage lists them.
+constexpr std::string_view kManyRunsOptions[] = {"--limits", "--start-km", "--down", "--calibration",
+                                                 "--format", "--jobs",     "--review"};
+constexpr std::string_view kThresholdOptions[] = {"--stop-speed", "--stop-min",      "--aux-fall",
+                                                  "--margin",     "--overspeed-min", "--gap-min"};
 constexpr std::string_view kManyRunsNote =
     "      Failed recordings are reported one line each and the others written.\n";
 
-constexpr CommandUsage kCommands[] = {
+const std::initializer_list<std::string_view> kManyRunsAccepts = {
+    "--output",   "--limits",   "--start-km",      "--down",    "--format", "--jobs",  "--stop-speed",
+    "--stop-min", "--aux-fall", "--overspeed-min", "--margin",  "--gap-min", "--review", "--calibration"};
+
+const CommandUsage kCommands[] = {
     {"export",
      "  lenta-cli export RECORDING [--output FILE] [--format csv] [--calibration FILE]\n"
      "                  [--jobs N]\n"
@@ -57,7 +45,8 @@ constexpr CommandUsage kCommands[] = {
      "      --calibration FILE  adds a column km, each sample's true kilometre\n"
      "      --jobs N        the threads that read the recording and write the CSV\n"
      "                      (default: the processors)\n",
-     true},
+     true,
+     {"--output", "--format", "--jobs", "--calibration"}},
     {"info",
      "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S] [--jobs N]\n"
      "      Loads the recording and prints a short summary of the run and its\n"
@@ -65,7 +54,8 @@ constexpr CommandUsage kCommands[] = {
      "      and the distance run under each colour of the indication.\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
-     false},
+     false,
+     {"--stop-speed", "--stop-min", "--jobs"}},
     {"events",
      "  lenta-cli events RECORDING... [--limits FILE] [--start-km X] [--down]\n"
      "                  [--calibration FILE] [--format csv|jsonl] [--jobs N]\n"
@@ -73,7 +63,8 @@ constexpr CommandUsage kCommands[] = {
      "      Lists the events of each run: stop, red, indication, aux_fall, gap and,\n"
      "      with --limits, overspeed; in the order of the files, each in run order.\n"
      "      With fewer recordings than jobs, each is read on the jobs left over.\n",
-     true},
+     true,
+     kManyRunsAccepts},
     {"summary",
      "  lenta-cli summary RECORDING... [--limits FILE] [--start-km X] [--down]\n"
      "                   [--calibration FILE] [--format csv|jsonl] [--jobs N]\n"
@@ -83,7 +74,8 @@ constexpr CommandUsage kCommands[] = {
      "      time, average speed while moving, highest speed, the distance under\n"
      "      each colour and the count of each kind of event (as events finds them).\n"
      "      With --calibration the length is the true one.\n",
-     true},
+     true,
+     kManyRunsAccepts},
     {"render",
      "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
      "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
@@ -111,7 +103,8 @@ constexpr CommandUsage kCommands[] = {
      "      --other-calibration FILE  OTHER's true kilometre, as --calibration\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
-     true},
+     true,
+     {"--output", "--scale", "--start-km", "--down", "--real-tape", "--offset", "--grid-shift", "--size", "--whole", "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"}},
     {"measure",
      "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
      "                   [--calibration FILE] [--jobs N]\n"
@@ -125,7 +118,8 @@ constexpr CommandUsage kCommands[] = {
      "                      line 'recorded:' gives the recorded distance beside it\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
-     false},
+     false,
+     {"--from", "--to", "--start-km", "--down", "--scale", "--jobs", "--calibration"}},
     {"print",
      "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
      "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
@@ -142,7 +136,8 @@ constexpr CommandUsage kCommands[] = {
      "                      as for render\n"
      "      --jobs N        the threads that read the recording\n"
      "                      (default: the processors)\n",
-     true},
+     true,
+     {"--output", "--mm-per-km", "--paper", "--portrait", "--start-km", "--down", "--real-tape", "--from", "--to", "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"}},
     {"report",
      "  lenta-cli report RECORDING -o REPORT.pdf [--review FILE] [--limits FILE]\n"
      "                  [--mm-per-km N] [--paper A4|A3|LETTER] [--start-km X] [--down]\n"
@@ -174,7 +169,8 @@ constexpr CommandUsage kCommands[] = {
      "                      sample,km, time,km or distance_m,km (or the same with ';'\n"
      "                      and decimal commas); the table's and the tape's kilometres\n"
      "      thresholds of the events, each in place of the review's:\n",
-     true},
+     true,
+     {"--output", "--review", "--limits", "--mm-per-km", "--paper", "--start-km", "--down", "--real-tape", "--format", "--jobs", "--stop-speed", "--stop-min", "--aux-fall", "--margin", "--overspeed-min", "--gap-min", "--calibration"}},
     {"compare",
      "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
      "                   [--other-down] [--step KM] [--format csv|jsonl] [--jobs N]\n"
@@ -197,7 +193,8 @@ constexpr CommandUsage kCommands[] = {
      "                      extension of FILE, csv for standard output)\n"
      "      --jobs N        the threads that read each recording\n"
      "                      (default: the processors)\n",
-     true},
+     true,
+     {"--start-km", "--down", "--other-start-km", "--other-down", "--step", "--format", "--output", "--jobs", "--calibration", "--other-calibration"}},
 };
 
 constexpr std::string_view kOutputNote =
@@ -217,11 +214,17 @@ const CommandUsage* UsageOf(std::string_view command) {
   return nullptr;
 }
 
+std::string UsageOfOptions(std::span<const std::string_view> names) {
+  std::string text;
+  for (const std::string_view name : names) text.append(OptionUsage(*OptionNamed(name)));
+  return text;
+}
+
 std::string OptionsOf(const CommandUsage& usage) {
   if (usage.Name == "events" || usage.Name == "summary") {
-    return std::string(kManyRunsOptions).append(kThresholdOptions).append(kManyRunsNote);
+    return UsageOfOptions(kManyRunsOptions).append(UsageOfOptions(kThresholdOptions)).append(kManyRunsNote);
   }
-  return usage.Name == "report" ? std::string(kThresholdOptions) : std::string();
+  return usage.Name == "report" ? UsageOfOptions(kThresholdOptions) : std::string();
 }
 
 }  // namespace
@@ -259,12 +262,27 @@ int PrintUsage(std::string_view command) {
   return 0;
 }
 
+std::vector<std::string_view> OptionsOfCommand(std::string_view command) {
+  const CommandUsage* usage = UsageOf(command);
+  return usage ? std::vector<std::string_view>(usage->Accepts) : std::vector<std::string_view>{};
+}
+
+Options ParseCommandOptions(std::string_view command, const std::vector<std::string_view>& args) {
+  std::vector<OptionSpec> specs;
+  for (const std::string_view name : OptionsOfCommand(command)) specs.push_back(OptionNamed(name)->Spec);
+  return ParseOptions(args, specs);
+}
+
 const std::string* Options::Value(std::string_view name) const {
   auto it = Values.find(name);
   return it == Values.end() ? nullptr : &it->second;
 }
 
 Options ParseOptions(const std::vector<std::string_view>& args, std::initializer_list<OptionSpec> specs) {
+  return ParseOptions(args, std::vector<OptionSpec>(specs));
+}
+
+Options ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionSpec>& specs) {
   Options options;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -73,22 +73,7 @@ void ReadPdfTape(std::string_view command, std::string_view outputHint, const Op
 }
 
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--mm-per-km", "", true},
-                                        {"--paper", "", true},
-                                        {"--portrait", "", false},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--real-tape", "", false},
-                                        {"--from", "", true},
-                                        {"--to", "", true},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        kCalibrationSpec,
-                                        {"--compare", "", true},
-                                        {"--other-start-km", "", true},
-                                        {"--other-down", "", false},
-                                        {"--other-calibration", "", true}});
+  Options options = ParseCommandOptions("print", args);
   PrintRequest request;
   if (options.Help) {
     request.Help = true;

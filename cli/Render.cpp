@@ -21,22 +21,7 @@
 namespace lenta::cli {
 
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--scale", "", true},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--real-tape", "", false},
-                                        {"--offset", "", true},
-                                        {"--grid-shift", "", true},
-                                        {"--size", "", true},
-                                        {"--whole", "", false},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        kCalibrationSpec,
-                                        {"--compare", "", true},
-                                        {"--other-start-km", "", true},
-                                        {"--other-down", "", false},
-                                        {"--other-calibration", "", true}});
+  Options options = ParseCommandOptions("render", args);
   RenderRequest request;
   if (options.Help) {
     request.Help = true;

@@ -33,23 +33,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--review", "", true},
-                                        {"--limits", "", true},
-                                        {"--mm-per-km", "", true},
-                                        {"--paper", "", true},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--real-tape", "", false},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        {"--stop-speed", "", true},
-                                        {"--stop-min", "", true},
-                                        {"--aux-fall", "", true},
-                                        {"--margin", "", true},
-                                        {"--overspeed-min", "", true},
-                                        {"--gap-min", "", true},
-                                        kCalibrationSpec});
+  Options options = ParseCommandOptions("report", args);
   ReportRequest request;
   if (options.Help) {
     request.Help = true;
