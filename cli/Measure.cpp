@@ -11,6 +11,7 @@
 #include "analysis/Readout.h"
 #include "chart/RenderSettings.h"
 #include "cli/CalibrationOption.h"
+#include "cli/ReadingOptions.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -72,13 +73,11 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   const Extended to = KmOption(options, "--to");
   RenderSettings settings;
   settings.Scale = IntOption(options, "--scale", settings.Scale);
-  settings.StartKm = StartKmOption(options);
-  settings.CountDown = options.Has("--down");
+  Reading reading = ReadingOfOptions(options);
   const int jobs = JobsOption(options);
-  CalibrationOption calibration(CalibrationPathOption(options));
 
   const std::string& path = options.Positionals[0];
-  if (!calibration.ReadOrReport()) return 1;
+  if (!ReadCalibrationOrReport(reading)) return 1;
   std::optional<Run> loaded = LoadOrReport(path, jobs);
   if (!loaded) return 1;
   std::string report;
@@ -88,7 +87,8 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(path, e);
   }
-  if (!calibration.ResolveOrReport(*run, !settings.CountDown, settings.TrueKm)) return 1;
+  if (!ResolveCalibrationOrReport(reading, *run)) return 1;
+  ApplyReading(reading, settings);
   try {
     const View view = ViewState(settings);
     const KmGrid grid(view, view.Scale, GridViewOf(view, 0, !settings.CountDown));

@@ -91,4 +91,20 @@ bool ReadCalibrationOrReport(Reading& reading) {
   return false;
 }
 
+bool ResolveCalibrationOrReport(Reading& reading, const Run& run, std::string_view recording) {
+  try {
+    reading.ResolveCalibration(run, recording);
+  } catch (const Error& e) {
+    ReportError(reading.CalibrationFile, e);
+    return false;
+  }
+  return true;
+}
+
+void ApplyReading(const Reading& reading, RenderSettings& settings) {
+  settings.StartKm = reading.StartKm;
+  settings.CountDown = !reading.CountUp;
+  settings.TrueKm = reading.TrueKm;
+}
+
 }  // namespace lenta::cli

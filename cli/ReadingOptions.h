@@ -3,6 +3,7 @@
 // --calibration, --limits and the thresholds, over what a review says.
 #include "analysis/Reading.h"
 #include "analysis/Review.h"
+#include "chart/RenderSettings.h"
 #include "cli/Options.h"
 
 namespace lenta::cli {
@@ -30,5 +31,14 @@ Reading ReadingOfReview(const Review& review, const Options& given);
 // has not read; a failure is reported as FILE:LINE: MESSAGE and gives false.
 bool ReadLimitsOrReport(Reading& reading);
 bool ReadCalibrationOrReport(Reading& reading);
+
+// Resolves the reading's calibration against `run` (named `recording` by a
+// message about a place outside it); false with the failure reported as
+// the calibration file's FILE:LINE: MESSAGE.
+bool ResolveCalibrationOrReport(Reading& reading, const Run& run, std::string_view recording = {});
+
+// The chart's settings of how the run is read: the start kilometre, the
+// direction and the calibration once resolved.
+void ApplyReading(const Reading& reading, RenderSettings& settings);
 
 }  // namespace lenta::cli
