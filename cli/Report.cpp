@@ -52,10 +52,9 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
   }
   request.Jobs = JobsOption(options);
   request.RealTape = options.Has("--real-tape");
-  request.Calibration = CalibrationPathOption(options);
   // The start kilometre and the thresholds are checked here, before any file is read.
   StartKmOption(options);
-  ReadingOfOptions(options);
+  request.Reading = ReadingOfOptions(options);
   request.Given = std::move(options);
   return request;
 }
@@ -67,7 +66,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   const std::string shown = OutputName(request.Output);
   const Options& given = request.Given;
 
-  Reading reading = ReadingOfOptions(given);
+  Reading reading = request.Reading;
   ReportContent content;
   content.RealTape = request.RealTape;
   if (!request.Review.empty()) {
