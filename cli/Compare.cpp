@@ -150,7 +150,8 @@ int CompareCommand(const std::vector<std::string_view>& args) {
   std::optional<OutputFile> file;
   try {
     std::vector<ReadFile> read{{request.Main, "the recording"}, {request.Other.Recording, "the recording"}};
-    for (const std::string* calibration : {&request.MainReading.CalibrationFile, &request.Other.Reading.CalibrationFile}) {
+    for (const std::string* calibration :
+         {&request.MainReading.CalibrationFile, &request.Other.Reading.CalibrationFile}) {
       if (!calibration->empty()) read.push_back({*calibration, std::string(kCalibrationFileName)});
     }
     RefuseToReplace(request.Output, read);

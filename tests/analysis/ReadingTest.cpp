@@ -21,7 +21,8 @@ TEST(ReadingTest, ABadValueIsRefusedInTheWordsOfItsOrigin) {
       {ReadingField::StopSpeed, -1, {Origin::Kind::Option, "--stop-speed", 0}, "--stop-speed cannot be negative"},
       {ReadingField::StopMin, -5, {Origin::Kind::Keyword, "stop_min", 0}, "stop_min cannot be negative"},
       {ReadingField::GapMin, -1, {Origin::Kind::Review, "gap_min_s", 17}, "gap_min_s cannot be negative"},
-      {ReadingField::OverspeedMin, -2, {Origin::Kind::Field, "Превышение, с", 0}, "Превышение, с cannot be negative"},
+      {ReadingField::OverspeedMin, -2, {Origin::Kind::Field, "Превышение, с", 0},
+       "Превышение, с cannot be negative"},
       {ReadingField::AuxFall, 0, {Origin::Kind::Review, "aux_fall", 15}, "aux_fall needs a fall above 0"},
       // A default that no longer holds is named by the option that sets it.
       {ReadingField::StopSpeed, -0.5, {}, "--stop-speed cannot be negative"},
