@@ -120,6 +120,8 @@ class FieldWriter {
   explicit FieldWriter(std::string& out) : out_(out), w_(out) {}
 
   void Begin() { w_.Begin(); }
+  // The writer keeps no lines.
+  static const int64_t* LineOf(const Review&, std::string_view) { return nullptr; }
   void End() {
     w_.Close('}');
     out_ += '\n';
@@ -131,7 +133,8 @@ class FieldWriter {
     w_.Close('}');
   }
   template <class Item, class Fields, class Check = Sound>
-  void Array(std::string_view key, const std::vector<Item>& items, Fields fields, Check = {}) {
+  void Array(std::string_view key, const std::vector<Item>& items, Fields fields, Check = {},
+             const int64_t* = nullptr) {
     w_.Open(key, '[');
     for (const Item& item : items) {
       w_.Member({});
@@ -158,17 +161,18 @@ class FieldWriter {
     Key(key);
     AppendOptionalNumber(out_, value);
   }
-  void Bool(std::string_view key, bool value) {
+  void Bool(std::string_view key, bool value, const int64_t* = nullptr) {
     Key(key);
     out_ += BoolText(value);
   }
   template <class Check = Sound>
-  void Text(std::string_view key, const std::string& value, size_t = kMaxReviewNameBytes, Check = {}) {
+  void Text(std::string_view key, const std::string& value, size_t = kMaxReviewNameBytes, Check = {},
+            const int64_t* = nullptr) {
     Key(key);
     AppendJsonText(out_, value);
   }
   // An empty text as null.
-  void TextOrNull(std::string_view key, const std::string& value, std::string_view) {
+  void TextOrNull(std::string_view key, const std::string& value, std::string_view, const int64_t* = nullptr) {
     Key(key);
     if (value.empty()) {
       out_ += "null";
@@ -213,6 +217,8 @@ class FieldReader {
     in_.Expect('{');
     first_ = true;
   }
+  // Where the settings' values stand, for the messages of their checks.
+  static int64_t* LineOf(Review& review, std::string_view key) { return &review.Lines[std::string(key)]; }
   void End() {
     in_.Expect('}');
     in_.End(review_faults::kTrailing);
@@ -228,8 +234,10 @@ class FieldReader {
   }
   // `check` sees each item whole, and the items before it.
   template <class Item, class Fields, class Check = Sound>
-  void Array(std::string_view key, std::vector<Item>& items, Fields fields, Check check = {}) {
+  void Array(std::string_view key, std::vector<Item>& items, Fields fields, Check check = {},
+             int64_t* line = nullptr) {
     Key(key);
+    if (line != nullptr) *line = in_.LineAt(in_.Position());
     in_.Array([&] {
       Item item;
       const size_t at = in_.Position();
@@ -266,19 +274,23 @@ class FieldReader {
       value = in_.NumberOf<Extended>();
     }
   }
-  void Bool(std::string_view key, bool& value) {
+  void Bool(std::string_view key, bool& value, int64_t* line = nullptr) {
     Key(key);
+    if (line != nullptr) *line = in_.LineAt(in_.Position());
     value = in_.Bool();
   }
   template <class Check = Sound>
-  void Text(std::string_view key, std::string& value, size_t maxBytes = kMaxReviewNameBytes, Check check = {}) {
+  void Text(std::string_view key, std::string& value, size_t maxBytes = kMaxReviewNameBytes, Check check = {},
+            int64_t* line = nullptr) {
     Key(key);
     const size_t at = in_.Position();
+    if (line != nullptr) *line = in_.LineAt(at);
     value = in_.String(maxBytes);
     if (const std::string_view fault = check(value); !fault.empty()) in_.FailAt(at, std::string(fault));
   }
-  void TextOrNull(std::string_view key, std::string& value, std::string_view emptyFault) {
+  void TextOrNull(std::string_view key, std::string& value, std::string_view emptyFault, int64_t* line = nullptr) {
     Key(key);
+    if (line != nullptr) *line = in_.LineAt(in_.Position());
     value.clear();
     if (in_.Null()) return;
     Text({}, value, kMaxReviewNameBytes,
@@ -332,24 +344,27 @@ void ReviewFields(Io& io, ReviewT& review) {
   });
   io.Object("view", [&] {
     io.Number("scale", review.View.Scale);
-    io.Text("start_km", review.View.StartKm);
-    io.Bool("count_up", review.View.CountUp);
+    io.Text("start_km", review.View.StartKm, kMaxReviewNameBytes, Sound{}, io.LineOf(review, "start_km"));
+    io.Bool("count_up", review.View.CountUp, io.LineOf(review, "count_up"));
     io.Bool("real_tape", review.View.RealTape);
   });
-  io.TextOrNull("limits", review.LimitsFile, review_faults::kLimitsName);
+  io.TextOrNull("limits", review.LimitsFile, review_faults::kLimitsName, io.LineOf(review, "limits"));
   auto& t = review.Thresholds;
   io.Object("thresholds", [&] {
-    io.Number("stop_speed_kmh", t.StopSpeed);
-    io.Number("stop_min_s", t.StopMinSeconds);
-    io.Number("aux_fall", t.AuxFall);
-    io.Number("margin_kmh", t.Margin);
-    io.Number("overspeed_min_s", t.OverspeedMinSeconds);
-    io.Number("gap_min_s", t.GapMinSeconds);
+    io.Number("stop_speed_kmh", t.StopSpeed, Sound{}, io.LineOf(review, "stop_speed_kmh"));
+    io.Number("stop_min_s", t.StopMinSeconds, Sound{}, io.LineOf(review, "stop_min_s"));
+    io.Number("aux_fall", t.AuxFall, Sound{}, io.LineOf(review, "aux_fall"));
+    io.Number("margin_kmh", t.Margin, Sound{}, io.LineOf(review, "margin_kmh"));
+    io.Number("overspeed_min_s", t.OverspeedMinSeconds, Sound{}, io.LineOf(review, "overspeed_min_s"));
+    io.Number("gap_min_s", t.GapMinSeconds, Sound{}, io.LineOf(review, "gap_min_s"));
   });
-  io.Array("calibration", review.Calibration, [&](auto& p) {
-    io.Number("metres", p.Metres);
-    io.Number("km", p.Km);
-  });
+  io.Array(
+      "calibration", review.Calibration,
+      [&](auto& p) {
+        io.Number("metres", p.Metres);
+        io.Number("km", p.Km);
+      },
+      Sound{}, io.LineOf(review, "calibration"));
   io.Object("markers", [&] {
     io.OptionalNumber("a", review.MarkerA);
     io.OptionalNumber("b", review.MarkerB);
