@@ -14,7 +14,7 @@
 
 #include "analysis/CalibrationFile.h"
 #include "analysis/Events.h"
-#include "analysis/RunStatistics.h"
+#include "analysis/RunFigures.h"
 #include "analysis/RunSummary.h"
 #include "chart/Bitmap.h"
 #include "chart/RenderSettings.h"
@@ -59,18 +59,6 @@ std::vector<Event> EventsOf(const Run& run, const EventSettings& settings);
 // no more of the run than its samples. Throws as LoadRecording does.
 std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings,
                                      const BatchCalibration& calibration = {});
-
-// What `lenta-cli info` reports of a run.
-struct RunFigures {
-  int64_t Samples = 0;
-  // The rest only for a run with samples.
-  std::optional<RunStatistics> Statistics;
-  std::string FirstTime, LastTime;
-  float Length = 0;  // metres: the last sample's distance
-  float HighestSpeed = 0;
-  std::vector<uint16_t> IndicationCodes;  // each code seen, ascending
-};
-RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds);
 
 // The view of `lenta-cli render`; Whole fits the width and the offset to
 // the run as --whole does.
