@@ -18,15 +18,6 @@ namespace {
 // Kilometres are written to the metre.
 constexpr int kKmDecimals = 3;
 
-// The kilometre `lenta-cli events` writes, read back: the double nearest
-// to its text.
-double KmAsWritten(double km) {
-  if (!std::isfinite(km)) return km;
-  const std::string text = UnsignedZeroFixedText(km, kKmDecimals);
-  double value = km;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 py::str TimeOf(uint16_t minutes, uint16_t seconds) {
   char text[kTimeTextSize];
@@ -128,6 +119,19 @@ py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
   return columns;
 }
 
+double KmAsWritten(double km) {
+  if (!std::isfinite(km)) return km;
+  const std::string text = UnsignedZeroFixedText(km, kKmDecimals);
+  double value = km;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::string ColourKmKey(IndicationColour colour) {
+  const std::string_view name = ColourName(colour);
+  return (name.empty() ? std::string("no_colour") : std::string(name)) + "_km";
+}
+
 py::dict SummaryColumns(const std::vector<SummaryRow>& rows) {
   const size_t n = rows.size();
   py::array recording = ObjectColumn(n), digest = ObjectColumn(n), firstTime = ObjectColumn(n),
@@ -171,10 +175,7 @@ py::dict SummaryColumns(const std::vector<SummaryRow>& rows) {
   columns["stopped_s"] = stopped;
   columns["average_moving_kmh"] = average;
   columns["highest_speed_kmh"] = highest;
-  for (int c = 0; c < kColourCount; ++c) {
-    const std::string_view name = ColourName(static_cast<IndicationColour>(c));
-    columns[py::str((name.empty() ? std::string("no_colour") : std::string(name)) + "_km")] = colourKm[c];
-  }
+  for (int c = 0; c < kColourCount; ++c) columns[py::str(ColourKmKey(static_cast<IndicationColour>(c)))] = colourKm[c];
   for (int k = 0; k < kEventKindCount; ++k) {
     columns[py::str(std::string(EventKindName(static_cast<EventKind>(k))) + "_events")] = kindCounts[k];
   }

@@ -55,6 +55,12 @@ struct SummaryRow {
 // values it writes; None for a time and NaN for an average it leaves empty.
 py::dict SummaryColumns(const std::vector<SummaryRow>& rows);
 
+// The kilometre a table writes (to the metre), read back: the double
+// nearest to its text.
+double KmAsWritten(double km);
+// The key of the column of a colour's kilometres: no_colour_km, white_km ...
+std::string ColourKmKey(IndicationColour colour);
+
 // The failed recordings: recording, line (0 for none) and message.
 struct FailedRecording {
   py::object Recording;

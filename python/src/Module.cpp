@@ -472,6 +472,8 @@ py::dict RunEvents(const PyRun& self, const py::object& limits, double stopSpeed
   return EventColumns({{py::none(), &events}}, false);
 }
 
+// The figures of lenta-cli info under the names of lenta-cli summary's
+// columns with the values of summary_many's row, and the codes seen.
 py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
   const EventThresholds thresholds = ThresholdsOf(stopSpeed, stopMin);
   RunFigures figures;
@@ -479,31 +481,25 @@ py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
     py::gil_scoped_release unlocked;
     figures = FiguresOf(*self.Run, thresholds);
   }
+  // A run without samples has summary's row of one: no times, no average
+  // speed, nothing else.
+  const RunStatistics s = figures.Statistics.value_or(RunStatistics{});
+  const bool none = !figures.Statistics;
   py::dict stats;
   stats["samples"] = figures.Samples;
-  if (!figures.Statistics) {
-    for (const char* key : {"first_time", "last_time", "length_m", "highest_speed_kmh", "indication_codes",
-                            "running_s", "stopped_s", "stops", "average_speed_kmh", "metres_by_colour"}) {
-      stats[key] = py::none();
-    }
-    return stats;
-  }
-  const RunStatistics& s = *figures.Statistics;
-  stats["first_time"] = figures.FirstTime;
-  stats["last_time"] = figures.LastTime;
-  stats["length_m"] = py::module_::import("numpy").attr("float32")(figures.Length);
-  stats["highest_speed_kmh"] = py::module_::import("numpy").attr("float32")(figures.HighestSpeed);
-  stats["indication_codes"] = figures.IndicationCodes;
+  const py::object single = py::module_::import("numpy").attr("float32");
+  stats["first_time"] = none ? py::none() : py::object(py::str(figures.FirstTime));
+  stats["last_time"] = none ? py::none() : py::object(py::str(figures.LastTime));
+  stats["length_km"] = KmAsWritten(figures.Length / 1000.0);
   stats["running_s"] = s.RunningSeconds;
   stats["stopped_s"] = s.StoppedSeconds;
-  stats["stops"] = s.Stops;
-  stats["average_speed_kmh"] = s.AverageMovingSpeed ? py::object(py::float_(*s.AverageMovingSpeed)) : py::none();
-  py::dict metres;
+  stats["average_moving_kmh"] = s.AverageMovingSpeed ? py::object(py::float_(*s.AverageMovingSpeed)) : py::none();
+  stats["highest_speed_kmh"] = single(s.HighestSpeed);
   for (int c = 0; c < kColourCount; ++c) {
-    const auto colour = static_cast<IndicationColour>(c);
-    metres[colour == IndicationColour::None ? "none" : std::string(ColourName(colour)).c_str()] = s.MetresByColour[c];
+    stats[py::str(ColourKmKey(static_cast<IndicationColour>(c)))] = KmAsWritten(s.MetresByColour[c] / 1000.0);
   }
-  stats["metres_by_colour"] = metres;
+  stats["stop_events"] = s.Stops;
+  stats["indication_codes"] = figures.IndicationCodes;
   return stats;
 }
 
