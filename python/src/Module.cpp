@@ -371,6 +371,8 @@ BatchCalibration CalibrationArg(const py::object& calibration, const std::string
     if (table.Entries.empty()) table.Kind = entry.Kind;
     table.Entries.push_back(entry);
   }
+  // Sample numbers count from 0, as the run's arrays do.
+  table.FirstSample = 0;
   out.Table = std::make_shared<const CalibrationTable>(std::move(table));
   out.Name = what;
   return out;
