@@ -8,7 +8,10 @@
 #include "chart/WholeView.h"
 #include "data/SampleLimit.h"
 #include "data/Error.h"
+#include "data/DigestedLoad.h"
 #include "data/Loader.h"
+#include "data/Sha256.h"
+#include "export/ReviewFile.h"
 
 namespace lenta::python {
 
@@ -61,6 +64,42 @@ std::vector<Event> EventsOfRecording(const Recording& recording, const EventSett
     const Run run = recording.Bytes ? LoadRecordingBytes(*recording.Bytes) : LoadRecordingFile(recording.Path);
     if (calibration.Table) return FindEvents(run.Samples, ForRun(settings, calibration, run));
     return FindEvents(run.Samples, settings);
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
+  }
+}
+
+namespace {
+
+// The file name of a recording, as a review names it.
+std::string_view FileNameOf(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ReviewedRecording ReviewRecording(const Recording& recording, const EventSettings& settings,
+                                  const BatchCalibration& calibration, const Review& review) {
+  try {
+    const DigestedRun digested =
+        recording.Bytes ? LoadDigestedRecordingBytes(*recording.Bytes) : LoadDigestedRecordingFile(recording.Path);
+    CheckReviewIsOf(review, FileNameOf(recording.Path), Sha256::Hex(digested.Digest));
+    const EventSettings forRun = calibration.Table ? ForRun(settings, calibration, digested.Run) : settings;
+    ReviewedRecording out;
+    out.Events = FindEvents(digested.Run.Samples, forRun);
+    out.Summary = SummaryOf(digested.Run.Samples, out.Events, forRun.Km.TrueKm.get());
+    out.Summary.Digest = digested.Digest;
+    return out;
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
+  }
+}
+
+void CheckReviewOfRun(const Review& review, const std::string& path, const std::optional<std::string>& sha256Hex) {
+  try {
+    CheckReviewIsOf(review, FileNameOf(path),
+                    sha256Hex ? *sha256Hex : Sha256::Hex(LoadDigestedRecordingFile(path).Digest));
   } catch (const std::bad_alloc&) {
     throw Error(ErrorKind::Limit, "Out of memory");
   }

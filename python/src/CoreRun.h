@@ -14,6 +14,7 @@
 
 #include "analysis/CalibrationFile.h"
 #include "analysis/Events.h"
+#include "analysis/Review.h"
 #include "analysis/RunFigures.h"
 #include "analysis/RunSummary.h"
 #include "chart/Bitmap.h"
@@ -59,6 +60,20 @@ std::vector<Event> EventsOf(const Run& run, const EventSettings& settings);
 // no more of the run than its samples. Throws as LoadRecording does.
 std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings,
                                      const BatchCalibration& calibration = {});
+
+// A recording read with the review of it: its events found by `settings`
+// and its summary row. A review of another recording (by the SHA-256 of
+// the bytes read) throws Error as lenta-cli reports it; the rest throws as
+// SummarizeRecording does.
+struct ReviewedRecording {
+  std::vector<Event> Events;
+  RunSummary Summary;
+};
+ReviewedRecording ReviewRecording(const Recording& recording, const EventSettings& settings,
+                                  const BatchCalibration& calibration, const Review& review);
+// Throws Error when `review` is not of the recording read from `recording`
+// whose samples are `run`'s; a recording in memory is named by `sha256Hex`.
+void CheckReviewOfRun(const Review& review, const std::string& path, const std::optional<std::string>& sha256Hex);
 
 // The view of `lenta-cli render`; Whole fits the width and the offset to
 // the run as --whole does.
