@@ -568,9 +568,10 @@ std::vector<EventOptions> BatchOptionsOf(const EventKeywords& given, std::size_t
   return options;
 }
 
-bool Reviewed(const std::vector<EventOptions>& options) {
-  return std::any_of(options.begin(), options.end(), [](const EventOptions& o) { return o.Review.Loaded != nullptr; });
-}
+// Whether a call's rows carry the review's columns: with a review, or a list
+// of them (those of the recordings without one empty or 0), so that the
+// columns follow from the call alone.
+bool Reviewed(const py::object& review) { return !review.is_none(); }
 
 // The keyword arguments of the events, after `limits`, in their order;
 // None leaves a setting to the review, else to its default.
@@ -743,7 +744,7 @@ py::tuple EventsMany(const py::object& paths, int jobs, LENTA_EVENT_PARAMS, cons
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     if (!outcomes[i].Failed) parts.push_back({batch.Names[i], &outcomes[i].Value});
   }
-  return py::make_tuple(EventColumns(parts, true, Reviewed(options)), FailedColumns(batch, outcomes));
+  return py::make_tuple(EventColumns(parts, true, Reviewed(review)), FailedColumns(batch, outcomes));
 }
 
 EventFormat FormatOf(const std::string& format) {
@@ -776,7 +777,7 @@ py::tuple EventsTable(const py::object& paths, const std::string& format, bool h
   const EventFormat table = FormatOf(format);
   const Batch batch = BatchOf(paths, data, jobs);
   const std::vector<EventOptions> options = BatchOptionsOf(LENTA_EVENT_KEYWORDS, batch.Recordings.size());
-  const bool reviewed = Reviewed(options);
+  const bool reviewed = Reviewed(review);
   const std::string_view head = !header ? "" : reviewed ? ReviewedEventTableHeader(table) : EventTableHeader(table);
   return TableOf(batch, jobs, head, [&](std::string& rows, const Recording& r) {
     const EventOptions& o = OptionsOf(options, batch, r);
@@ -817,7 +818,7 @@ py::tuple SummaryMany(const py::object& paths, int jobs, LENTA_EVENT_PARAMS, con
     outcomes[i].Value.Recording = batch.Names[i];
     rows.push_back(outcomes[i].Value);
   }
-  return py::make_tuple(SummaryColumns(rows, Reviewed(options)), FailedColumns(batch, outcomes));
+  return py::make_tuple(SummaryColumns(rows, Reviewed(review)), FailedColumns(batch, outcomes));
 }
 
 py::tuple SummaryTable(const py::object& paths, const std::string& format, bool header, int jobs, LENTA_EVENT_PARAMS,
@@ -825,7 +826,7 @@ py::tuple SummaryTable(const py::object& paths, const std::string& format, bool 
   const EventFormat table = FormatOf(format);
   const Batch batch = BatchOf(paths, data, jobs);
   const std::vector<EventOptions> options = BatchOptionsOf(LENTA_EVENT_KEYWORDS, batch.Recordings.size());
-  const bool reviewed = Reviewed(options);
+  const bool reviewed = Reviewed(review);
   const std::string_view head = !header ? "" : reviewed ? ReviewedSummaryTableHeader(table) : SummaryTableHeader(table);
   return TableOf(batch, jobs, head, [&](std::string& rows, const Recording& r) {
     const EventOptions& o = OptionsOf(options, batch, r);
