@@ -100,12 +100,12 @@ std::string PlaceText(const CalibrationEntry& entry) {
 
 // What the run reaches in the terms of a kind of place, for the message
 // on a place outside it.
-std::string ReachText(PlaceKind kind, const Run& run, float lowest, float highest) {
+std::string ReachText(PlaceKind kind, int64_t firstSample, const Run& run, float lowest, float highest) {
   const int32_t count = std::min<int32_t>(run.SampleCount, static_cast<int32_t>(run.Samples.size()));
   if (count < 2) return "which has no sample";
   switch (kind) {
     case PlaceKind::Sample:
-      return "which has samples 1 to " + std::to_string(count - 1);
+      return "which has samples " + std::to_string(firstSample) + " to " + std::to_string(firstSample + count - 2);
     case PlaceKind::Time:
       return "which runs from " + TimeText(run.Samples[1]) + " to " +
              TimeText(run.Samples[static_cast<size_t>(count - 1)]);
@@ -258,8 +258,8 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
     bool inside = count > 1;
     switch (entry.Kind) {
       case PlaceKind::Sample:
-        inside = inside && entry.Sample >= 1 && entry.Sample < count;
-        sample = inside ? static_cast<int32_t>(entry.Sample) : 0;
+        inside = inside && entry.Sample >= table.FirstSample && entry.Sample - table.FirstSample < count - 1;
+        sample = inside ? static_cast<int32_t>(entry.Sample - table.FirstSample + 1) : 0;
         break;
       case PlaceKind::Time:
         sample = inside ? samples[n] : 0;
@@ -273,7 +273,7 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
       const std::string place = PlaceText(entry);
       std::string message = "the calibration's " + place + " lies outside the run";
       if (!runName.empty()) message.append(" of ").append(runName);
-      message.append(", ").append(ReachText(entry.Kind, run, lowest, highest));
+      message.append(", ").append(ReachText(entry.Kind, table.FirstSample, run, lowest, highest));
       Error error(ErrorKind::Convert, message);
       error.SetLine(entry.Line);
       error.SetId(MessageId::CalibrationOutsideRun, place.substr(place.find(' ') + 1));
@@ -288,6 +288,18 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
 std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp,
                                                  std::string_view runName) {
   return std::make_shared<const Calibration>(ResolvePlaces(table, run, runName), countUp);
+}
+
+std::shared_ptr<const Calibration> CalibrationForRun(const CalibrationTable* table, const std::string& tableName,
+                                                     const Run& run, bool countUp) {
+  if (!table) return nullptr;
+  try {
+    return CalibrationOf(*table, run, countUp);
+  } catch (const Error& e) {
+    std::string where = tableName;
+    if (e.Line() > 0) where += ":" + std::to_string(e.Line());
+    throw Error(e.Kind(), where + ": " + e.Message());
+  }
 }
 
 CalibrationTable AsDistances(const CalibrationTable& table, const Run& run) {

@@ -36,6 +36,9 @@ struct CalibrationTable {
   PlaceKind Kind = PlaceKind::Distance;
   bool Spreadsheet = false;  // ';' and decimal commas
   std::vector<CalibrationEntry> Entries;
+  // The number its sample places give the first stored sample: 1 as
+  // `lenta-cli export` numbers them, 0 for a table over 0-based arrays.
+  int64_t FirstSample = 1;
 };
 
 // The rows of a calibration file. A missing or wrong header, a row without
@@ -64,6 +67,12 @@ std::vector<CalibrationPoint> ResolvePlaces(const CalibrationTable& table, const
 // ResolvePlaces and the Calibration do.
 std::shared_ptr<const Calibration> CalibrationOf(const CalibrationTable& table, const Run& run, bool countUp,
                                                  std::string_view runName = {});
+
+// The same for a run among many, none without a table: a failure throws
+// Error without a line whose message names `tableName` and the line, as
+// "NAME:LINE: MESSAGE".
+std::shared_ptr<const Calibration> CalibrationForRun(const CalibrationTable* table, const std::string& tableName,
+                                                     const Run& run, bool countUp);
 
 // The table with every place as its recorded distance in `run`, so that a
 // point set at a place of the chart can join it.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "data/Arith.h"
+#include "data/Error.h"
 
 namespace lenta {
 namespace {
@@ -57,6 +59,20 @@ int32_t SmallestFittingScale(const std::vector<TSample>& samples, int32_t scale)
     }
   }
   return static_cast<int32_t>(scale < 0 ? -lo : lo);
+}
+
+void FitWholeRun(const std::vector<TSample>& samples, RenderSettings& settings, std::string_view scaleOption) {
+  const WholeView view = WholeViewOf(samples, settings.Scale);
+  if (view.Width > kMaxWholeWidth) {
+    const int32_t fitting = SmallestFittingScale(samples, settings.Scale);
+    std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
+                          " pixels wide at scale " + std::to_string(settings.Scale);
+    message += fitting != 0 ? "; " + std::string(scaleOption) + " " + std::to_string(fitting) + " is the smallest that fits."
+                            : "; no scale fits.";
+    throw Error(ErrorKind::Limit, message);
+  }
+  settings.Width = static_cast<int32_t>(view.Width);
+  settings.Offset = view.Offset;
 }
 
 }  // namespace lenta

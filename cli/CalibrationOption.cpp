@@ -43,16 +43,4 @@ std::shared_ptr<const Calibration> CalibrationOption::Resolve(const Run& run, bo
   return CalibrationForRun(Table(), path_, run, countUp);
 }
 
-std::shared_ptr<const Calibration> CalibrationForRun(const CalibrationTable* table, const std::string& path,
-                                                     const Run& run, bool countUp) {
-  if (!table) return nullptr;
-  try {
-    return CalibrationOf(*table, run, countUp);
-  } catch (const Error& e) {
-    std::string where = path;
-    if (e.Line() > 0) where += ":" + std::to_string(e.Line());
-    throw Error(e.Kind(), where + ": " + e.Message());
-  }
-}
-
 }  // namespace lenta::cli

@@ -48,9 +48,4 @@ class CalibrationOption {
   std::optional<CalibrationTable> table_;
 };
 
-// The calibration of `run` from `table`, none without one, a failure thrown
-// as Error whose message names `path` and the line.
-std::shared_ptr<const Calibration> CalibrationForRun(const CalibrationTable* table, const std::string& path,
-                                                     const Run& run, bool countUp);
-
 }  // namespace lenta::cli

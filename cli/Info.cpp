@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <optional>
 
 #include "analysis/Measure.h"
-#include "analysis/RunStatistics.h"
+#include "analysis/RunFigures.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -17,7 +16,6 @@
 #include "data/Error.h"
 #include "data/FixedText.h"
 #include "data/TimeText.h"
-#include "data/WorkerPool.h"
 
 namespace lenta::cli {
 namespace {
@@ -48,26 +46,6 @@ std::string StatisticsText(const RunStatistics& stats) {
   return text;
 }
 
-// The indication codes that the samples 1 .. size - 1 carry, found in parts
-// on up to `threads` threads.
-std::bitset<65536> CodesOf(const std::vector<TSample>& samples, int threads) {
-  constexpr size_t kPart = size_t{1} << 20;
-  const size_t count = samples.size();
-  const size_t parts = (count - 1 + kPart - 1) / kPart;
-  std::vector<std::bitset<65536>> codes(std::max<size_t>(parts, 1));
-  auto collect = [&](size_t k) {
-    const size_t to = std::min(count, 1 + (k + 1) * kPart);
-    for (size_t i = 1 + k * kPart; i < to; ++i) codes[k].set(samples[i].IndicationCode);
-  };
-  if (threads > 1 && parts > 1) {
-    WorkerPool(std::min(threads, static_cast<int>(parts))).Run(parts, collect);
-  } else {
-    for (size_t k = 0; k < parts; ++k) collect(k);
-  }
-  for (size_t k = 1; k < codes.size(); ++k) codes[0] |= codes[k];
-  return codes[0];
-}
-
 }  // namespace
 
 std::string RunSummary(std::string_view path, const Run& run, const EventThresholds& thresholds, int threads) {
@@ -79,21 +57,17 @@ std::string RunSummary(std::string_view path, const Run& run, const EventThresho
     text += "(no line after the first starts a new second)\n";
     return text;
   }
-  EventSettings settings;
-  settings.Thresholds = thresholds;
-  const RunStatistics stats = StatisticsOf(run.Samples, FindEvents(run.Samples, settings, threads), threads);
-  const std::bitset<65536> codes = CodesOf(run.Samples, threads);
-  text += "first time:       " + TimeText(run.Samples[1]) + "\n";
-  text += "last time:        " + TimeText(run.Samples[count]) + "\n";
-  text += "length:           " + Kilometres(run.Samples[count].Distance) + "\n";
+  const RunFigures figures = FiguresOf(run, thresholds, threads);
+  const RunStatistics& stats = *figures.Statistics;
+  text += "first time:       " + figures.FirstTime + "\n";
+  text += "last time:        " + figures.LastTime + "\n";
+  text += "length:           " + Kilometres(figures.Length) + "\n";
   // The highest size of the speed: running backwards is running too.
   text += "highest speed:    " + UnsignedZeroFixedText(stats.HighestSpeed, 1) + " km/h\n";
   text += "indication codes:";
-  for (size_t code = 0; code < codes.size(); ++code) {
-    if (codes.test(code)) {
-      text += ' ';
-      text += std::to_string(code);
-    }
+  for (const uint16_t code : figures.IndicationCodes) {
+    text += ' ';
+    text += std::to_string(code);
   }
   text += "\n";
   text += StatisticsText(stats);

@@ -114,20 +114,6 @@ int WriteVectorView(RenderRequest& request, std::shared_ptr<const Run> run, cons
 
 }  // namespace
 
-void FitWholeRun(const std::vector<TSample>& samples, RenderSettings& settings, std::string_view scaleOption) {
-  const WholeView view = WholeViewOf(samples, settings.Scale);
-  if (view.Width > kMaxWholeWidth) {
-    const int32_t fitting = SmallestFittingScale(samples, settings.Scale);
-    std::string message = "The whole run is more than " + std::to_string(kMaxWholeWidth) +
-                          " pixels wide at scale " + std::to_string(settings.Scale);
-    message += fitting != 0 ? "; " + std::string(scaleOption) + " " + std::to_string(fitting) + " is the smallest that fits."
-                            : "; no scale fits.";
-    throw Error(ErrorKind::Limit, message);
-  }
-  settings.Width = static_cast<int32_t>(view.Width);
-  settings.Offset = view.Offset;
-}
-
 int RenderCommand(const std::vector<std::string_view>& args) {
   RenderRequest request = ParseRenderOptions(args);
   if (request.Help) return PrintUsage("render");

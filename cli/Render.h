@@ -13,9 +13,6 @@
 
 namespace lenta::cli {
 
-// The largest picture a render may draw.
-inline constexpr int64_t kMaxPixels = int64_t{kMaxWholeWidth} * 1024;
-
 // What `lenta-cli render` is asked to do.
 struct RenderRequest {
   bool Help = false;
@@ -34,11 +31,6 @@ struct RenderRequest {
 };
 // Reads and checks the options of a render; throws UsageError.
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args);
-
-// Fits the width and offset of `settings` to the whole run, as --whole
-// does. A run too wide for any picture throws Error naming the smallest
-// scale that fits, with the scale's option spelt as `scaleOption`.
-void FitWholeRun(const std::vector<TSample>& samples, RenderSettings& settings, std::string_view scaleOption);
 
 // `lenta-cli render ...`; returns the exit status.
 int RenderCommand(const std::vector<std::string_view>& args);

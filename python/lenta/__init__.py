@@ -14,8 +14,9 @@ The columns and rows are those of ``lenta-cli export``, ``events`` and
 ``info``, ``lenta.compare`` the table of ``lenta-cli compare``; ``run.render()``
 draws the chart of ``lenta-cli render``. Where lenta-cli takes
 ``--calibration FILE``, the module takes ``calibration=``: a path, or
-(place, km) pairs whose place is a sample number (int), a time of day
-"HH:MM:SS" (str) or a recorded distance in metres (float).
+(place, km) pairs whose place is a sample number (int, counted from 0 as
+the run's arrays are), a time of day "HH:MM:SS" (str) or a recorded distance
+in metres (float).
 """
 
 from ._lenta import (

@@ -18,15 +18,6 @@ namespace {
 // Kilometres are written to the metre.
 constexpr int kKmDecimals = 3;
 
-// The kilometre `lenta-cli events` writes, read back: the double nearest
-// to its text.
-double KmAsWritten(double km) {
-  if (!std::isfinite(km)) return km;
-  const std::string text = UnsignedZeroFixedText(km, kKmDecimals);
-  double value = km;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 py::str TimeOf(uint16_t minutes, uint16_t seconds) {
   char text[kTimeTextSize];
@@ -66,9 +57,16 @@ void PutObject(py::array& column, size_t i, py::object value) {
   Py_XDECREF(old);
 }
 
-ColumnEvents ForColumns(std::vector<Event> events) {
-  ColumnEvents columns{std::move(events), {}};
+ColumnEvents ForColumns(std::vector<Event> events, const Review* review) {
+  ColumnEvents columns{std::move(events), {}, {}};
   columns.Details.reserve(columns.Events.size());
+  if (review) {
+    columns.Judged.reserve(columns.Events.size());
+    for (const Event& e : columns.Events) {
+      const EventReview* entry = review->Find(KeyOf(e));
+      columns.Judged.push_back(entry ? *entry : EventReview{});
+    }
+  }
   for (Event& e : columns.Events) {
     e.StartKm = KmAsWritten(e.StartKm);
     e.EndKm = KmAsWritten(e.EndKm);
@@ -77,12 +75,13 @@ ColumnEvents ForColumns(std::vector<Event> events) {
   return columns;
 }
 
-py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
+py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording, bool reviewed) {
   size_t rows = 0;
   for (const EventRows& part : parts) rows += part.Events->Events.size();
   py::array recording = ObjectColumn(withRecording ? rows : 0);
   py::array kind = ObjectColumn(rows), startTime = ObjectColumn(rows), endTime = ObjectColumn(rows);
   py::array detail = ObjectColumn(rows);
+  py::array verdict = ObjectColumn(reviewed ? rows : 0), comment = ObjectColumn(reviewed ? rows : 0);
   py::array_t<int64_t> duration(rows);
   py::array_t<double> startKm(rows), endKm(rows), limit(rows);
   py::array_t<float> startM(rows), endM(rows), maxSpeed(rows);
@@ -108,6 +107,12 @@ py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
       limits[i] = e.Limit ? *e.Limit : std::numeric_limits<double>::quiet_NaN();
       const std::string& text = part.Events->Details[j];
       if (!text.empty()) PutObject(detail, i, TextOf(text));
+      if (reviewed) {
+        const EventReview* entry = j < part.Events->Judged.size() ? &part.Events->Judged[j] : nullptr;
+        const Verdict v = entry ? entry->Verdict : Verdict::None;
+        if (v != Verdict::None) PutObject(verdict, i, py::str(std::string(VerdictName(v))));
+        PutObject(comment, i, TextOf(entry ? std::string_view(entry->Comment) : std::string_view()));
+      }
       ++i;
     }
   }
@@ -125,10 +130,27 @@ py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording) {
   columns["max_speed_kmh"] = maxSpeed;
   columns["limit_kmh"] = limit;
   columns["detail"] = detail;
+  if (reviewed) {
+    columns["verdict"] = verdict;
+    columns["comment"] = comment;
+  }
   return columns;
 }
 
-py::dict SummaryColumns(const std::vector<SummaryRow>& rows) {
+double KmAsWritten(double km) {
+  if (!std::isfinite(km)) return km;
+  const std::string text = UnsignedZeroFixedText(km, kKmDecimals);
+  double value = km;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::string ColourKmKey(IndicationColour colour) {
+  const std::string_view name = ColourName(colour);
+  return (name.empty() ? std::string("no_colour") : std::string(name)) + "_km";
+}
+
+py::dict SummaryColumns(const std::vector<SummaryRow>& rows, bool reviewed) {
   const size_t n = rows.size();
   py::array recording = ObjectColumn(n), digest = ObjectColumn(n), firstTime = ObjectColumn(n),
             lastTime = ObjectColumn(n);
@@ -171,12 +193,20 @@ py::dict SummaryColumns(const std::vector<SummaryRow>& rows) {
   columns["stopped_s"] = stopped;
   columns["average_moving_kmh"] = average;
   columns["highest_speed_kmh"] = highest;
-  for (int c = 0; c < kColourCount; ++c) {
-    const std::string_view name = ColourName(static_cast<IndicationColour>(c));
-    columns[py::str((name.empty() ? std::string("no_colour") : std::string(name)) + "_km")] = colourKm[c];
-  }
+  for (int c = 0; c < kColourCount; ++c) columns[py::str(ColourKmKey(static_cast<IndicationColour>(c)))] = colourKm[c];
   for (int k = 0; k < kEventKindCount; ++k) {
     columns[py::str(std::string(EventKindName(static_cast<EventKind>(k))) + "_events")] = kindCounts[k];
+  }
+  if (reviewed) {
+    const std::pair<const char*, int32_t VerdictCounts::*> counts[] = {{"confirmed", &VerdictCounts::Confirmed},
+                                                                       {"dismissed", &VerdictCounts::Dismissed},
+                                                                       {"unjudged", &VerdictCounts::Unjudged},
+                                                                       {"stale", &VerdictCounts::Stale}};
+    for (const auto& [key, count] : counts) {
+      py::array_t<int64_t> column(n);
+      for (size_t i = 0; i < n; ++i) column.mutable_data()[i] = rows[i].Verdicts.*count;
+      columns[key] = column;
+    }
   }
   return columns;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "analysis/Review.h"
 #include "analysis/RunSummary.h"
 #include "python/src/Batch.h"
 
@@ -25,8 +26,10 @@ namespace py = pybind11;
 struct ColumnEvents {
   std::vector<Event> Events;  // StartKm and EndKm to the metre, as written
   std::vector<std::string> Details;
+  // With a review, its entry of each event (an empty one for none).
+  std::vector<EventReview> Judged;
 };
-ColumnEvents ForColumns(std::vector<Event> events);
+ColumnEvents ForColumns(std::vector<Event> events, const Review* review = nullptr);
 
 // The events of one recording and the name its rows carry.
 struct EventRows {
@@ -39,13 +42,15 @@ struct EventRows {
 // `withRecording`: the columns of `lenta-cli events` with the values it
 // writes. Kilometres are those it writes to the metre, the metres and
 // speeds the singles it writes in their shortest form, a missing limit NaN
-// and a missing detail None.
-py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording);
+// and a missing detail None. When `reviewed`, then verdict ("confirmed",
+// "dismissed" or None) and comment (str), as events --review writes them.
+py::dict EventColumns(const std::vector<EventRows>& parts, bool withRecording, bool reviewed = false);
 
 // The summary of one recording and the name its row carries.
 struct SummaryRow {
   py::object Recording;
   const RunSummary* Summary = nullptr;
+  VerdictCounts Verdicts;  // with a review
 };
 
 // recording, sha256, first_time, last_time, samples, length_km, running_s,
@@ -53,7 +58,14 @@ struct SummaryRow {
 // each colour (no_colour_km, white_km, ...) and the count of each kind of
 // event (stop_events, ...): the columns of `lenta-cli summary` with the
 // values it writes; None for a time and NaN for an average it leaves empty.
-py::dict SummaryColumns(const std::vector<SummaryRow>& rows);
+// With `reviewed`, then confirmed, dismissed, unjudged and stale.
+py::dict SummaryColumns(const std::vector<SummaryRow>& rows, bool reviewed = false);
+
+// The kilometre a table writes (to the metre), read back: the double
+// nearest to its text.
+double KmAsWritten(double km);
+// The key of the column of a colour's kilometres: no_colour_km, white_km ...
+std::string ColourKmKey(IndicationColour colour);
 
 // The failed recordings: recording, line (0 for none) and message.
 struct FailedRecording {

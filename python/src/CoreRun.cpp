@@ -1,19 +1,17 @@
 #include "python/src/CoreRun.h"
 
-#include <algorithm>
-#include <bitset>
-#include <cmath>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "chart/RenderSettings.h"
 #include "chart/WholeView.h"
-#include "cli/CalibrationOption.h"
-#include "cli/Render.h"
 #include "data/SampleLimit.h"
 #include "data/Error.h"
+#include "data/DigestedLoad.h"
 #include "data/Loader.h"
-#include "data/TimeText.h"
+#include "data/Sha256.h"
+#include "export/ReviewFile.h"
 
 namespace lenta::python {
 
@@ -30,7 +28,7 @@ namespace {
 
 EventSettings ForRun(const EventSettings& settings, const BatchCalibration& calibration, const Run& run) {
   EventSettings forRun = settings;
-  forRun.Km.TrueKm = cli::CalibrationForRun(calibration.Table.get(), calibration.Name, run, settings.Km.CountUp);
+  forRun.Km.TrueKm = CalibrationForRun(calibration.Table.get(), calibration.Name, run, settings.Km.CountUp);
   return forRun;
 }
 
@@ -71,38 +69,52 @@ std::vector<Event> EventsOfRecording(const Recording& recording, const EventSett
   }
 }
 
-RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds) {
-  RunFigures figures;
-  const std::span<const TSample> samples = StoredSamples(run);
-  figures.Samples = static_cast<int64_t>(samples.size());
-  if (samples.empty()) return figures;
-  std::bitset<65536> codes;
-  for (const TSample& s : samples) {
-    figures.HighestSpeed = std::max(figures.HighestSpeed, std::fabs(s.Speed));
-    codes.set(s.IndicationCode);
+namespace {
+
+// The file name of a recording, as a review names it.
+std::string_view FileNameOf(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ReviewedRecording ReviewRecording(const Recording& recording, const EventSettings& settings,
+                                  const BatchCalibration& calibration, const Review& review) {
+  try {
+    const DigestedRun digested =
+        recording.Bytes ? LoadDigestedRecordingBytes(*recording.Bytes) : LoadDigestedRecordingFile(recording.Path);
+    CheckReviewIsOf(review, FileNameOf(recording.Path), Sha256::Hex(digested.Digest));
+    const EventSettings forRun = calibration.Table ? ForRun(settings, calibration, digested.Run) : settings;
+    ReviewedRecording out;
+    out.Events = FindEvents(digested.Run.Samples, forRun);
+    out.Summary = SummaryOf(digested.Run.Samples, out.Events, forRun.Km.TrueKm.get());
+    out.Summary.Digest = digested.Digest;
+    return out;
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
   }
-  for (size_t code = 0; code < codes.size(); ++code) {
-    if (codes.test(code)) figures.IndicationCodes.push_back(static_cast<uint16_t>(code));
+}
+
+void CheckReviewOfRun(const Review& review, const std::string& path, const std::optional<std::string>& sha256Hex) {
+  try {
+    CheckReviewIsOf(review, FileNameOf(path),
+                    sha256Hex ? *sha256Hex : Sha256::Hex(LoadDigestedRecordingFile(path).Digest));
+  } catch (const std::bad_alloc&) {
+    throw Error(ErrorKind::Limit, "Out of memory");
   }
-  figures.FirstTime = TimeText(samples.front());
-  figures.LastTime = TimeText(samples.back());
-  figures.Length = samples.back().Distance;
-  EventSettings settings;
-  settings.Thresholds = thresholds;
-  figures.Statistics = StatisticsOf(run.Samples, FindEvents(run.Samples, settings));
-  return figures;
 }
 
 std::optional<std::string> ViewRequestProblem(const ViewRequest& request) {
   const RenderSettings& settings = request.Settings;
   if (settings.Width < 1 || settings.Height < 1) return "size needs a positive width and height";
   if (request.Whole && settings.Offset != 0) return "whole sets the offset itself";
-  if (request.Whole && int64_t{kMaxWholeWidth} * settings.Height > cli::kMaxPixels) {
-    return "whole draws at most " + std::to_string(cli::kMaxPixels / kMaxWholeWidth) + " pixels high";
+  if (request.Whole && int64_t{kMaxWholeWidth} * settings.Height > kMaxPixels) {
+    return "whole draws at most " + std::to_string(kMaxPixels / kMaxWholeWidth) + " pixels high";
   }
   if (!request.Whole &&
-      (settings.Width > kMaxWholeWidth || int64_t{settings.Width} * settings.Height > cli::kMaxPixels)) {
-    return "size is larger than the " + std::to_string(cli::kMaxPixels) + " pixels a render may have";
+      (settings.Width > kMaxWholeWidth || int64_t{settings.Width} * settings.Height > kMaxPixels)) {
+    return "size is larger than the " + std::to_string(kMaxPixels) + " pixels a render may have";
   }
   return std::nullopt;
 }
@@ -112,7 +124,7 @@ Bitmap RenderView(const Run& run, const ViewRequest& request) {
   // The view is set up before the whole run is measured, so that its
   // errors come in the window's order.
   const View view = ViewState(settings);
-  if (request.Whole) cli::FitWholeRun(run.Samples, settings, "scale");
+  if (request.Whole) FitWholeRun(run.Samples, settings, "scale");
   return DrawView(run, view, settings);
 }
 

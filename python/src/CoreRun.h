@@ -14,7 +14,8 @@
 
 #include "analysis/CalibrationFile.h"
 #include "analysis/Events.h"
-#include "analysis/RunStatistics.h"
+#include "analysis/Review.h"
+#include "analysis/RunFigures.h"
 #include "analysis/RunSummary.h"
 #include "chart/Bitmap.h"
 #include "chart/RenderSettings.h"
@@ -60,17 +61,19 @@ std::vector<Event> EventsOf(const Run& run, const EventSettings& settings);
 std::vector<Event> EventsOfRecording(const Recording& recording, const EventSettings& settings,
                                      const BatchCalibration& calibration = {});
 
-// What `lenta-cli info` reports of a run.
-struct RunFigures {
-  int64_t Samples = 0;
-  // The rest only for a run with samples.
-  std::optional<RunStatistics> Statistics;
-  std::string FirstTime, LastTime;
-  float Length = 0;  // metres: the last sample's distance
-  float HighestSpeed = 0;
-  std::vector<uint16_t> IndicationCodes;  // each code seen, ascending
+// A recording read with the review of it: its events found by `settings`
+// and its summary row. A review of another recording (by the SHA-256 of
+// the bytes read) throws Error as lenta-cli reports it; the rest throws as
+// SummarizeRecording does.
+struct ReviewedRecording {
+  std::vector<Event> Events;
+  RunSummary Summary;
 };
-RunFigures FiguresOf(const Run& run, const EventThresholds& thresholds);
+ReviewedRecording ReviewRecording(const Recording& recording, const EventSettings& settings,
+                                  const BatchCalibration& calibration, const Review& review);
+// Throws Error when `review` is not of the recording read from `recording`
+// whose samples are `run`'s; a recording in memory is named by `sha256Hex`.
+void CheckReviewOfRun(const Review& review, const std::string& path, const std::optional<std::string>& sha256Hex);
 
 // The view of `lenta-cli render`; Whole fits the width and the offset to
 // the run as --whole does.

@@ -23,11 +23,15 @@
 #include "analysis/Compare.h"
 #include "analysis/GoTo.h"
 #include "analysis/Limits.h"
+#include "analysis/Reading.h"
+#include "analysis/Review.h"
 #include "data/Error.h"
 #include "data/InputFile.h"
 #include "data/NumberReading.h"
+#include "data/Sha256.h"
 #include "export/CompareTable.h"
 #include "export/EventTable.h"
+#include "export/ReviewFile.h"
 #include "export/SummaryTable.h"
 #include "python/src/Batch.h"
 #include "python/src/Columns.h"
@@ -159,6 +163,8 @@ int LoadThreads(int jobs) {
 struct PyRun {
   SharedRun Run;
   py::object Recording;  // the path it was read from, the name given, or None
+  std::string Path;      // the file it was read from, or the name given
+  std::optional<std::string> Sha256Hex;  // of the bytes it was read from, when they were given
 };
 
 // A read-only array over one field of the stored samples, without a copy:
@@ -211,7 +217,7 @@ PyRun Load(const py::object& path, int jobs) {
   } catch (const Error& e) {
     ThrowLoadFailure(name, e);
   }
-  return {std::move(run), name};
+  return {std::move(run), name, file.Native, std::nullopt};
 }
 
 PyRun Loads(const py::object& data, const py::object& name, int jobs) {
@@ -227,7 +233,13 @@ PyRun Loads(const py::object& data, const py::object& name, int jobs) {
   } catch (const Error& e) {
     ThrowLoadFailure(shown, e);
   }
-  return {std::move(run), shown};
+  std::string digest;
+  {
+    py::gil_scoped_release unlocked;
+    digest = Sha256Hex(*recording.Bytes);
+  }
+  return {std::move(run), shown, shown.is_none() ? std::string() : py::str(shown).cast<std::string>(),
+          std::move(digest)};
 }
 
 // --- Limits ------------------------------------------------------------
@@ -371,6 +383,8 @@ BatchCalibration CalibrationArg(const py::object& calibration, const std::string
     if (table.Entries.empty()) table.Kind = entry.Kind;
     table.Entries.push_back(entry);
   }
+  // Sample numbers count from 0, as the run's arrays do.
+  table.FirstSample = 0;
   out.Table = std::make_shared<const CalibrationTable>(std::move(table));
   out.Name = what;
   return out;
@@ -422,56 +436,188 @@ EventThresholds ThresholdsOf(double stopSpeed, int32_t stopMin) {
   return thresholds;
 }
 
-// The settings of an events call, and the limits they point to.
-struct EventOptions {
-  EventSettings Settings;
-  std::shared_ptr<const SpeedLimits> Limits;
-  BatchCalibration Calibration;
+// The keywords of an events call, None where the call gives none.
+struct EventKeywords {
+  py::object Limits;
+  std::optional<double> StopSpeed;
+  std::optional<int32_t> StopMin;
+  std::optional<double> AuxFall, Margin;
+  std::optional<int32_t> OverspeedMin, GapMin;
+  py::object StartKm;
+  std::optional<bool> Down;
+  py::object Calibration;
+  py::object Review;
 };
 
-EventOptions EventOptionsOf(const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
-                            int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                            const py::object& calibration) {
+// The review of a call, and how its errors name it.
+struct ReviewArg {
+  std::shared_ptr<const lenta::Review> Loaded;
+  py::str Name;
+};
+
+ReviewArg ReviewOf(const py::object& review, const std::string& what) {
+  if (review.is_none()) return {};
+  const PathArg file = PathOf(review, what);
+  ReviewArg arg{nullptr, file.Name};
+  try {
+    py::gil_scoped_release unlocked;
+    arg.Loaded = std::make_shared<const Review>(LoadReviewFile(file.Native));
+  } catch (const Error& e) {
+    ThrowLoadFailure(file.Name, e);
+  }
+  return arg;
+}
+
+// How an events call reads its runs: the Reading built as lenta-cli builds
+// it (the defaults, then the review's settings, then the keywords given),
+// the calibration keyword resolved against each run, and the review.
+struct EventOptions {
+  Reading Read;
+  EventSettings Settings;  // Read's, the limits it owns
+  BatchCalibration Calibration;
+  ReviewArg Review;
+};
+
+Origin KeywordOrigin(ReadingField field) { return {Origin::Kind::Keyword, std::string(KeywordOf(field)), 0}; }
+
+EventOptions EventOptionsOf(const EventKeywords& given, const ReviewArg& review) {
   EventOptions options;
-  EventThresholds& thresholds = options.Settings.Thresholds;
-  thresholds = ThresholdsOf(stopSpeed, stopMin);
-  if (!std::isfinite(auxFall) || auxFall <= 0) throw py::value_error("aux_fall needs a fall above 0");
-  if (!std::isfinite(margin)) throw py::value_error("margin needs a number");
-  if (overspeedMin < 0) throw py::value_error("overspeed_min cannot be negative");
-  if (gapMin < 0) throw py::value_error("gap_min cannot be negative");
-  thresholds.GapMinSeconds = gapMin;
-  thresholds.AuxFall = auxFall;
-  thresholds.Margin = margin;
-  thresholds.OverspeedMinSeconds = overspeedMin;
-  options.Settings.Km = KmOf(startKm, down);
-  options.Limits = LimitsOf(limits);
-  options.Settings.Limits = options.Limits.get();
-  options.Calibration = CalibrationArg(calibration, "calibration");
+  options.Review = review;
+  Reading& reading = options.Read;
+  if (review.Loaded) TakeReview(reading, *review.Loaded);
+  if (!given.StartKm.is_none() || given.Down) {
+    // Either keyword gives both, as --start-km and --down do.
+    const py::object start = given.StartKm.is_none() ? py::object(py::str(kDefaultStartKm)) : given.StartKm;
+    (void)KmOf(start, given.Down.value_or(false));
+    reading.SetStartKm(KmText(start), KeywordOrigin(ReadingField::StartKm));
+    reading.SetCountUp(!given.Down.value_or(false), KeywordOrigin(ReadingField::CountUp));
+  }
+  for (const auto& [field, value] : {std::pair{ReadingField::StopSpeed, given.StopSpeed},
+                                     std::pair{ReadingField::AuxFall, given.AuxFall},
+                                     std::pair{ReadingField::Margin, given.Margin}}) {
+    if (!value) continue;
+    if (!std::isfinite(*value) && field != ReadingField::AuxFall) {
+      throw py::value_error(std::string(KeywordOf(field)) + " needs a number");
+    }
+    reading.SetThreshold(field, *value, KeywordOrigin(field));
+  }
+  if (given.AuxFall && !(std::isfinite(*given.AuxFall) && *given.AuxFall > 0)) {
+    throw py::value_error("aux_fall needs a fall above 0");
+  }
+  for (const auto& [field, value] : {std::pair{ReadingField::StopMin, given.StopMin},
+                                     std::pair{ReadingField::OverspeedMin, given.OverspeedMin},
+                                     std::pair{ReadingField::GapMin, given.GapMin}}) {
+    if (value) reading.SetSeconds(field, *value, KeywordOrigin(field));
+  }
+  try {
+    reading.Check();
+  } catch (const ReadingError& e) {
+    if (e.From().From != Origin::Kind::Review) throw py::value_error(e.Message());
+    ThrowLoadFailure(review.Name, e);
+  }
+  if (!given.Limits.is_none()) {
+    // A Limits read before, or the path of a limits file read now.
+    const PyLimits limits = py::isinstance<PyLimits>(given.Limits) ? given.Limits.cast<const PyLimits&>()
+                            : IsPath(given.Limits)                ? ReadLimitsFile(given.Limits, "limits")
+                                                                  : PyLimits{LimitsOf(given.Limits), {}, py::none()};
+    reading.SetLimitsFile(limits.Name.is_none() ? std::string() : py::str(limits.Name).cast<std::string>(),
+                          FileKinds::Any, KeywordOrigin(ReadingField::Limits));
+    reading.Limits = limits.Table;
+    reading.LimitsSha256 = Sha256Hex(limits.Text);
+  } else if (!reading.LimitsFile.empty()) {
+    // The review's limits file, where the review puts it.
+    try {
+      py::gil_scoped_release unlocked;
+      reading.ReadFiles();
+    } catch (const Error& e) {
+      ThrowLoadFailure(py::str(reading.LimitsFile), e);
+    }
+  }
+  options.Calibration = CalibrationArg(given.Calibration, "calibration");
+  if (!options.Calibration.Table && !reading.CalibrationPoints.empty()) {
+    // The review's points need no run to be resolved against.
+    try {
+      reading.TrueKm = std::make_shared<const Calibration>(reading.CalibrationPoints, reading.CountUp);
+    } catch (const Error& e) {
+      Error named(e.Kind(), e.Message());
+      named.SetLine(reading.OriginOf(ReadingField::Calibration).Line);
+      ThrowLoadFailure(review.Name, named);
+    }
+  }
+  options.Settings = reading.Events();
   return options;
 }
 
-// The keyword arguments of the events, after `limits`, in their order.
-#define LENTA_EVENT_ARGS                                                                                       \
-  py::arg("limits") = py::none(), py::arg("stop_speed") = 1.0, py::arg("stop_min") = 10,                      \
-  py::arg("aux_fall") = 0.5, py::arg("margin") = 0.0, py::arg("overspeed_min") = 0, py::arg("gap_min") = 5,   \
-  py::arg("start_km") = 0, py::arg("down") = false, py::arg("calibration") = py::none()
+// One call's options for each recording of a batch: a review for all, or
+// one for each (None for none).
+std::vector<EventOptions> BatchOptionsOf(const EventKeywords& given, std::size_t recordings) {
+  if (given.Review.is_none() || IsPath(given.Review)) {
+    return {EventOptionsOf(given, ReviewOf(given.Review, "review"))};
+  }
+  if (!py::isinstance<py::iterable>(given.Review)) {
+    throw py::type_error("review needs the path of a review file or a list of them, one for each path, not " +
+                         TypeName(given.Review));
+  }
+  std::vector<EventOptions> options;
+  for (const py::handle item : py::reinterpret_borrow<py::iterable>(given.Review)) {
+    const std::string what = "review[" + std::to_string(options.size()) + "]";
+    if (options.size() == recordings) throw py::value_error("review has more items than paths");
+    options.push_back(EventOptionsOf(given, ReviewOf(py::reinterpret_borrow<py::object>(item), what)));
+  }
+  if (options.size() != recordings) throw py::value_error("review has fewer items than paths");
+  return options;
+}
+
+// Whether a call's rows carry the review's columns: with a review, or a list
+// of them (those of the recordings without one empty or 0), so that the
+// columns follow from the call alone.
+bool Reviewed(const py::object& review) { return !review.is_none(); }
+
+// The keyword arguments of the events, after `limits`, in their order;
+// None leaves a setting to the review, else to its default.
+#define LENTA_EVENT_ARGS                                                                                  \
+  py::arg("limits") = py::none(), py::arg("stop_speed") = py::none(), py::arg("stop_min") = py::none(),  \
+  py::arg("aux_fall") = py::none(), py::arg("margin") = py::none(), py::arg("overspeed_min") = py::none(), \
+  py::arg("gap_min") = py::none(), py::arg("start_km") = py::none(), py::arg("down") = py::none(),        \
+  py::arg("calibration") = py::none(), py::arg("review") = py::none()
+#define LENTA_EVENT_PARAMS                                                                                     \
+  const py::object &limits, std::optional<double> stopSpeed, std::optional<int32_t> stopMin,                   \
+      std::optional<double> auxFall, std::optional<double> margin, std::optional<int32_t> overspeedMin,        \
+      std::optional<int32_t> gapMin, const py::object &startKm, std::optional<bool> down,                      \
+      const py::object &calibration, const py::object &review
+#define LENTA_EVENT_KEYWORDS \
+  EventKeywords { limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration, review }
 
 // --- The run's own calls ------------------------------------------------
 
-py::dict RunEvents(const PyRun& self, const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall,
-                   double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                   const py::object& calibration) {
-  EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
-  options.Settings.Km.TrueKm = TrueKmOf(options.Calibration, *self.Run, !down);
+py::dict RunEvents(const PyRun& self, LENTA_EVENT_PARAMS) {
+  const EventKeywords given = LENTA_EVENT_KEYWORDS;
+  if (!given.Review.is_none() && !IsPath(given.Review)) {
+    throw py::type_error("review needs the path of a review file, not " + TypeName(given.Review));
+  }
+  EventOptions options = EventOptionsOf(given, ReviewOf(given.Review, "review"));
+  if (options.Calibration.Table) {
+    options.Settings.Km.TrueKm = TrueKmOf(options.Calibration, *self.Run, options.Settings.Km.CountUp);
+  }
+  const Review* judged = options.Review.Loaded.get();
+  if (judged) {
+    try {
+      py::gil_scoped_release unlocked;
+      CheckReviewOfRun(*judged, self.Path, self.Sha256Hex);
+    } catch (const Error& e) {
+      ThrowLoadFailure(self.Recording, e);
+    }
+  }
   ColumnEvents events;
   {
     py::gil_scoped_release unlocked;
-    events = ForColumns(EventsOf(*self.Run, options.Settings));
+    events = ForColumns(EventsOf(*self.Run, options.Settings), judged);
   }
-  return EventColumns({{py::none(), &events}}, false);
+  return EventColumns({{py::none(), &events}}, false, judged != nullptr);
 }
 
+// The figures of lenta-cli info under the names of lenta-cli summary's
+// columns with the values of summary_many's row, and the codes seen.
 py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
   const EventThresholds thresholds = ThresholdsOf(stopSpeed, stopMin);
   RunFigures figures;
@@ -479,31 +625,25 @@ py::dict RunStatisticsOf(const PyRun& self, double stopSpeed, int32_t stopMin) {
     py::gil_scoped_release unlocked;
     figures = FiguresOf(*self.Run, thresholds);
   }
+  // A run without samples has summary's row of one: no times, no average
+  // speed, nothing else.
+  const RunStatistics s = figures.Statistics.value_or(RunStatistics{});
+  const bool none = !figures.Statistics;
   py::dict stats;
   stats["samples"] = figures.Samples;
-  if (!figures.Statistics) {
-    for (const char* key : {"first_time", "last_time", "length_m", "highest_speed_kmh", "indication_codes",
-                            "running_s", "stopped_s", "stops", "average_speed_kmh", "metres_by_colour"}) {
-      stats[key] = py::none();
-    }
-    return stats;
-  }
-  const RunStatistics& s = *figures.Statistics;
-  stats["first_time"] = figures.FirstTime;
-  stats["last_time"] = figures.LastTime;
-  stats["length_m"] = py::module_::import("numpy").attr("float32")(figures.Length);
-  stats["highest_speed_kmh"] = py::module_::import("numpy").attr("float32")(figures.HighestSpeed);
-  stats["indication_codes"] = figures.IndicationCodes;
+  const py::object single = py::module_::import("numpy").attr("float32");
+  stats["first_time"] = none ? py::none() : py::object(py::str(figures.FirstTime));
+  stats["last_time"] = none ? py::none() : py::object(py::str(figures.LastTime));
+  stats["length_km"] = KmAsWritten(figures.Length / 1000.0);
   stats["running_s"] = s.RunningSeconds;
   stats["stopped_s"] = s.StoppedSeconds;
-  stats["stops"] = s.Stops;
-  stats["average_speed_kmh"] = s.AverageMovingSpeed ? py::object(py::float_(*s.AverageMovingSpeed)) : py::none();
-  py::dict metres;
+  stats["average_moving_kmh"] = s.AverageMovingSpeed ? py::object(py::float_(*s.AverageMovingSpeed)) : py::none();
+  stats["highest_speed_kmh"] = single(s.HighestSpeed);
   for (int c = 0; c < kColourCount; ++c) {
-    const auto colour = static_cast<IndicationColour>(c);
-    metres[colour == IndicationColour::None ? "none" : std::string(ColourName(colour)).c_str()] = s.MetresByColour[c];
+    stats[py::str(ColourKmKey(static_cast<IndicationColour>(c)))] = KmAsWritten(s.MetresByColour[c] / 1000.0);
   }
-  stats["metres_by_colour"] = metres;
+  stats["stop_events"] = s.Stops;
+  stats["indication_codes"] = figures.IndicationCodes;
   return stats;
 }
 
@@ -583,24 +723,28 @@ py::dict FailedColumns(const Batch& batch, const std::vector<Outcome<Result>>& o
   return ErrorColumns(failed);
 }
 
-py::tuple EventsMany(const py::object& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
-                     double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                     const py::object& calibration, const py::object& data) {
-  const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
+// The options of the recording at `r` of `batch`.
+const EventOptions& OptionsOf(const std::vector<EventOptions>& options, const Batch& batch, const Recording& r) {
+  return options.size() == 1 ? options[0] : options[static_cast<std::size_t>(&r - batch.Recordings.data())];
+}
+
+py::tuple EventsMany(const py::object& paths, int jobs, LENTA_EVENT_PARAMS, const py::object& data) {
   const Batch batch = BatchOf(paths, data, jobs);
+  const std::vector<EventOptions> options = BatchOptionsOf(LENTA_EVENT_KEYWORDS, batch.Recordings.size());
   std::vector<Outcome<ColumnEvents>> outcomes;
   {
     py::gil_scoped_release unlocked;
     outcomes = ForEachRecording<ColumnEvents>(batch.Recordings, jobs, [&](const Recording& r) {
-      return ForColumns(EventsOfRecording(r, options.Settings, options.Calibration));
+      const EventOptions& o = OptionsOf(options, batch, r);
+      if (!o.Review.Loaded) return ForColumns(EventsOfRecording(r, o.Settings, o.Calibration));
+      return ForColumns(ReviewRecording(r, o.Settings, o.Calibration, *o.Review.Loaded).Events, o.Review.Loaded.get());
     });
   }
   std::vector<EventRows> parts;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     if (!outcomes[i].Failed) parts.push_back({batch.Names[i], &outcomes[i].Value});
   }
-  return py::make_tuple(EventColumns(parts, true), FailedColumns(batch, outcomes));
+  return py::make_tuple(EventColumns(parts, true, Reviewed(review)), FailedColumns(batch, outcomes));
 }
 
 EventFormat FormatOf(const std::string& format) {
@@ -628,49 +772,73 @@ py::tuple TableOf(const Batch& batch, int jobs, std::string_view header,
   return py::make_tuple(py::bytes(text), FailedColumns(batch, outcomes));
 }
 
-py::tuple EventsTable(const py::object& paths, const std::string& format, bool header, int jobs,
-                      const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
-                      int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                      const py::object& calibration, const py::object& data) {
+py::tuple EventsTable(const py::object& paths, const std::string& format, bool header, int jobs, LENTA_EVENT_PARAMS,
+                      const py::object& data) {
   const EventFormat table = FormatOf(format);
-  const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
   const Batch batch = BatchOf(paths, data, jobs);
-  return TableOf(batch, jobs, header ? EventTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
-    AppendEventRows(rows, table, r.Path, EventsOfRecording(r, options.Settings, options.Calibration));
+  const std::vector<EventOptions> options = BatchOptionsOf(LENTA_EVENT_KEYWORDS, batch.Recordings.size());
+  const bool reviewed = Reviewed(review);
+  const std::string_view head = !header ? "" : reviewed ? ReviewedEventTableHeader(table) : EventTableHeader(table);
+  return TableOf(batch, jobs, head, [&](std::string& rows, const Recording& r) {
+    const EventOptions& o = OptionsOf(options, batch, r);
+    if (!reviewed) return AppendEventRows(rows, table, r.Path, EventsOfRecording(r, o.Settings, o.Calibration));
+    const Review none;
+    const Review& review = o.Review.Loaded ? *o.Review.Loaded : none;
+    const std::vector<Event> events = o.Review.Loaded ? ReviewRecording(r, o.Settings, o.Calibration, review).Events
+                                                      : EventsOfRecording(r, o.Settings, o.Calibration);
+    AppendReviewedEventRows(rows, table, r.Path, events, review);
   });
 }
 
-py::tuple SummaryMany(const py::object& paths, int jobs, const py::object& limits, double stopSpeed, int32_t stopMin,
-                      double auxFall, double margin, int32_t overspeedMin, int32_t gapMin, const py::object& startKm,
-                      bool down, const py::object& calibration, const py::object& data) {
-  const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
+py::tuple SummaryMany(const py::object& paths, int jobs, LENTA_EVENT_PARAMS, const py::object& data) {
   const Batch batch = BatchOf(paths, data, jobs);
-  std::vector<Outcome<RunSummary>> outcomes;
+  const std::vector<EventOptions> options = BatchOptionsOf(LENTA_EVENT_KEYWORDS, batch.Recordings.size());
+  std::vector<Outcome<SummaryRow>> outcomes;
+  std::vector<Outcome<RunSummary>> summaries(batch.Recordings.size());
   {
     py::gil_scoped_release unlocked;
-    outcomes = ForEachRecording<RunSummary>(
-        batch.Recordings, jobs,
-        [&](const Recording& r) { return SummarizeRecording(r, options.Settings, options.Calibration); });
+    outcomes = ForEachRecording<SummaryRow>(batch.Recordings, jobs, [&](const Recording& r) {
+      const EventOptions& o = OptionsOf(options, batch, r);
+      RunSummary& summary = summaries[static_cast<std::size_t>(&r - batch.Recordings.data())].Value;
+      SummaryRow row;
+      if (!o.Review.Loaded) {
+        summary = SummarizeRecording(r, o.Settings, o.Calibration);
+      } else {
+        ReviewedRecording reviewed = ReviewRecording(r, o.Settings, o.Calibration, *o.Review.Loaded);
+        summary = reviewed.Summary;
+        row.Verdicts = CountVerdicts(*o.Review.Loaded, reviewed.Events);
+      }
+      row.Summary = &summary;
+      return row;
+    });
   }
   std::vector<SummaryRow> rows;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    if (!outcomes[i].Failed) rows.push_back({batch.Names[i], &outcomes[i].Value});
+    if (outcomes[i].Failed) continue;
+    outcomes[i].Value.Recording = batch.Names[i];
+    rows.push_back(outcomes[i].Value);
   }
-  return py::make_tuple(SummaryColumns(rows), FailedColumns(batch, outcomes));
+  return py::make_tuple(SummaryColumns(rows, Reviewed(review)), FailedColumns(batch, outcomes));
 }
 
-py::tuple SummaryTable(const py::object& paths, const std::string& format, bool header, int jobs,
-                       const py::object& limits, double stopSpeed, int32_t stopMin, double auxFall, double margin,
-                       int32_t overspeedMin, int32_t gapMin, const py::object& startKm, bool down,
-                       const py::object& calibration, const py::object& data) {
+py::tuple SummaryTable(const py::object& paths, const std::string& format, bool header, int jobs, LENTA_EVENT_PARAMS,
+                       const py::object& data) {
   const EventFormat table = FormatOf(format);
-  const EventOptions options =
-      EventOptionsOf(limits, stopSpeed, stopMin, auxFall, margin, overspeedMin, gapMin, startKm, down, calibration);
   const Batch batch = BatchOf(paths, data, jobs);
-  return TableOf(batch, jobs, header ? SummaryTableHeader(table) : "", [&](std::string& rows, const Recording& r) {
-    AppendSummaryRow(rows, table, r.Path, SummarizeRecording(r, options.Settings, options.Calibration));
+  const std::vector<EventOptions> options = BatchOptionsOf(LENTA_EVENT_KEYWORDS, batch.Recordings.size());
+  const bool reviewed = Reviewed(review);
+  const std::string_view head = !header ? "" : reviewed ? ReviewedSummaryTableHeader(table) : SummaryTableHeader(table);
+  return TableOf(batch, jobs, head, [&](std::string& rows, const Recording& r) {
+    const EventOptions& o = OptionsOf(options, batch, r);
+    if (!reviewed) return AppendSummaryRow(rows, table, r.Path, SummarizeRecording(r, o.Settings, o.Calibration));
+    const LimitsNamed limits{o.Read.LimitsFile, o.Read.LimitsSha256};
+    if (!o.Review.Loaded) {
+      const RunSummary summary = SummarizeRecording(r, o.Settings, o.Calibration);
+      const std::vector<Event> none;
+      return AppendReviewedSummaryRow(rows, table, r.Path, summary, CountVerdicts(Review{}, none), limits);
+    }
+    const ReviewedRecording read = ReviewRecording(r, o.Settings, o.Calibration, *o.Review.Loaded);
+    AppendReviewedSummaryRow(rows, table, r.Path, read.Summary, CountVerdicts(*o.Review.Loaded, read.Events), limits);
   });
 }
 

@@ -63,8 +63,8 @@ void CheckRender(const std::vector<std::string_view>& args) {
   if (request.Output.empty()) Fail("a render without an output", "");
   if (s.Width <= 0 || s.Height <= 0) Fail("a size that is not positive", "");
   if (lenta::PngSizeProblem(request.Whole ? 1 : s.Width, s.Height)) Fail("a size a PNG cannot hold", "");
-  if (!request.Whole && int64_t{s.Width} * s.Height > kMaxPixels) Fail("more pixels than a render may have", "");
-  if (request.Whole && int64_t{lenta::kMaxWholeWidth} * s.Height > kMaxPixels) Fail("a whole run too high", "");
+  if (!request.Whole && int64_t{s.Width} * s.Height > lenta::kMaxPixels) Fail("more pixels than a render may have", "");
+  if (request.Whole && int64_t{lenta::kMaxWholeWidth} * s.Height > lenta::kMaxPixels) Fail("a whole run too high", "");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ def test_render_is_the_chart_of_lenta_cli_render(tmp_path):
 
 def test_places_of_every_kind_and_refusals(tmp_path):
     run = lenta.load(EXAMPLE)
-    by_kind = run.columns(calibration=[(1, 100.0), ("11:00:00", 150.0)])["km"]
+    by_kind = run.columns(calibration=[(0, 100.0), ("11:00:00", 150.0)])["km"]
     assert by_kind[0] == pytest.approx(100.0)
     outside = tmp_path / "outside.csv"
     outside.write_bytes(b"sample,km\n1,0\n99999,10\n")
@@ -61,6 +61,23 @@ def test_places_of_every_kind_and_refusals(tmp_path):
     _, errors = lenta.events_many([EXAMPLE], calibration=outside)
     assert list(errors["recording"]) == [EXAMPLE] and str(outside) + ":3:" in errors["message"][0]
     with pytest.raises(lenta.LoadError, match="point 2"):
+        run.render(calibration=[(0, 10.0), (0, 11.0)])
+    with pytest.raises(lenta.LoadError, match="point 2"):
         run.render(calibration=[(0.0, 10.0), (0.0, 11.0)])
     with pytest.raises(ValueError):
         run.events(calibration=[("9:5", 1.0)])
+
+
+def test_sample_places_count_from_0_as_the_arrays_do(tmp_path):
+    run = lenta.load(EXAMPLE)
+    last = len(run) - 1
+    km = run.columns(calibration=[(0, 100.0), (last, 200.0)])["km"]
+    assert (km[0], km[last]) == (pytest.approx(100.0), pytest.approx(200.0))
+    # The file keeps the numbers of lenta-cli export, which start at 1.
+    numbered = tmp_path / "samples.csv"
+    numbered.write_bytes(f"sample,km\n1,100\n{last + 1},200\n".encode())
+    assert numpy.array_equal(run.columns(calibration=numbered)["km"], km)
+    for place in (-1, last + 1):
+        with pytest.raises(lenta.LoadError) as caught:
+            run.columns(calibration=[(0, 100.0), (place, 200.0)])
+        assert f"sample {place} lies outside the run, which has samples 0 to {last}" in str(caught.value)

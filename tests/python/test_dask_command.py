@@ -62,3 +62,45 @@ def test_outputs_it_refuses_are_left_as_they_were(tmp_path, args, status, messag
     assert message in done.stderr.decode()
     assert {p: p.read_bytes() for p in (run, limits)} == before
     assert sorted(os.listdir(tmp_path)) == ["limits.csv", "run.txt"]
+
+
+def test_review_and_calibration_are_read_as_lenta_cli_reads_them(tmp_path):
+    from test_review import judged, write_review
+
+    review = write_review(tmp_path, EXAMPLE, thresholds={"stop_min_s": 300}, limits=LIMITS,
+                          verdicts=judged(lenta.load(EXAMPLE)))
+    calibration = os.path.join(os.path.dirname(EXAMPLE), "calibration.csv")
+    for name, args in [("events", ["--review", review]), ("summary", ["--review", review, "--stop-min", "20"]),
+                       ("events", ["--calibration", calibration, "--start-km", "3"])]:
+        done = command(name, EXAMPLE, *args)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == cli(name, EXAMPLE, *args)[0], args
+
+
+def test_every_option_has_its_help_and_a_bad_value_names_the_option():
+    shown = command("events", "--help").stdout.decode()
+    options = ["--scheduler", "--output", "--format", "--batch", "--jobs", "--limits", "--start-km", "--down",
+               "--calibration", "--review", "--stop-speed", "--stop-min", "--aux-fall", "--margin",
+               "--overspeed-min", "--gap-min"]
+    lines = shown.splitlines()
+    for option in options:
+        at = next(i for i, line in enumerate(lines) if line.lstrip().startswith(option) or f", {option}" in line)
+        described = lines[at].split(option, 1)[1].split(None, 1)[1:] or lines[at + 1].split()
+        assert described, option
+    done = command("events", EXAMPLE, "--stop-min", "-5")
+    assert done.returncode == 2 and "--stop-min cannot be negative" in done.stderr.decode()
+
+
+def test_a_review_for_each_path_is_cut_with_the_batches(tmp_path):
+    import lenta.dask
+    from test_review import judged, write_review
+
+    review = write_review(tmp_path, EXAMPLE, thresholds={"stop_min_s": 300}, verdicts=judged(lenta.load(EXAMPLE)))
+    paths, reviews = [EXAMPLE, EXAMPLE, EXAMPLE], [None, review, None]
+    whole, _ = lenta.summary_table(paths, header=False, review=reviews)
+    parts = [text for text, _ in lenta.dask.summary_table(paths, batch=2, review=reviews)]
+    assert b"".join(parts) == whole and len(parts) == 2
+    frame, errors = lenta.dask.summary(paths, batch=1, review=reviews)
+    assert frame.compute()["confirmed"].tolist() == [0, 1, 0] and len(errors.compute()) == 0
+    with pytest.raises(ValueError, match="review has more items than paths"):
+        list(lenta.dask.summary_table(paths[:2], review=reviews))

@@ -125,21 +125,22 @@ def info_text(stats):
     lines += [
         f"first time:       {stats['first_time']}",
         f"last time:        {stats['last_time']}",
-        f"length:           {stats['length_m'] / 1000.0:.3f} km",
+        f"length:           {stats['length_km']:.3f} km",
         f"highest speed:    {fixed(stats['highest_speed_kmh'], 1)} km/h",
         "indication codes: " + " ".join(map(str, stats["indication_codes"])),
         f"running time:     {clock(stats['running_s'])}",
         f"stopped time:     {clock(stats['stopped_s'])}",
-        f"stops:            {stats['stops']}",
+        f"stops:            {stats['stop_events']}",
     ]
-    average = stats["average_speed_kmh"]
+    average = stats["average_moving_kmh"]
     lines.append("average speed:    - (never moving)" if average is None else
                  f"average speed:    {average:.1f} km/h while moving")
-    for colour, metres in stats["metres_by_colour"].items():
-        if colour == "none" and metres == 0:
+    for colour in ["no_colour", "white", "red", "yellow", "green"]:
+        km = stats[colour + "_km"]
+        if colour == "no_colour" and km == 0:
             continue
-        caption = f"under {'no colour' if colour == 'none' else colour}:"
-        lines.append(caption.ljust(max(len(caption) + 1, 18)) + f"{metres / 1000.0:.3f} km")
+        caption = f"under {colour.replace('_', ' ')}:"
+        lines.append(caption.ljust(max(len(caption) + 1, 18)) + f"{km:.3f} km")
     return lines
 
 
@@ -150,6 +151,23 @@ def test_statistics_are_the_figures_of_info(recordings, options, arguments):
         stats = lenta.load(path).statistics(**options)
         text = cli("info", path, *arguments)[0].decode().splitlines()
         assert info_text(stats) == text[1:], path
+
+
+def test_statistics_keys_are_the_summary_columns_with_their_values(recordings):
+    # The summary's columns but the recording, its digest and the counts of
+    # events other than stops, with the summary's values; and the codes.
+    summary, errors = lenta.summary_many(recordings, jobs=2)
+    assert len(errors["recording"]) == 0
+    columns = [k for k in summary if k not in ("recording", "sha256") and
+               (not k.endswith("_events") or k == "stop_events")]
+    for i, path in enumerate(recordings):
+        stats = lenta.load(path).statistics()
+        assert sorted(stats) == sorted(columns + ["indication_codes"]), path
+        for key in columns:
+            row = summary[key][i]
+            if key == "average_moving_kmh" and numpy.isnan(row):
+                row = None
+            assert stats[key] == row, (path, key)
 
 
 RENDERS = [

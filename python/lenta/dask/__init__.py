@@ -33,14 +33,25 @@ __all__ = ["events", "events_table", "summary", "summary_table", "event_meta", "
 BATCH = 250
 
 
-def event_meta():
-    """An empty frame with the columns and types of the events."""
-    return pandas.DataFrame(lenta.events_many([])[0])
+def event_meta(review=None):
+    """An empty frame with the columns and types of the events; with a
+    review (a path), those of reviewed events."""
+    return pandas.DataFrame(lenta.events_many([], review=review)[0])
 
 
-def summary_meta():
-    """An empty frame with the columns and types of the summaries."""
-    return pandas.DataFrame(lenta.summary_many([])[0])
+def summary_meta(review=None):
+    """An empty frame with the columns and types of the summaries; with a
+    review (a path), those of reviewed ones."""
+    return pandas.DataFrame(lenta.summary_many([], review=review)[0])
+
+
+def _a_review(options):
+    """One review of the call, for the columns: the review, or the first
+    of a list of them."""
+    review = options.get("review")
+    if review is not None and not _is_path(review):
+        review = next((r for r in review if r is not None), None)
+    return review
 
 
 def error_meta():
@@ -63,6 +74,24 @@ def _batches(paths, batch):
             raise TypeError(f"paths[{i}] needs a path (str, bytes or os.PathLike), not {type(path).__name__}")
         listed.append(os.fspath(path))
     return [listed[i:i + batch] for i in range(0, len(listed), batch)]
+
+
+def _cut(paths, batch, options):
+    """The batches of the paths, each with its options: a list of reviews,
+    one for each path, is cut with the paths."""
+    batches = _batches(paths, batch)
+    review = options.get("review")
+    if review is None or _is_path(review):
+        return [(b, options) for b in batches]
+    reviews = list(review)
+    count = sum(map(len, batches))
+    if len(reviews) != count:
+        raise ValueError(f"review has {'fewer' if len(reviews) < count else 'more'} items than paths")
+    cut, at = [], 0
+    for b in batches:
+        cut.append((b, dict(options, review=reviews[at:at + len(b)])))
+        at += len(b)
+    return cut
 
 
 def _shipped(options):
@@ -148,11 +177,11 @@ def _text_of_batch(table, paths, options):
 
 
 def _frames(table, meta, paths, batch, client, options):
-    batches = _batches(paths, batch)
+    batches = _cut(paths, batch, options)
     cluster = _cluster_client(client)
     if cluster is not None:
         _check_workers(cluster)
-    parts = [dask.delayed(_frames_of_batch)(table, b, options) for b in batches]
+    parts = [dask.delayed(_frames_of_batch)(table, b, o) for b, o in batches]
     rows = dask.dataframe.from_delayed([p[0] for p in parts], meta=meta, verify_meta=False)
     failed = dask.dataframe.from_delayed([p[1] for p in parts], meta=error_meta(), verify_meta=False)
     if client is not None:
@@ -171,28 +200,30 @@ def events(paths, batch=BATCH, client=None, jobs=1, **options):
     reads each recording once. With a ``client`` they are persisted on its
     cluster at once; without one they compute where Dask's default
     scheduler does."""
-    return _frames("events", event_meta(), paths, batch, client, _shipped(dict(options, jobs=jobs)))
+    return _frames("events", event_meta(_a_review(options)), paths, batch, client, _shipped(dict(options, jobs=jobs)))
 
 
 def summary(paths, batch=BATCH, client=None, jobs=1, **options):
     """A summary row for each recording, as ``events`` gives the events:
     (summary, errors), the columns of ``lenta.summary_many``."""
-    return _frames("summary", summary_meta(), paths, batch, client, _shipped(dict(options, jobs=jobs)))
+    return _frames("summary", summary_meta(_a_review(options)), paths, batch, client,
+                   _shipped(dict(options, jobs=jobs)))
 
 
 def _texts(table, paths, format, batch, client, jobs, options):
     """The batches' texts, the arguments and the workers checked at the
     call, before the first is asked for."""
     options = _shipped(dict(options, jobs=jobs, format=format))
-    batches = _batches(paths, batch)
+    batches = _cut(paths, batch, options)
     if client is None:
-        return (_text_of_batch(table, b, options) for b in batches)
+        return (_text_of_batch(table, b, o) for b, o in batches)
     _check_workers(client)
-    return _texts_on(client, table, batches, options)
+    return _texts_on(client, table, batches)
 
 
-def _texts_on(client, table, batches, options):
-    futures = client.map(_text_of_batch, [table] * len(batches), batches, options=options, pure=False)
+def _texts_on(client, table, batches):
+    futures = client.map(_text_of_batch, [table] * len(batches), [b for b, _ in batches], [o for _, o in batches],
+                         pure=False)
     try:
         for future in futures:
             yield future.result()

@@ -39,23 +39,35 @@ def _parser():
 
 
 def _add_table_options(command):
-    command.add_argument("recordings", nargs="+", metavar="GLOB")
-    command.add_argument("--scheduler", help="the address of the cluster's scheduler, tcp://HOST:PORT "
-                        "(default: this process, on threads)")
-    command.add_argument("-o", "--output", default="-", help="the file to write (default: standard output)")
+    command.add_argument("recordings", nargs="+", metavar="GLOB",
+                         help="recordings, each glob's files in the order of their names")
+    command.add_argument("--scheduler", metavar="ADDRESS", help="the address of the cluster's scheduler, "
+                         "tcp://HOST:PORT (default: this process, on threads)")
+    command.add_argument("-o", "--output", default="-", metavar="FILE",
+                         help="the file to write (default: standard output)")
     command.add_argument("--format", choices=["csv", "jsonl"],
-                        help="csv or jsonl (default: by the output's extension, else csv)")
-    command.add_argument("--batch", type=int, default=lenta.dask.BATCH, help="recordings in one task")
-    command.add_argument("--jobs", type=int, default=1, help="threads of one task")
-    command.add_argument("--limits", help="a limits file, read here and sent to the workers")
-    command.add_argument("--start-km", default="0")
-    command.add_argument("--down", action="store_true")
-    command.add_argument("--stop-speed", type=float, default=1.0)
-    command.add_argument("--stop-min", type=int, default=10)
-    command.add_argument("--aux-fall", type=float, default=0.5)
-    command.add_argument("--margin", type=float, default=0.0)
-    command.add_argument("--overspeed-min", type=int, default=0)
-    command.add_argument("--gap-min", type=int, default=5)
+                         help="csv or jsonl, one JSON object a line (default: by the output's extension, else csv)")
+    command.add_argument("--batch", type=int, default=lenta.dask.BATCH, metavar="N",
+                         help=f"recordings in one task (default {lenta.dask.BATCH})")
+    command.add_argument("--jobs", type=int, default=1, metavar="N", help="threads of one task (default 1)")
+    command.add_argument("--limits", metavar="FILE", help="CSV of from_km,to_km,limit_kmh[,colour] (or the same "
+                         "with ';' and decimal commas), read here and sent to the workers")
+    command.add_argument("--start-km", metavar="X", help="kilometre at the start of each run (default 0)")
+    command.add_argument("--down", action="store_true", default=None, help="kilometres count down along the run")
+    command.add_argument("--calibration", metavar="FILE", help="the true kilometre: CSV of sample,km, time,km or "
+                         "distance_m,km (or the same with ';' and decimal commas)")
+    command.add_argument("--review", metavar="FILE", help="the review of the recording (lenta-cli report): events "
+                         "gain its verdict and comment columns, summary its counts of confirmed, dismissed, "
+                         "unjudged and stale verdicts; its start km, direction, thresholds, limits and "
+                         "calibration serve where the command line gives none")
+    command.add_argument("--stop-speed", type=float, metavar="KMH", help="slower is standing (default 1)")
+    command.add_argument("--stop-min", type=int, metavar="S", help="shortest stop, seconds (default 10)")
+    command.add_argument("--aux-fall", type=float, metavar="F",
+                         help="smallest fall, steps of the auxiliary scale (default 0.5)")
+    command.add_argument("--margin", type=float, metavar="KMH", help="allowed over the limit (default 0)")
+    command.add_argument("--overspeed-min", type=int, metavar="S", help="shortest overspeed, seconds (default 0)")
+    command.add_argument("--gap-min", type=int, metavar="S",
+                         help="longest step between two samples that is no gap, seconds (default 5)")
 
 
 def _report(recording, line, message):
@@ -153,13 +165,17 @@ def _table(args):
     fmt = _format(args.output, args.format)
     paths = _paths(args.recordings)
     if args.output != "-":
-        for read, what in [(paths, "the recording"), ([args.limits] if args.limits else [], "the limits file")]:
+        for read, what in [(paths, "the recording"), ([args.limits] if args.limits else [], "the limits file"),
+                           ([args.calibration] if args.calibration else [], "the calibration file"),
+                           ([args.review] if args.review else [], "the review")]:
             if _replaces_input(args.output, read):
                 sys.stderr.write(f"{args.output}: the output would replace {what}.\n")
                 return 1
-    options = dict(start_km=args.start_km, down=args.down, stop_speed=args.stop_speed, stop_min=args.stop_min,
-                   aux_fall=args.aux_fall, margin=args.margin, overspeed_min=args.overspeed_min,
-                   gap_min=args.gap_min)
+    # Only the options given, so that the review's settings serve for the rest.
+    given = dict(start_km=args.start_km, down=args.down, stop_speed=args.stop_speed, stop_min=args.stop_min,
+                 aux_fall=args.aux_fall, margin=args.margin, overspeed_min=args.overspeed_min,
+                 gap_min=args.gap_min, calibration=args.calibration, review=args.review)
+    options = {key: value for key, value in given.items() if value is not None}
     if args.limits:
         try:
             options["limits"] = lenta.read_limits(args.limits)
@@ -197,13 +213,30 @@ def _table(args):
     return status
 
 
+_KEYWORDS = ["start_km", "down", "stop_speed", "stop_min", "aux_fall", "margin", "overspeed_min", "gap_min",
+             "calibration", "review", "limits", "batch"]
+
+
+def _as_option(message):
+    """A message of the module on a keyword, as the command's option."""
+    for keyword in _KEYWORDS:
+        if message.startswith(keyword + " "):
+            return "--" + keyword.replace("_", "-") + message[len(keyword):]
+    return message
+
+
 def main(argv=None):
     parser = _parser()
     args = parser.parse_args(argv)
     try:
         return _table(args)
-    except (_UsageError, ValueError) as e:
+    except _UsageError as e:
         parser.error(str(e))
+    except ValueError as e:
+        parser.error(_as_option(str(e)))
+    except lenta.Error as e:
+        sys.stderr.write(f"{e}\n")
+        return 1
     except (OSError, ImportError) as e:
         sys.stderr.write(f"python3 -m lenta.dask: {e}\n")
         return 1
