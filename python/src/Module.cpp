@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -227,17 +228,24 @@ PyRun Loads(const py::object& data, const py::object& name, int jobs) {
                                                             static_cast<std::size_t>(bytes.size))};
   const py::object shown = name.is_none() ? name : py::object(PathOf(name, "name").Name);
   SharedRun run;
-  try {
-    py::gil_scoped_release unlocked;
-    run = LoadRecording(recording, threads);
-  } catch (const Error& e) {
-    ThrowLoadFailure(shown, e);
-  }
   std::string digest;
+  std::optional<Error> failure;
   {
     py::gil_scoped_release unlocked;
-    digest = Sha256Hex(*recording.Bytes);
+    // The digest a review of the run is checked against, taken on a thread
+    // of its own beside the load.
+    std::thread hashing([&] { digest = Sha256Hex(*recording.Bytes); });
+    try {
+      run = LoadRecording(recording, threads);
+    } catch (const Error& e) {
+      failure = e;
+    } catch (...) {
+      hashing.join();
+      throw;
+    }
+    hashing.join();
   }
+  if (failure) ThrowLoadFailure(shown, *failure);
   return {std::move(run), shown, shown.is_none() ? std::string() : py::str(shown).cast<std::string>(),
           std::move(digest)};
 }
