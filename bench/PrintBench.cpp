@@ -4,6 +4,8 @@
 // /dev/null.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "export/OutputFile.h"
 #include "print/PrintLayout.h"
 #include "tests/chart/SyntheticRun.h"
@@ -27,7 +29,10 @@ void BM_PrintPdf200Km(benchmark::State& bench) {
 BENCHMARK(BM_PrintPdf200Km)->Unit(benchmark::kMillisecond);
 
 // A long run at 1 mm per km: about ten samples to a column of the chart,
-// whose traces and bars the vector canvas reduces to a few lines a column.
+// whose traces and bars the vector canvas reduces to a few lines a column,
+// a colour's shapes reaching cairo as a few paths a page. Written to a
+// temporary file, whose size in MB is a counter: cairo's time goes with
+// the bytes of the pages it formats and compresses.
 void BM_PrintPdfAt1MmPerKm(benchmark::State& bench) {
   constexpr int32_t kHundredthsPerKm = 100;
   const lenta::PrintSheet sheet = lenta::SheetOf(lenta::kPapers[0], false);
@@ -35,13 +40,18 @@ void BM_PrintPdfAt1MmPerKm(benchmark::State& bench) {
   lenta::View view;
   view.Scale = lenta::PrintScale(kHundredthsPerKm, sheet);
   lenta::KmInit(view, view.Scale, "0", true);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "lenta-print-bench.pdf";
   for (auto _ : bench) {
     const lenta::PrintLayout layout = lenta::LayoutPrint(run, view, sheet, kHundredthsPerKm, {}, true);
-    lenta::OutputFile out("/dev/null");
-    lenta::WritePrintPdf(run, view, layout, false, "run.txt", out);
+    {
+      lenta::OutputFile out(path.string());
+      lenta::WritePrintPdf(run, view, layout, false, "run.txt", out);
+    }
     bench.counters["pages"] = static_cast<double>(layout.PageCount);
     bench.counters["samples"] = static_cast<double>(run.SampleCount - 1);
+    bench.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   }
+  std::filesystem::remove(path);
 }
 BENCHMARK(BM_PrintPdfAt1MmPerKm)->Unit(benchmark::kMillisecond);
 

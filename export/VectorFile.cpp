@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "chart/BatchingSink.h"
 #include "chart/RasterCanvas.h"
 #include "chart/VectorCanvas.h"
 #include "data/Error.h"
@@ -105,6 +106,9 @@ struct VectorDocument::State {
   cairo_surface_t* Surface = nullptr;
   cairo_t* Context = nullptr;
   std::unique_ptr<CairoSink> Sink;
+  // What the pages are drawn with: a colour's shapes as one fill and one
+  // stroke on Sink.
+  std::unique_ptr<BatchingSink> Batch;
 
   // Throws what the output threw, or cairo's error.
   void Check() const {
@@ -149,6 +153,7 @@ VectorDocument::VectorDocument(PictureFormat format, OutputFile& out, double wid
   }
   state_->Context = cairo_create(state_->Surface);
   state_->Sink = std::make_unique<CairoSink>(state_->Context);
+  state_->Batch = std::make_unique<BatchingSink>(*state_->Sink);
   state_->Check();
 }
 
@@ -160,9 +165,10 @@ VectorDocument::~VectorDocument() {
   cairo_surface_destroy(state_->Surface);
 }
 
-VectorSink& VectorDocument::Page() { return *state_->Sink; }
+VectorSink& VectorDocument::Page() { return *state_->Batch; }
 
 void VectorDocument::NextPage(double widthPt, double heightPt) {
+  state_->Batch->Flush();
   cairo_show_page(state_->Context);
   cairo_pdf_surface_set_size(state_->Surface, widthPt, heightPt);
   state_->Check();
@@ -181,6 +187,7 @@ double VectorDocument::TextAdvance(double size, std::string_view utf8) const {
 }
 
 void VectorDocument::Finish() {
+  state_->Batch->Flush();
   state_->Check();
   cairo_destroy(state_->Context);
   state_->Context = nullptr;
