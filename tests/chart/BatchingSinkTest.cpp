@@ -199,7 +199,7 @@ TEST(BatchingSink, AChartRasterisesAsItsCallsOneByOneAtSixHundredDpi) {
     KmInit(view, view.Scale, "0", true);
     auto draw = [&](VectorSink& sink) {
       VectorCanvas canvas(sink, 120, 601);
-      ReDraw(run, view, canvas, {.ScaleText = "250", .RealTape = realTape}, -20);
+      ReDraw(run, view, canvas, {.Scale = 250, .RealTape = realTape}, -20);
       canvas.Finish();
     };
     const Bitmap oneByOne = Rasterised(120, 601, kPageColumnPx, kPageRowPx, false, draw);
