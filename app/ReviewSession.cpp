@@ -7,7 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/RecordingDocument.h"
 #include "app/TForm1.h"
 #include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
@@ -52,7 +57,8 @@ std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdS
 
 }  // namespace
 
-ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window), chart_(window.Image1) {
+ReviewSession::ReviewSession(TForm1& window)
+    : QObject(&window), window_(window), chart_(window.Image1), document_(*window.Document) {
   Button = new QPushButton(QStringLiteral("Разбор"), &window);
   Button->setGeometry(kButtonPlace);
   Button->setAutoDefault(false);
@@ -63,7 +69,21 @@ ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window)
   // The keys are the shortcuts below, shown beside their items.
   menu->addAction(QStringLiteral("Сохранить разбор\tCtrl+Shift+S"), this, [this] { SaveClick(); });
   menu->addAction(QStringLiteral("Замечание у перекрестия\tIns"), this, [this] { RemarkAtCrosshair(); });
+  menu->addAction(QStringLiteral("Замечания..."), this, [this] { RemarksClick(); });
   menu->addAction(QStringLiteral("Отчёт..."), this, [this] { ReportClick(); });
+  menu->addSeparator();
+  // The steps of the review, named in their items; the keys work in every
+  // window of the viewer, an edit's own undo before them.
+  QUndoStack& steps = document_.Undo();
+  UndoAction = steps.createUndoAction(this, QStringLiteral("Отменить"));
+  UndoAction->setShortcut(QKeySequence::Undo);
+  RedoAction = steps.createRedoAction(this, QStringLiteral("Повторить"));
+  RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  for (QAction* action : {UndoAction, RedoAction}) {
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    menu->addAction(action);
+    window.addAction(action);
+  }
   Button->setMenu(menu);
   Button->setEnabled(false);
 
@@ -77,35 +97,32 @@ ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window)
     if (Button->isEnabled()) RemarkAtCrosshair();
   });
   connect(&window, &TForm1::LoadEnded, this, [this] { StartForLoadedRun(); });
+  connect(&document_, &RecordingDocument::ReviewChanged, this, [this] { emit Changed(); });
+  connect(&document_, &RecordingDocument::StepApplied, this, [this](int parts) {
+    if (parts & RecordingDocument::Remarks) window_.ReDrawAtScroll();
+  });
   window.Image1->installEventFilter(this);
   window.installEventFilter(this);
 }
 
-void ReviewSession::MarkChanged() {
-  unsaved_ = true;
-  emit Changed();
-}
+const Review& ReviewSession::Current() const { return document_.Review(); }
 
-void ReviewSession::SetVerdict(const EventKey& key, Verdict verdict) {
-  if (review_.SetVerdict(key, verdict)) MarkChanged();
-}
+bool ReviewSession::Unsaved() const { return !document_.Clean(); }
+
+void ReviewSession::SetVerdict(const EventKey& key, Verdict verdict) { document_.SetVerdict(key, verdict); }
 
 void ReviewSession::SetComment(const EventKey& key, const QString& comment) {
-  if (review_.SetComment(key, comment.toStdString())) MarkChanged();
+  document_.SetComment(key, comment.toStdString());
 }
 
 size_t ReviewSession::AddRemark(Extended metres, const QString& text) {
-  const size_t index = review_.AddRemark({metres, text.toStdString()});
-  MarkChanged();
-  window_.ReDrawAtScroll();
-  return index;
+  return document_.AddRemark(metres, text.toStdString());
 }
 
-void ReviewSession::RemoveRemark(size_t index) {
-  if (index >= review_.Remarks.size()) return;
-  review_.Remarks.erase(review_.Remarks.begin() + static_cast<std::ptrdiff_t>(index));
-  MarkChanged();
-  window_.ReDrawAtScroll();
+void ReviewSession::RemoveRemark(size_t index) { document_.RemoveRemark(index); }
+
+void ReviewSession::SetRemarkText(size_t index, const QString& text) {
+  document_.SetRemarkText(index, text.toStdString());
 }
 
 std::string ReviewSession::RecordingDigest() const {
@@ -128,10 +145,9 @@ void ReviewSession::StartForLoadedRun() {
   reviewedRun_ = window_.CurrentRun.get();
   const QString path = window_.Snapshot().RecordingPath;
   Button->setEnabled(window_.CurrentRun->SampleCount > 0 && !path.isEmpty());
-  review_ = Review();
-  review_.RecordingName = QFileInfo(path).fileName().toStdString();
-  unsaved_ = false;
-  emit Changed();
+  Review fresh;
+  fresh.RecordingName = QFileInfo(path).fileName().toStdString();
+  document_.StartReview(std::move(fresh));
   const QString beside = SuggestedReviewPath();
   if (Button->isEnabled() && QFileInfo::exists(beside)) Report([&] { OpenFrom(beside); });
 }
@@ -144,7 +160,7 @@ QString ReviewSession::SuggestedReportPath() const { return window_.Snapshot().R
 
 void ReviewSession::SaveTo(const QString& path) {
   const ViewSnapshot view = window_.Snapshot();
-  Review saved = review_;
+  Review saved = Current();
   try {
     saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     saved.RecordingSha256 = RecordingDigest();
@@ -162,9 +178,7 @@ void ReviewSession::SaveTo(const QString& path) {
   } catch (const Error& error) {
     throw FeatureError(error);
   }
-  review_ = std::move(saved);
-  unsaved_ = false;
-  emit Changed();
+  document_.Saved(std::move(saved));
 }
 
 void ReviewSession::OpenFrom(const QString& path) {
@@ -182,19 +196,18 @@ void ReviewSession::OpenFrom(const QString& path) {
     }
     throw FeatureError(error);
   }
-  review_ = std::move(opened);
-  unsaved_ = false;
+  document_.StartReview(std::move(opened));
+  const Review& review = document_.Review();
   // The view the review was made in, then the markers over it.
-  window_.Edit1->setText(QString::number(review_.View.Scale));
-  window_.Edit2->setText(QString::fromStdString(review_.View.StartKm));
-  (review_.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
-  window_.CheckBox1->setChecked(review_.View.RealTape);
-  window_.SetCalibrationPoints(review_.Calibration);
+  window_.Edit1->setText(QString::number(review.View.Scale));
+  window_.Edit2->setText(QString::fromStdString(review.View.StartKm));
+  (review.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
+  window_.CheckBox1->setChecked(review.View.RealTape);
+  window_.SetCalibrationPoints(review.Calibration);
   window_.Image1->Markers().Clear();
-  if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
-  if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
-  emit Changed();
-  window_.ShowReviewedView(review_.View.Scale, review_.MarkerA ? review_.MarkerA : review_.MarkerB);
+  if (review.MarkerA) window_.Image1->Markers().Set(Marker::A, *review.MarkerA);
+  if (review.MarkerB) window_.Image1->Markers().Set(Marker::B, *review.MarkerB);
+  window_.ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
@@ -204,11 +217,12 @@ void ReviewSession::WriteReport(const QString& path) const {
     ReportContent content;
     content.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     content.Sha256Hex = RecordingDigest();
-    content.Review = review_;
+    const Review& review = Current();
+    content.Review = review;
     content.Review.MarkerA = view.MarkerA;
     content.Review.MarkerB = view.MarkerB;
     content.RealTape = view.RealTape;
-    content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review_.LimitsFile;
+    content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review.LimitsFile;
     std::optional<SpeedLimits> limits;
     if (!content.LimitsFile.empty()) {
       LimitsRead read = ReadLimitsFileAndDigest(content.LimitsFile, FileKinds::RegularOnly);
@@ -220,7 +234,7 @@ void ReviewSession::WriteReport(const QString& path) const {
     km.TrueKm = view.CurrentView.TrueKm;
     content.Review.Calibration.clear();
     if (km.TrueKm) content.Review.Calibration = km.TrueKm->Points();
-    content.Settings = EventSettings{review_.Thresholds, km, limits ? &*limits : nullptr};
+    content.Settings = EventSettings{review.Thresholds, km, limits ? &*limits : nullptr};
     const Run& run = *view.CurrentRun;
     content.Events = FindEvents(run.Samples, content.Settings);
     const PrintSheet sheet = SheetOf(kPapers[0], false);
@@ -319,6 +333,114 @@ void ReviewSession::AskAndAddRemark(int32_t x) {
   if (text && !text->trimmed().isEmpty()) AddRemark(metres, *text);
 }
 
+void ReviewSession::ShowRemark(size_t index) {
+  const Review& review = Current();
+  if (index >= review.Remarks.size()) return;
+  ChartView& chart = *window_.Image1;
+  const int32_t scale = window_.CurrentView.Scale;
+  const std::optional<int64_t> column = ColumnOf(review.Remarks[index].Metres, scale);
+  if (column) chart.SetView(chart.width() / 2 - *column, scale);
+}
+
+namespace {
+
+// The remarks of the review, one a row: number, place and text.
+class RemarksDialog final : public QDialog {
+ public:
+  RemarksDialog(ReviewSession& session, QWidget* parent) : QDialog(parent), session_(session) {
+    setWindowTitle(QStringLiteral("Замечания"));
+    List = new QListWidget(this);
+    auto* go = new QPushButton(QStringLiteral("Перейти"), this);
+    auto* edit = new QPushButton(QStringLiteral("Изменить..."), this);
+    auto* remove = new QPushButton(QStringLiteral("Удалить"), this);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {go, edit, remove}) {
+      button->setAutoDefault(false);
+      buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(List);
+    layout->addLayout(buttons);
+    resize(420, 300);
+    connect(go, &QPushButton::clicked, this, [this] { Go(); });
+    connect(List, &QListWidget::itemActivated, this, [this] { Go(); });
+    connect(edit, &QPushButton::clicked, this, [this] { Edit(); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+      if (const auto row = Row()) session_.RemoveRemark(*row);
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(&session_, &ReviewSession::Changed, this, [this] { Fill(); });
+    Fill();
+  }
+
+  QListWidget* List;
+
+  void EditRow(size_t row) {
+    const QString text = QString::fromStdString(session_.Current().Remarks[row].Text);
+    std::optional<QString> typed;
+    if (session_.AskRemarkText) {
+      typed = session_.AskRemarkText(text);
+    } else {
+      bool ok = false;
+      const QString answer = QInputDialog::getText(this, QStringLiteral("Замечание"), QStringLiteral("Текст замечания:"),
+                                                   QLineEdit::Normal, text, &ok);
+      if (ok) typed = answer;
+    }
+    if (typed && !typed->trimmed().isEmpty()) session_.SetRemarkText(row, *typed);
+  }
+
+ private:
+  std::optional<size_t> Row() const {
+    const int row = List->currentRow();
+    if (row < 0 || static_cast<size_t>(row) >= session_.Current().Remarks.size()) return std::nullopt;
+    return static_cast<size_t>(row);
+  }
+  void Fill() {
+    const int row = List->currentRow();
+    List->clear();
+    const std::vector<Remark>& remarks = session_.Current().Remarks;
+    for (size_t i = 0; i < remarks.size(); ++i) {
+      List->addItem(QStringLiteral("%1. %2 м — %3")
+                        .arg(i + 1)
+                        .arg(QString::fromStdString(FixedText(static_cast<double>(remarks[i].Metres), 0)))
+                        .arg(QString::fromStdString(remarks[i].Text)));
+    }
+    if (List->count() > 0) List->setCurrentRow(std::clamp(row, 0, List->count() - 1));
+  }
+  void Go() {
+    if (const auto row = Row()) session_.ShowRemark(*row);
+  }
+  void Edit() {
+    if (const auto row = Row()) EditRow(*row);
+  }
+
+  ReviewSession& session_;
+};
+
+}  // namespace
+
+void ReviewSession::RemarksClick() {
+  if (RemarksList == nullptr) RemarksList = new RemarksDialog(*this, &window_);
+  RemarksList->show();
+  RemarksList->raise();
+  RemarksList->activateWindow();
+}
+
+QListWidget* ReviewSession::RemarksRows() const {
+  return RemarksList != nullptr ? static_cast<RemarksDialog*>(RemarksList)->List : nullptr;
+}
+
+void ReviewSession::EditRemarkInList(size_t index) {
+  RemarksClick();
+  auto* list = static_cast<RemarksDialog*>(RemarksList);
+  if (index >= Current().Remarks.size()) return;
+  list->List->setCurrentRow(static_cast<int>(index));
+  list->EditRow(index);
+}
+
 bool ReviewSession::MayClose() { return MaySaveFirst(QStringLiteral("Разбор изменён. Сохранить его перед закрытием?")); }
 
 bool ReviewSession::MayOpenAnother() {
@@ -326,7 +448,7 @@ bool ReviewSession::MayOpenAnother() {
 }
 
 bool ReviewSession::MaySaveFirst(const QString& question) {
-  if (!unsaved_) return true;
+  if (!Unsaved()) return true;
   int answer = 0;
   if (AskToSave) {
     answer = AskToSave();
@@ -341,15 +463,16 @@ bool ReviewSession::MaySaveFirst(const QString& question) {
   }
   if (answer < 0) return false;
   if (answer > 0) SaveClick();
-  return answer == 0 || !unsaved_;
+  return answer == 0 || !Unsaved();
 }
 
 void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
   // The former run's remarks are not this run's places: the first chart of
   // a new run is drawn before its review starts.
   if (window_.CurrentRun.get() != reviewedRun_) return;
-  for (size_t i = 0; i < review_.Remarks.size(); ++i) {
-    const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, scale);
+  const Review& review = Current();
+  for (size_t i = 0; i < review.Remarks.size(); ++i) {
+    const std::optional<int64_t> column = ColumnOf(review.Remarks[i].Metres, scale);
     if (!column) continue;
     const int64_t x = offset + *column;
     if (x < 0 || x >= canvas.Width()) continue;
@@ -368,10 +491,11 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
   if (window_.CurrentRun.get() != reviewedRun_) return std::nullopt;
   const View& view = window_.CurrentView;
+  const Review& review = Current();
   std::optional<size_t> nearest;
   int64_t best = kFlagReach + 1;
-  for (size_t i = 0; i < review_.Remarks.size(); ++i) {
-    const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, view.Scale);
+  for (size_t i = 0; i < review.Remarks.size(); ++i) {
+    const std::optional<int64_t> column = ColumnOf(review.Remarks[i].Metres, view.Scale);
     if (!column) continue;
     const int64_t away = std::llabs(view.ScrollOffset + *column - x);
     if (away < best) {
@@ -409,7 +533,7 @@ bool ReviewSession::eventFilter(QObject* watched, QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const std::optional<size_t> remark = help->pos().y() <= kFlagHeight ? RemarkAtColumn(help->pos().x()) : std::nullopt;
     if (remark) {
-      QToolTip::showText(help->globalPos(), QString::fromStdString(review_.Remarks[*remark].Text), window_.Image1);
+      QToolTip::showText(help->globalPos(), QString::fromStdString(Current().Remarks[*remark].Text), window_.Image1);
     } else {
       QToolTip::hideText();
     }

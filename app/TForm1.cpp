@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -104,6 +105,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   WireEvents();
   CreateLoading();
+  WireDocument();
   Compare = new CompareRun(*this);
   Handle([this] { FormCreate(); });
 }
@@ -229,6 +231,30 @@ void TForm1::WireEvents() {
   connect(RadioButton2, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
 }
 
+void TForm1::WireDocument() {
+  connect(Document, &RecordingDocument::CleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+  connect(Document, &RecordingDocument::ReviewChanged, this, [this](int parts) {
+    if (Events == nullptr) return;
+    if (parts & RecordingDocument::Verdicts) Events->ReviewEdited();
+    Events->SetThresholds(Document->Review().Thresholds);
+  });
+  // An undone or redone calibration gives the calibration window its points
+  // back, which then give the view its true kilometre.
+  connect(Document, &RecordingDocument::StepApplied, this, [this](int parts) {
+    if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
+  });
+}
+
+void TForm1::ShowStartGoverned() {
+  const bool governed = CurrentView.TrueKm != nullptr;
+  Edit2->setEnabled(!governed);
+  Label2->setEnabled(!governed);
+  const QString why = governed ? QStringLiteral("Километры задаёт привязка (Привязка...): начало отсчета не действует")
+                               : QString();
+  Edit2->setToolTip(why);
+  Label2->setToolTip(why);
+}
+
 void TForm1::UpdateRadioTabStops() {
   const bool noneChecked = !RadioButton1->isChecked() && !RadioButton2->isChecked();
   for (QRadioButton* button : {RadioButton1, RadioButton2}) {
@@ -301,10 +327,14 @@ void TForm1::ShowLoadedRun() {
     }
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
+    Document->CurrentRun = CurrentRun;
+    Document->RecordingPath = recordingPath_;
+    setWindowTitle(Document->Title());
     EnableRunCommands(true);
     // A calibration's places were those of the run before.
     SetTrueKm(CurrentView, nullptr);
     labelsKm_.TrueKm = nullptr;
+    ShowStartGoverned();
     if (TrueKmWindow != nullptr) TrueKmWindow->RunReplaced();
     RefreshEvents();
     Image1->Markers().Clear();
@@ -340,10 +370,10 @@ void TForm1::Button5Click() {
       Handle([this, startMetres, endMetres] { ShowEvent(startMetres, endMetres); });
     });
     // The verdicts and comments are the review's, edited in the events window.
-    Events->ShowReview(Reviewing->Current());
+    Events->FollowReview(Document->Review());
     connect(Events, &EventsWindow::VerdictEdited, Reviewing, &ReviewSession::SetVerdict);
     connect(Events, &EventsWindow::CommentEdited, Reviewing, &ReviewSession::SetComment);
-    connect(Reviewing, &ReviewSession::Changed, Events, [this] { Events->ShowReview(Reviewing->Current()); });
+    for (QAction* action : {Reviewing->UndoAction, Reviewing->RedoAction}) Events->addAction(action);
     RefreshEvents();
     Events->PlaceBeside(*this);
   }
@@ -372,20 +402,29 @@ void TForm1::MakeCalibrationWindow() {
          [this] { return RadioButton1->isChecked(); }},
         this);
     connect(TrueKmWindow, &CalibrationWindow::CalibrationChanged, this,
-            [this](std::shared_ptr<const Calibration> trueKm) { Handle([&] { SetCalibration(std::move(trueKm)); }); });
+            [this](std::shared_ptr<const Calibration> trueKm) {
+              Handle([&] {
+                // Each change of the points is a step of the review.
+                Document->SetCalibration(trueKm ? trueKm->Points() : std::vector<CalibrationPoint>{});
+                SetCalibration(std::move(trueKm));
+              });
+            });
   }
 }
 
 void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {
   SetTrueKm(CurrentView, std::move(trueKm));
   labelsKm_.TrueKm = CurrentView.TrueKm;
+  ShowStartGoverned();
   ShowMeasurement();
   RefreshEvents();
   ReDraw(CurrentView.ScrollOffset);
 }
 
 void TForm1::RefreshEvents() {
-  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
+  if (Events == nullptr) return;
+  Events->SetThresholds(Document->Review().Thresholds);
+  Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {

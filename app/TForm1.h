@@ -16,6 +16,7 @@
 #include "app/MarkerPair.h"
 #include "app/MeasurePanel.h"
 #include "app/PrintPreview.h"
+#include "app/RecordingDocument.h"
 #include "app/ReadoutPanel.h"
 #include "app/ScrollBar.h"
 #include "app/TOpenDialog.h"
@@ -52,6 +53,9 @@ class TForm1 final : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // The open recording: its run, its reading and its review with the
+  // review's steps; made before the parts that follow it.
+  RecordingDocument* Document = new RecordingDocument(this);
   // The loaded run, shared with the events window, a saved view and a print
   // while they read it.
   std::shared_ptr<const Run> CurrentRun = std::make_shared<const Run>();
@@ -223,6 +227,11 @@ class TForm1 final : public QWidget {
   // Where the loaded run goes, for a go-to that it refuses.
   std::string RunRangeText() const;
   void WireEvents();
+  // The document's parts shown in the window: the title, the calibration
+  // after an undo, the events' review and thresholds.
+  void WireDocument();
+  // Start km gives way to a calibration, which counts the kilometres.
+  void ShowStartGoverned();
   // Only the checked radio button is a tab stop.
   void UpdateRadioTabStops();
   // Runs a handler as the event loop enters it: an error that ends it is
