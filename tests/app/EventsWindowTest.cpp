@@ -859,5 +859,38 @@ TEST_F(EventsWindowTest, CopyAndSaveCarryTheVerdictAndCommentWithAReview) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// The events window lists the events of the review's thresholds, as the
+// report and `lenta-cli events --review` find them: a stop lasts 300 s
+// here, and the example run has none so long.
+TEST_F(EventsWindowTest, TheReviewsThresholdsFindTheEventsListed) {
+  QFile example(kExampleRun);
+  ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  const QString run = WriteFile(QStringLiteral("run.txt"), example.readAll());
+  Open(run);
+  EventsWindow& window = OpenEvents();
+  ASSERT_EQ(RowsOf(window, EventKind::Stop), 8);
+  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(reviewPath);
+  QFile file(reviewPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray json = file.readAll();
+  file.close();
+  const qsizetype at = json.indexOf("\"stop_min_s\": ");
+  ASSERT_GE(at, 0);
+  const qsizetype end = json.indexOf(',', at);
+  json.replace(at, end - at, "\"stop_min_s\": 300");
+  WriteFile(QStringLiteral("run.txt.lenta.json"), json);
+
+  Form.Reviewing->OpenFrom(reviewPath);
+  EXPECT_EQ(Form.Reviewing->Current().Thresholds.StopMinSeconds, 300);
+  const std::vector<Event> expected =
+      FindEvents(Form.CurrentRun->Samples, EventSettings{Form.Reviewing->Current().Thresholds, Form.LabelsKm(), nullptr});
+  EXPECT_EQ(expected.size(), 55u);
+  ASSERT_EQ(window.Events().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(KeyOf(window.Events()[i]), KeyOf(expected[i]));
+  EXPECT_EQ(RowsOf(window, EventKind::Stop), 0);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 }  // namespace
 }  // namespace lenta
