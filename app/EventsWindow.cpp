@@ -548,6 +548,21 @@ void EventsWindow::LoadLimits(const QString& fileName) {
   Refresh();
 }
 
+void EventsWindow::TakeLimits(const QString& fileName) {
+  try {
+    ReadLimits(fileName);
+  } catch (const Error& error) {
+    limits_.reset();
+    limitsFile_.clear();
+    LimitsLabel->setText(QStringLiteral("Ограничения не прочитаны: ") + QFileInfo(fileName).fileName());
+    LimitsLabel->setToolTip(fileName);
+    ClearLimitsButton->setEnabled(false);
+    Refresh();
+    throw FileError(FeatureError(error), fileName);
+  }
+  Refresh();
+}
+
 void EventsWindow::ClearLimits() {
   limits_.reset();
   limitsFile_.clear();

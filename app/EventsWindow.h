@@ -122,6 +122,10 @@ class EventsWindow final : public QWidget {
   // that cannot be read throws FileError and leaves the limits and the table
   // as they were.
   void LoadLimits(const QString& fileName);
+  // The limits a review names, which the window does not remember as its
+  // own; a file that cannot be read leaves no limits (never the window's
+  // own in their place) and throws FileError.
+  void TakeLimits(const QString& fileName);
   // "Сбросить ограничения": no limits, and none remembered.
   void ClearLimits();
   // The file of the limits the events are found with; empty without.

@@ -208,6 +208,8 @@ void ReviewSession::OpenFrom(const QString& path) {
   if (review.MarkerA) window_.Image1->Markers().Set(Marker::A, *review.MarkerA);
   if (review.MarkerB) window_.Image1->Markers().Set(Marker::B, *review.MarkerB);
   window_.ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
+  // Last: a limits file that cannot be read is reported with the review open.
+  window_.TakeReviewLimits(review.LimitsFile);
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
@@ -222,7 +224,11 @@ void ReviewSession::WriteReport(const QString& path) const {
     content.Review.MarkerA = view.MarkerA;
     content.Review.MarkerB = view.MarkerB;
     content.RealTape = view.RealTape;
-    content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review.LimitsFile;
+    // The limits chosen in the events window, or else those the review names,
+    // even when they cannot be read: the report then says so.
+    content.LimitsFile = window_.Events != nullptr && !window_.Events->LimitsFile().isEmpty()
+                             ? Encoded(window_.Events->LimitsFile())
+                             : window_.Document->Reading.LimitsFile;
     std::optional<SpeedLimits> limits;
     if (!content.LimitsFile.empty()) {
       LimitsRead read = ReadLimitsFileAndDigest(content.LimitsFile, FileKinds::RegularOnly);

@@ -327,6 +327,7 @@ void TForm1::ShowLoadedRun() {
     }
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
+    Document->Reading.LimitsFile.clear();
     Document->CurrentRun = CurrentRun;
     Document->RecordingPath = recordingPath_;
     setWindowTitle(Document->Title());
@@ -376,10 +377,18 @@ void TForm1::Button5Click() {
     for (QAction* action : {Reviewing->UndoAction, Reviewing->RedoAction}) Events->addAction(action);
     RefreshEvents();
     Events->PlaceBeside(*this);
+    if (!Document->Reading.LimitsFile.empty()) {
+      Handle([this] { Events->TakeLimits(QFile::decodeName(Document->Reading.LimitsFile.c_str())); });
+    }
   }
   Events->show();
   Events->raise();
   Events->activateWindow();
+}
+
+void TForm1::TakeReviewLimits(const std::string& fileName) {
+  Document->Reading.LimitsFile = fileName;
+  if (Events != nullptr && !fileName.empty()) Events->TakeLimits(QFile::decodeName(fileName.c_str()));
 }
 
 void TForm1::CalibrationClick() {

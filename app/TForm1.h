@@ -98,6 +98,9 @@ class TForm1 final : public QWidget {
   void SetCalibrationPoints(const std::vector<CalibrationPoint>& points);
   // Gives the view its true kilometre (none to clear it) and redraws.
   void SetCalibration(std::shared_ptr<const Calibration> trueKm);
+  // The limits file a review names (empty for none): the events window
+  // lists the events with them. Throws FileError when it cannot be read.
+  void TakeReviewLimits(const std::string& fileName);
   // "Сравнить...": a second run drawn over the chart.
   CompareRun* Compare = nullptr;
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,

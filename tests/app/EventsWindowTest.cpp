@@ -892,5 +892,28 @@ TEST_F(EventsWindowTest, TheReviewsThresholdsFindTheEventsListed) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// A review's limits that cannot be read are reported, and the events are
+// then listed without limits, never with the window's own.
+TEST_F(EventsWindowTest, AReviewsLimitsThatCannotBeReadAreReportedNotReplaced) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20));
+  Open(run);
+  EventsWindow& window = OpenEvents();
+  QFile limitsFile(kExampleLimits);
+  ASSERT_TRUE(limitsFile.open(QIODevice::ReadOnly));
+  const QString gone = WriteFile(QStringLiteral("gone.csv"), limitsFile.readAll());
+  window.LoadLimits(gone);
+  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(reviewPath);
+  ASSERT_TRUE(QFile::remove(gone));
+  window.LoadLimits(kExampleLimits);  // the window's own
+
+  EXPECT_THROW(Form.Reviewing->OpenFrom(reviewPath), Error);
+  EXPECT_TRUE(window.LimitsFile().isEmpty());
+  EXPECT_TRUE(window.LimitsLabel->text().contains(QStringLiteral("gone.csv")));
+  EXPECT_EQ(RowsOf(window, EventKind::Overspeed), 0);
+  // The report reads the limits the review names, and says so too.
+  EXPECT_THROW(Form.Reviewing->WriteReport(Folder.filePath(QStringLiteral("run.pdf"))), Error);
+}
+
 }  // namespace
 }  // namespace lenta
