@@ -26,6 +26,7 @@
 #include "app/ErrorReporter.h"
 #include "app/CalibrationWindow.h"
 #include "app/EventsWindow.h"
+#include "app/RecentRecordings.h"
 #include "app/ReviewSession.h"
 #include "app/RunLoading.h"
 #include "app/WindowFont.h"
@@ -68,6 +69,8 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
+// Below Refresh, left of "Счет километража:".
+constexpr ControlPlace kRecent{8, 696, 75, 21};
 // Right of the grid shift buttons.
 constexpr ControlPlace kCalibrationButton{478, 632, 85, 25};
 
@@ -143,6 +146,7 @@ void TForm1::CreateControls() {
   Button5 = new QPushButton(QStringLiteral("События..."), this);
   Button6 = new QPushButton(QStringLiteral("Печать..."), this);
   CalibrationButton = new QPushButton(QStringLiteral("Привязка..."), this);
+  Recent = new RecentRecordings(this);
 
   Place(Image1, kImage1);
   Place(ScrollBar1, kScrollBar1);
@@ -162,6 +166,7 @@ void TForm1::CreateControls() {
   Place(Button5, kButton5);
   Place(Button6, kButton6);
   Place(CalibrationButton, kCalibrationButton);
+  Place(Recent, kRecent);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CrosshairReadout = new ReadoutPanel(this);
@@ -185,7 +190,7 @@ void TForm1::CreateControls() {
   Image1->setFocusPolicy(Qt::StrongFocus);
 
   // The controls of the layout in their order, then the later ones.
-  QWidget* const tabOrder[] = {Button1,      Button2,    Button3,   Button4, Edit2, RadioButton1, RadioButton2,
+  QWidget* const tabOrder[] = {Button1,      Recent,     Button2,    Button3,   Button4, Edit2, RadioButton1, RadioButton2,
                                Edit1,        CheckBox1,  ScrollBar1, Button5, Button6, CalibrationButton,
                                Edit3,        Image1};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
@@ -204,6 +209,12 @@ void TForm1::EnableRunCommands(bool enabled) {
 
 void TForm1::WireEvents() {
   connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
+  connect(Recent, &RecentRecordings::Chosen, this, [this](const QString& path) {
+    Handle([this, &path] {
+      OpenDialog1.FileName = path;
+      OpenRecording(path);
+    });
+  });
   connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { Handle([this] { Button3Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Handle([this] { Button4Click(); }); });
@@ -328,6 +339,7 @@ void TForm1::ShowLoadedRun() {
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
     Document->Reading.LimitsFile.clear();
+    Recent->Add(recordingPath_);
     Document->CurrentRun = CurrentRun;
     Document->RecordingPath = recordingPath_;
     setWindowTitle(Document->Title());

@@ -43,6 +43,7 @@ class CalibrationWindow;
 class CompareRun;
 class EventsWindow;
 class LoadProgressBar;
+class RecentRecordings;
 class ReviewSession;
 class RunLoading;
 
@@ -66,6 +67,8 @@ class TForm1 final : public QWidget {
 
   TOpenDialog OpenDialog1;
   QPushButton* Button1;
+  // The recordings opened last, under Open and Refresh.
+  RecentRecordings* Recent;
   QPushButton* Button2;
   QPushButton* Button3;
   QPushButton* Button4;
