@@ -68,6 +68,7 @@ ReviewSession::ReviewSession(TForm1& window)
   menu->addAction(QStringLiteral("Открыть разбор..."), this, [this] { OpenClick(); });
   // The keys are the shortcuts below, shown beside their items.
   menu->addAction(QStringLiteral("Сохранить разбор\tCtrl+Shift+S"), this, [this] { SaveClick(); });
+  menu->addAction(QStringLiteral("Сохранить разбор как..."), this, [this] { SaveAsClick(); });
   menu->addAction(QStringLiteral("Замечание у перекрестия\tIns"), this, [this] { RemarkAtCrosshair(); });
   menu->addAction(QStringLiteral("Замечания..."), this, [this] { RemarksClick(); });
   menu->addAction(QStringLiteral("Отчёт..."), this, [this] { ReportClick(); });
@@ -148,6 +149,7 @@ void ReviewSession::StartForLoadedRun() {
   Review fresh;
   fresh.RecordingName = QFileInfo(path).fileName().toStdString();
   document_.StartReview(std::move(fresh));
+  reviewFile_.clear();
   const QString beside = SuggestedReviewPath();
   if (Button->isEnabled() && QFileInfo::exists(beside)) Report([&] { OpenFrom(beside); });
 }
@@ -179,6 +181,7 @@ void ReviewSession::SaveTo(const QString& path) {
     throw FeatureError(error);
   }
   document_.Saved(std::move(saved));
+  reviewFile_ = path;
 }
 
 void ReviewSession::OpenFrom(const QString& path) {
@@ -197,6 +200,7 @@ void ReviewSession::OpenFrom(const QString& path) {
     throw FeatureError(error);
   }
   document_.StartReview(std::move(opened));
+  reviewFile_ = path;
   const Review& review = document_.Review();
   // The view the review was made in, then the markers over it.
   window_.Edit1->setText(QString::number(review.View.Scale));
@@ -279,8 +283,16 @@ void ReviewSession::Report(Command&& command) {
 }
 
 void ReviewSession::SaveClick() {
+  if (reviewFile_.isEmpty()) {
+    SaveAsClick();
+    return;
+  }
+  Report([this] { SaveTo(reviewFile_); });
+}
+
+void ReviewSession::SaveAsClick() {
   Report([this] {
-    const QString path = ChooseFile(QStringLiteral("Сохранить разбор"), SuggestedReviewPath(),
+    const QString path = ChooseFile(QStringLiteral("Сохранить разбор"), reviewFile_.isEmpty() ? SuggestedReviewPath() : reviewFile_,
                                     QString::fromUtf8(kReviewFilter), true);
     if (!path.isEmpty()) SaveTo(path);
   });

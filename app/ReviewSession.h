@@ -70,8 +70,11 @@ class ReviewSession final : public QObject {
   QString SuggestedReviewPath() const;
   QString SuggestedReportPath() const;
 
-  // The commands, each with its dialog; errors are reported.
+  // The commands, each with its dialog; errors are reported. Save writes
+  // the review's file (the one opened or saved last) without asking, and
+  // asks as "Сохранить разбор как..." does when there is none.
   void SaveClick();
+  void SaveAsClick();
   void OpenClick();
   void ReportClick();
   // A remark at the crosshair (or the chart's middle), its text asked for.
@@ -128,6 +131,8 @@ class ReviewSession final : public QObject {
   TForm1& window_;
   const QObject* chart_;  // the window's chart, whose events the filter sees
   RecordingDocument& document_;
+  // The file the review was opened from or saved to; empty for a new one.
+  QString reviewFile_;
   // The run the review belongs to, as the window last loaded it.
   const Run* reviewedRun_ = nullptr;
 };
