@@ -6,7 +6,7 @@
 namespace lenta {
 
 RecentRecordings::RecentRecordings(QWidget* parent) : QComboBox(parent) {
-  setPlaceholderText(QStringLiteral("Недавние"));
+  setPlaceholderText(QStringLiteral("История"));
   setToolTip(QStringLiteral("Недавние записи"));
   setFocusPolicy(Qt::StrongFocus);
   paths_ = QSettings().value(QString::fromLatin1(kSetting)).toStringList();
@@ -36,7 +36,6 @@ void RecentRecordings::Fill() {
     setItemData(count() - 1, path, Qt::ToolTipRole);
   }
   setCurrentIndex(-1);
-  setEnabled(!paths_.isEmpty());
 }
 
 }  // namespace lenta
