@@ -7,11 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
-#include <QDialog>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QListWidget>
-#include <QVBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +24,7 @@
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
 #include "app/RecordingDocument.h"
+#include "app/RemarksDialog.h"
 #include "app/TForm1.h"
 #include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
@@ -360,86 +358,6 @@ void ReviewSession::ShowRemark(size_t index) {
   if (column) chart.SetView(chart.width() / 2 - *column, scale);
 }
 
-namespace {
-
-// The remarks of the review, one a row: number, place and text.
-class RemarksDialog final : public QDialog {
- public:
-  RemarksDialog(ReviewSession& session, QWidget* parent) : QDialog(parent), session_(session) {
-    setWindowTitle(QStringLiteral("Замечания"));
-    List = new QListWidget(this);
-    auto* go = new QPushButton(QStringLiteral("Перейти"), this);
-    auto* edit = new QPushButton(QStringLiteral("Изменить..."), this);
-    auto* remove = new QPushButton(QStringLiteral("Удалить"), this);
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {go, edit, remove}) {
-      button->setAutoDefault(false);
-      buttons->addWidget(button);
-    }
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(List);
-    layout->addLayout(buttons);
-    resize(420, 300);
-    connect(go, &QPushButton::clicked, this, [this] { Go(); });
-    connect(List, &QListWidget::itemActivated, this, [this] { Go(); });
-    connect(edit, &QPushButton::clicked, this, [this] { Edit(); });
-    connect(remove, &QPushButton::clicked, this, [this] {
-      if (const auto row = Row()) session_.RemoveRemark(*row);
-    });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(&session_, &ReviewSession::Changed, this, [this] { Fill(); });
-    Fill();
-  }
-
-  QListWidget* List;
-
-  void EditRow(size_t row) {
-    const QString text = QString::fromStdString(session_.Current().Remarks[row].Text);
-    std::optional<QString> typed;
-    if (session_.AskRemarkText) {
-      typed = session_.AskRemarkText(text);
-    } else {
-      bool ok = false;
-      const QString answer = QInputDialog::getText(this, QStringLiteral("Замечание"), QStringLiteral("Текст замечания:"),
-                                                   QLineEdit::Normal, text, &ok);
-      if (ok) typed = answer;
-    }
-    if (typed && !typed->trimmed().isEmpty()) session_.SetRemarkText(row, *typed);
-  }
-
- private:
-  std::optional<size_t> Row() const {
-    const int row = List->currentRow();
-    if (row < 0 || static_cast<size_t>(row) >= session_.Current().Remarks.size()) return std::nullopt;
-    return static_cast<size_t>(row);
-  }
-  void Fill() {
-    const int row = List->currentRow();
-    List->clear();
-    const std::vector<Remark>& remarks = session_.Current().Remarks;
-    for (size_t i = 0; i < remarks.size(); ++i) {
-      List->addItem(QStringLiteral("%1. %2 м — %3")
-                        .arg(i + 1)
-                        .arg(QString::fromStdString(FixedText(static_cast<double>(remarks[i].Metres), 0)))
-                        .arg(QString::fromStdString(remarks[i].Text)));
-    }
-    if (List->count() > 0) List->setCurrentRow(std::clamp(row, 0, List->count() - 1));
-  }
-  void Go() {
-    if (const auto row = Row()) session_.ShowRemark(*row);
-  }
-  void Edit() {
-    if (const auto row = Row()) EditRow(*row);
-  }
-
-  ReviewSession& session_;
-};
-
-}  // namespace
-
 void ReviewSession::RemarksClick() {
   if (RemarksList == nullptr) RemarksList = new RemarksDialog(*this, &window_);
   RemarksList->show();
@@ -447,16 +365,13 @@ void ReviewSession::RemarksClick() {
   RemarksList->activateWindow();
 }
 
-QListWidget* ReviewSession::RemarksRows() const {
-  return RemarksList != nullptr ? static_cast<RemarksDialog*>(RemarksList)->List : nullptr;
-}
+QListWidget* ReviewSession::RemarksRows() const { return RemarksList != nullptr ? RemarksList->List : nullptr; }
 
 void ReviewSession::EditRemarkInList(size_t index) {
   RemarksClick();
-  auto* list = static_cast<RemarksDialog*>(RemarksList);
   if (index >= Current().Remarks.size()) return;
-  list->List->setCurrentRow(static_cast<int>(index));
-  list->EditRow(index);
+  RemarksList->List->setCurrentRow(static_cast<int>(index));
+  RemarksList->EditRow(index);
 }
 
 bool ReviewSession::MayClose() { return MaySaveFirst(QStringLiteral("Разбор изменён. Сохранить его перед закрытием?")); }

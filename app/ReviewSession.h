@@ -25,6 +25,7 @@ class QPushButton;
 namespace lenta {
 
 class RecordingDocument;
+class RemarksDialog;
 class TForm1;
 
 inline constexpr RgbColor kRemarkColor = Rgb(255, 128, 0);  // orange, which the chart never uses
@@ -102,7 +103,7 @@ class ReviewSession final : public QObject {
   QAction* UndoAction = nullptr;
   QAction* RedoAction = nullptr;
   // The remarks' list, made on first use, and its rows.
-  QWidget* RemarksList = nullptr;
+  RemarksDialog* RemarksList = nullptr;
   QListWidget* RemarksRows() const;
   // Edits the remark's text in the list, as its "Изменить..." does.
   void EditRemarkInList(size_t index);
