@@ -7,6 +7,8 @@
 // event is no longer among them is kept and shown as stale.
 #include <compare>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +75,10 @@ struct Review {
   std::optional<Extended> MarkerA, MarkerB;   // recorded metres
   std::vector<Remark> Remarks;                // in the order of their places
   std::vector<EventReview> Events;            // in the order of their keys, one per key
+  // The line of the file each setting was read from, by its key
+  // ("start_km", "stop_min_s", "limits", "calibration"); none for a review
+  // made otherwise.
+  std::map<std::string, int64_t, std::less<>> Lines;
 
   // The entry of an event, or none.
   const EventReview* Find(const EventKey& key) const;

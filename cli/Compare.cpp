@@ -7,6 +7,7 @@
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/OutputFormat.h"
+#include "cli/ReadingOptions.h"
 #include "data/Error.h"
 #include "data/NumberReading.h"
 #include "export/CompareTable.h"
@@ -15,14 +16,6 @@
 namespace lenta::cli {
 
 namespace {
-
-KmCounting CountingOf(const std::string& start, bool countUp, std::string_view option) {
-  try {
-    return KmCountingOf(start, countUp);
-  } catch (const Error& e) {
-    throw UsageError(std::string(option) + " " + start + ": " + e.Message());
-  }
-}
 
 std::string StartOption(const Options& options, const std::string& name, const std::string& fallback) {
   const std::string* start = options.Value(name);
@@ -51,12 +44,25 @@ void WarnOfUncalibratedOther(const KmCounting& mainKm, const std::string& other,
 
 }  // namespace
 
-KmCounting KmCountingOption(const Options& options, std::string_view prefix) {
+Reading ReadingOfSide(const Options& options, std::string_view prefix) {
   const std::string startName = std::string(prefix) + "start-km";
-  const std::string fallback = prefix == "--" ? "0" : StartKmOption(options);
+  const std::string fallback = prefix == "--" ? std::string(kDefaultStartKm) : StartKmOption(options);
   // The other run's start falls back on --start-km, which a refusal then names.
   const std::string given = prefix == "--" || options.Has(startName) ? startName : "--start-km";
-  return CountingOf(StartOption(options, startName, fallback), !options.Has(std::string(prefix) + "down"), given);
+  const std::string down = std::string(prefix) + "down";
+  Reading reading;
+  reading.SetStartKm(StartOption(options, startName, fallback), {Origin::Kind::Option, given, 0});
+  reading.SetCountUp(!options.Has(down), {Origin::Kind::Option, down, 0});
+  CheckReading(reading);
+  const std::string calibration = prefix == "--" ? CalibrationPathOption(options) : OtherCalibrationOption(options);
+  if (!calibration.empty()) {
+    reading.SetCalibrationFile(calibration, {Origin::Kind::Option, std::string(prefix) + "calibration", 0});
+  }
+  return reading;
+}
+
+KmCounting KmCountingOption(const Options& options, std::string_view prefix) {
+  return ReadingOfSide(options, prefix).Km();
 }
 
 std::vector<ReadFile> ChartInputs(const std::string& calibration, const std::optional<OtherRun>& compare) {
@@ -64,7 +70,8 @@ std::vector<ReadFile> ChartInputs(const std::string& calibration, const std::opt
   if (!calibration.empty()) read.push_back({calibration, std::string(kCalibrationFileName)});
   if (compare) {
     read.push_back({compare->Recording, "the recording"});
-    if (!compare->Calibration.empty()) read.push_back({compare->Calibration, std::string(kCalibrationFileName)});
+    const std::string& calibration = compare->Reading.CalibrationFile;
+    if (!calibration.empty()) read.push_back({calibration, std::string(kCalibrationFileName)});
   }
   return read;
 }
@@ -78,19 +85,18 @@ std::optional<OtherRun> CompareOption(const Options& options) {
     return std::nullopt;
   }
   if (other->empty()) throw UsageError("--compare needs a recording");
-  return OtherRun{*other, KmCountingOption(options, "--other-"), OtherCalibrationOption(options)};
+  return OtherRun{*other, ReadingOfSide(options, "--other-")};
 }
 
 std::optional<Run> LoadAlignedOrReport(const OtherRun& other, const KmCounting& mainKm, int jobs) {
-  CalibrationOption calibration(other.Calibration);
-  if (!calibration.ReadOrReport()) return std::nullopt;
+  Reading reading = other.Reading;
+  if (!ReadCalibrationOrReport(reading)) return std::nullopt;
   std::optional<Run> loaded = LoadOrReport(other.Recording, jobs);
   if (!loaded) return std::nullopt;
-  KmCounting otherKm = other.Km;
-  if (!calibration.ResolveOrReport(*loaded, otherKm.CountUp, otherKm.TrueKm, other.Recording)) return std::nullopt;
-  WarnOfUncalibratedOther(mainKm, other.Recording, calibration.Given());
+  if (!ResolveCalibrationOrReport(reading, *loaded, other.Recording)) return std::nullopt;
+  WarnOfUncalibratedOther(mainKm, other.Recording, reading.HasCalibration());
   try {
-    return AlignToMain(*loaded, otherKm, mainKm);
+    return AlignToMain(*loaded, reading.Km(), mainKm);
   } catch (const Error& e) {
     ReportError(other.Recording, e);
   } catch (const std::bad_alloc&) {
@@ -113,16 +119,7 @@ std::optional<Run> LoadAlignedToView(const OtherRun& other, const RenderSettings
 }
 
 CompareRequest ParseCompareOptions(const std::vector<std::string_view>& args) {
-  const Options options = ParseOptions(args, {{"--start-km", "", true},
-                                              {"--down", "", false},
-                                              {"--other-start-km", "", true},
-                                              {"--other-down", "", false},
-                                              {"--step", "", true},
-                                              {"--format", "", true},
-                                              {"--output", "-o", true},
-                                              {"--jobs", "-j", true},
-                                              kCalibrationSpec,
-                                              {"--other-calibration", "", true}});
+  const Options options = ParseCommandOptions("compare", args);
   CompareRequest request;
   if (options.Help) {
     request.Help = true;
@@ -130,9 +127,8 @@ CompareRequest ParseCompareOptions(const std::vector<std::string_view>& args) {
   }
   if (options.Positionals.size() != 2) throw UsageError("compare needs two recordings, MAIN and OTHER");
   request.Main = options.Positionals[0];
-  request.Other = {options.Positionals[1], KmCountingOption(options, "--other-"), OtherCalibrationOption(options)};
-  request.MainCalibration = CalibrationPathOption(options);
-  request.MainKm = KmCountingOption(options);
+  request.Other = {options.Positionals[1], ReadingOfSide(options, "--other-")};
+  request.MainReading = ReadingOfSide(options);
   if (const std::string* step = options.Value("--step")) {
     const bool number = IsRealNumber(*step);
     request.StepKm = number ? static_cast<double>(LenientReal(*step)) : 0;
@@ -154,7 +150,8 @@ int CompareCommand(const std::vector<std::string_view>& args) {
   std::optional<OutputFile> file;
   try {
     std::vector<ReadFile> read{{request.Main, "the recording"}, {request.Other.Recording, "the recording"}};
-    for (const std::string* calibration : {&request.MainCalibration, &request.Other.Calibration}) {
+    for (const std::string* calibration :
+         {&request.MainReading.CalibrationFile, &request.Other.Reading.CalibrationFile}) {
       if (!calibration->empty()) read.push_back({*calibration, std::string(kCalibrationFileName)});
     }
     RefuseToReplace(request.Output, read);
@@ -162,18 +159,18 @@ int CompareCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  CalibrationOption mainCalibration(request.MainCalibration);
-  CalibrationOption otherCalibration(request.Other.Calibration);
-  if (!mainCalibration.ReadOrReport() || !otherCalibration.ReadOrReport()) return 1;
+  Reading mainReading = request.MainReading;
+  Reading otherReading = request.Other.Reading;
+  if (!ReadCalibrationOrReport(mainReading) || !ReadCalibrationOrReport(otherReading)) return 1;
   const std::optional<Run> main = LoadOrReport(request.Main, request.Jobs);
   if (!main) return 1;
   const std::optional<Run> other = LoadOrReport(request.Other.Recording, request.Jobs);
   if (!other) return 1;
-  KmCounting mainKm = request.MainKm;
-  KmCounting otherKm = request.Other.Km;
-  if (!mainCalibration.ResolveOrReport(*main, mainKm.CountUp, mainKm.TrueKm, request.Main)) return 1;
-  if (!otherCalibration.ResolveOrReport(*other, otherKm.CountUp, otherKm.TrueKm, request.Other.Recording)) return 1;
-  WarnOfUncalibratedOther(mainKm, request.Other.Recording, otherCalibration.Given());
+  if (!ResolveCalibrationOrReport(mainReading, *main, request.Main)) return 1;
+  if (!ResolveCalibrationOrReport(otherReading, *other, request.Other.Recording)) return 1;
+  const KmCounting mainKm = mainReading.Km();
+  const KmCounting otherKm = otherReading.Km();
+  WarnOfUncalibratedOther(mainKm, request.Other.Recording, otherReading.HasCalibration());
   std::string table(CompareTableHeader(request.Format));
   try {
     AppendCompareRows(table, request.Format, CompareRuns(*main, *other, {mainKm, otherKm, request.StepKm}));

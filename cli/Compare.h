@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "analysis/Reading.h"
 #include "chart/RenderSettings.h"
 #include "cli/Options.h"
 #include "data/Run.h"
@@ -15,15 +16,19 @@
 
 namespace lenta::cli {
 
-// A second recording and how it counts its kilometres.
+// A second recording and how it is read: its start kilometre, direction
+// and calibration (--other-calibration).
 struct OtherRun {
   std::string Recording;
-  KmCounting Km;
-  std::string Calibration;  // --other-calibration, empty without it
+  lenta::Reading Reading;
 };
 
-// The counting of --start-km and --down (of --other-start-km and
-// --other-down with `prefix` "--other-"). Throws UsageError.
+// How one side of a comparison is read: --start-km, --down and
+// --calibration (--other-start-km, --other-down and --other-calibration
+// with `prefix` "--other-", the start falling back on --start-km), checked.
+// Throws UsageError.
+Reading ReadingOfSide(const Options& options, std::string_view prefix = "--");
+// Its counting of the kilometres, without the calibration.
 KmCounting KmCountingOption(const Options& options, std::string_view prefix = "--");
 
 // The files a chart command reads besides its recording, which its output
@@ -47,9 +52,8 @@ std::optional<Run> LoadAlignedToView(const OtherRun& other, const RenderSettings
 
 struct CompareRequest {
   std::string Main;
+  lenta::Reading MainReading;
   OtherRun Other;
-  KmCounting MainKm;
-  std::string MainCalibration;  // --calibration, empty without it
   double StepKm = 1;
   std::string Output = "-";
   EventFormat Format = EventFormat::Csv;

@@ -5,6 +5,7 @@
 
 #include "cli/ErrorReport.h"
 #include "cli/Options.h"
+#include "cli/ReadingOptions.h"
 #include "cli/ReviewOption.h"
 #include "data/DigestedLoad.h"
 #include "data/Error.h"
@@ -20,7 +21,7 @@ EventsRequest ParseEventsOptions(const std::vector<std::string_view>& args) {
 std::optional<Review> LoadReviewOrReport(ManyRunsRequest& request) {
   try {
     Review review = LoadReviewFile(request.Review);
-    TakeReviewSettings(review, request);
+    request.Reading = ReadingOfReview(review, request.Given);
     return review;
   } catch (const Error& e) {
     ReportError(request.Review, e);
@@ -36,22 +37,22 @@ int EventsCommand(const std::vector<std::string_view>& args) {
   const EventFormat format = request.Format;
   if (request.Review.empty()) {
     return WriteManyRuns(request, EventTableHeader(format),
-                         [format](std::string& out, const std::string& path, const EventSettings& settings,
-                                  int loadThreads, const CalibrationOption& calibration) {
+                         [format](std::string& out, const std::string& path, const Reading& reading,
+                                  int loadThreads) {
                            const Run run = LoadRecordingFile(path, loadThreads);
-                           AppendEventRows(out, format, path,
-                                           FindEvents(run.Samples, SettingsForRun(settings, calibration, run), loadThreads));
+                           const Reading forRun = reading.ResolvedAmongMany(run);
+                           AppendEventRows(out, format, path, FindEvents(run.Samples, forRun.Events(), loadThreads));
                          });
   }
   const std::optional<Review> review = LoadReviewOrReport(request);
   if (!review) return 1;
   return WriteManyRuns(request, ReviewedEventTableHeader(format),
-                       [format, &review](std::string& out, const std::string& path, const EventSettings& settings,
-                                         int /*loadThreads*/, const CalibrationOption& calibration) {
+                       [format, &review](std::string& out, const std::string& path, const Reading& reading,
+                                         int /*loadThreads*/) {
                          const DigestedRun digested = LoadDigestedRecordingFile(path);
                          CheckReviewIsOf(*review, RecordingNameOf(path), Sha256::Hex(digested.Digest));
-                         const EventSettings forRun = SettingsForRun(settings, calibration, digested.Run);
-                         AppendReviewedEventRows(out, format, path, FindEvents(digested.Run.Samples, forRun),
+                         const Reading forRun = reading.ResolvedAmongMany(digested.Run);
+                         AppendReviewedEventRows(out, format, path, FindEvents(digested.Run.Samples, forRun.Events()),
                                                  *review);
                        });
 }

@@ -14,8 +14,7 @@
 
 namespace lenta::cli {
 int ExportCommand(const std::vector<std::string_view>& args) {
-  Options options =
-      ParseOptions(args, {{"--output", "-o", true}, {"--format", "", true}, {"--jobs", "-j", true}, kCalibrationSpec});
+  Options options = ParseCommandOptions("export", args);
   if (options.Help) return PrintUsage("export");
   if (options.Positionals.size() != 1) throw UsageError("export needs exactly one recording");
   const std::string& path = options.Positionals[0];

@@ -12,7 +12,7 @@
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
-#include "cli/Thresholds.h"
+#include "cli/ReadingOptions.h"
 #include "export/OutputFile.h"
 #include "data/Error.h"
 #include "data/FixedText.h"
@@ -101,12 +101,10 @@ std::string RunSummary(std::string_view path, const Run& run, const EventThresho
 }
 
 int InfoCommand(const std::vector<std::string_view>& args) {
-  Options options =
-      ParseOptions(args, {{"--stop-speed", "", true}, {"--stop-min", "", true}, {"--jobs", "-j", true}});
+  const Options options = ParseCommandOptions("info", args);
   if (options.Help) return PrintUsage("info");
   if (options.Positionals.size() != 1) throw UsageError("info needs exactly one recording");
-  EventThresholds thresholds;
-  ReadThresholds(options, thresholds);
+  const EventThresholds thresholds = ReadingOfOptions(options).Thresholds;
   const std::string& path = options.Positionals[0];
   const std::optional<Run> run = LoadOrReport(path, JobsOption(options));
   if (!run) return 1;

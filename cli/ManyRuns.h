@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "analysis/ManyRecordings.h"
+#include "analysis/Reading.h"
 #include "cli/CalibrationOption.h"
 #include "cli/Options.h"
 #include "data/InputFile.h"
@@ -18,13 +20,11 @@ namespace lenta::cli {
 
 struct ManyRunsRequest {
   std::vector<std::string> Recordings;
-  std::string Limits;  // empty without --limits
-  FileKinds LimitsKinds = FileKinds::Any;
-  std::string Calibration;  // empty without --calibration
   std::string Output = "-";
   EventFormat Format = EventFormat::Csv;
-  KmCounting Km;
-  EventThresholds Thresholds;
+  // How each run is read: the command line's, then with the review's
+  // settings where it gives none.
+  lenta::Reading Reading;
   int Jobs = 1;
   bool Help = false;
   std::string Review;  // empty without --review
@@ -36,27 +36,13 @@ struct ManyRunsRequest {
 // and the thresholds; throws UsageError naming `command`.
 ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector<std::string_view>& args);
 
-// Appends the rows of one recording to `out`, reading it on up to
-// `loadThreads` threads, its kilometres those of the calibration for it when
-// one is given; throws Error (or bad_alloc) when the recording cannot be
-// read or the calibration does not fit it. Called on several threads at
-// once.
-using RowsOfRecording = std::function<void(std::string& out, const std::string& path, const EventSettings& settings,
-                                           int loadThreads, const CalibrationOption& calibration)>;
-
-// The settings with the kilometres of the calibration for `run`, when one
-// is given. Throws Error naming the calibration file's line.
-EventSettings SettingsForRun(const EventSettings& settings, const CalibrationOption& calibration, const Run& run);
-
-// Checks the output, reads the limits and calibration files, then writes `header` and the
-// rows of each recording in the order given, reading `request.Jobs` of
-// them at once; the jobs left over go to the loads, so that one recording
-// alone is read on all of them. When no recording is read, nothing is
-// written and a file the output names stays as it was. Returns the exit
-// status.
-// `limitsSha256`, when given, gets the SHA-256 of the limits file read
-// before any recording is.
-int WriteManyRuns(const ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf,
-                  std::string* limitsSha256 = nullptr);
+// Checks the output, reads the limits and calibration files into the
+// request's reading, then writes `header` and the rows of each recording
+// (ReadManyRecordings, `request.Jobs` at once) in the order given, a line
+// on standard error for each that fails. When no recording is read,
+// nothing is written and a file the output names stays as it was. Returns
+// the exit status. The rows take the reading with the limits read (and
+// their SHA-256); Reading::ResolvedAmongMany gives its calibration for a run.
+int WriteManyRuns(ManyRunsRequest& request, std::string_view header, const RowsOfRecording& rowsOf);
 
 }  // namespace lenta::cli

@@ -11,6 +11,7 @@
 #include "analysis/Readout.h"
 #include "chart/RenderSettings.h"
 #include "cli/CalibrationOption.h"
+#include "cli/ReadingOptions.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -65,27 +66,18 @@ std::string MeasurementReport(const MeasurementText& text) {
 }
 
 int MeasureCommand(const std::vector<std::string_view>& args) {
-  const Options options = ParseOptions(
-      args, {{"--from", "", true},
-             {"--to", "", true},
-             {"--start-km", "", true},
-             {"--down", "", false},
-             {"--scale", "", true},
-             {"--jobs", "-j", true},
-             kCalibrationSpec});
+  const Options options = ParseCommandOptions("measure", args);
   if (options.Help) return PrintUsage("measure");
   if (options.Positionals.size() != 1) throw UsageError("measure needs exactly one recording");
   const Extended from = KmOption(options, "--from");
   const Extended to = KmOption(options, "--to");
   RenderSettings settings;
   settings.Scale = IntOption(options, "--scale", settings.Scale);
-  settings.StartKm = StartKmOption(options);
-  settings.CountDown = options.Has("--down");
+  Reading reading = ReadingOfOptions(options);
   const int jobs = JobsOption(options);
-  CalibrationOption calibration(CalibrationPathOption(options));
 
   const std::string& path = options.Positionals[0];
-  if (!calibration.ReadOrReport()) return 1;
+  if (!ReadCalibrationOrReport(reading)) return 1;
   std::optional<Run> loaded = LoadOrReport(path, jobs);
   if (!loaded) return 1;
   std::string report;
@@ -95,7 +87,8 @@ int MeasureCommand(const std::vector<std::string_view>& args) {
   } catch (const Error& e) {
     return ReportError(path, e);
   }
-  if (!calibration.ResolveOrReport(*run, !settings.CountDown, settings.TrueKm)) return 1;
+  if (!ResolveCalibrationOrReport(reading, *run)) return 1;
+  ApplyReading(reading, settings);
   try {
     const View view = ViewState(settings);
     const KmGrid grid(view, view.Scale, GridViewOf(view, 0, !settings.CountDown));

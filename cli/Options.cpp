@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <span>
 
 #include "cli/ErrorReport.h"
+#include "cli/OptionTable.h"
 #include "data/Processors.h"
 #include "export/OutputFile.h"
 
@@ -14,58 +16,54 @@ namespace lenta::cli {
 
 namespace {
 
-struct CommandUsage {
+// A line of a command's options in its usage: an option of the table with
+// the help this command gives it (the table's when empty) at its column, or
+// without a name a line of text as it stands.
+struct OptionLine {
   std::string_view Name;
-  std::string_view Text;
-  bool WritesFile;  // an output the notes on outputs apply to
+  std::string_view Help = {};
+  int Column = 16;
 };
 
-// The options events and summary share.
-constexpr std::string_view kManyRunsOptions =
-    "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
-    "                      and decimal commas as a spreadsheet saves it\n"
-    "      --start-km X    kilometre at the start of each run (default 0)\n"
-    "      --down          kilometres count down along the run\n"
-    "      --calibration FILE  the true kilometre: CSV of sample,km, time,km or\n"
-    "                      distance_m,km (or the same with ';' and decimal commas)\n"
-    "      --format F      csv or jsonl, one JSON object a line (default: the\n"
-    "                      extension of FILE, csv for standard output)\n"
-    "      --jobs N        recordings read at once (default: the processors)\n"
-    "      --review FILE   the review of the one recording (lenta-cli report): events\n"
-    "                      gain its verdict and comment columns, summary its counts\n"
-    "                      of confirmed, dismissed, unjudged and stale verdicts; its\n"
-    "                      start km, direction, thresholds, limits and calibration\n"
-    "                      serve where the command line gives none\n";
-// The thresholds of the events, for events, summary and report.
-constexpr std::string_view kThresholdOptions =
-    "      --stop-speed KMH  slower is standing (default 1)\n"
-    "      --stop-min S      shortest stop, seconds (default 10)\n"
-    "      --aux-fall F      smallest fall, steps of the auxiliary scale (default 0.5)\n"
-    "      --margin KMH      allowed over the limit (default 0)\n"
-    "      --overspeed-min S shortest overspeed, seconds (default 0)\n"
-    "      --gap-min S       longest step between two samples that is no gap,\n"
-    "                        seconds (default 5)\n";
+struct CommandUsage {
+  std::string_view Name;
+  std::string_view Text;  // the synopsis and what the command does
+  std::initializer_list<OptionLine> Lines;
+  bool WritesFile;  // an output the notes on outputs apply to
+  std::initializer_list<std::string_view> Accepts;  // the options of the table it takes
+};
+
+// The options events and summary share, and the thresholds of the events
+// (for events, summary and report), as the usage lists them.
+constexpr std::string_view kManyRunsOptions[] = {"--limits", "--start-km", "--down", "--calibration",
+                                                 "--format", "--jobs",     "--review"};
+constexpr std::string_view kThresholdOptions[] = {"--stop-speed", "--stop-min",      "--aux-fall",
+                                                  "--margin",     "--overspeed-min", "--gap-min"};
 constexpr std::string_view kManyRunsNote =
     "      Failed recordings are reported one line each and the others written.\n";
 
-constexpr CommandUsage kCommands[] = {
+const std::initializer_list<std::string_view> kManyRunsAccepts = {
+    "--output",   "--limits",   "--start-km",      "--down",    "--format", "--jobs",  "--stop-speed",
+    "--stop-min", "--aux-fall", "--overspeed-min", "--margin",  "--gap-min", "--review", "--calibration"};
+
+const CommandUsage kCommands[] = {
     {"export",
      "  lenta-cli export RECORDING [--output FILE] [--format csv] [--calibration FILE]\n"
      "                  [--jobs N]\n"
      "      Decodes the recording and writes its samples as CSV to standard output\n"
-     "      or to FILE.\n"
-     "      --calibration FILE  adds a column km, each sample's true kilometre\n"
-     "      --jobs N        the threads that read the recording and write the CSV\n"
-     "                      (default: the processors)\n",
-     true},
+     "      or to FILE.\n",
+     {{"--calibration", "adds a column km, each sample's true kilometre"},
+      {"--jobs", "the threads that read the recording and write the CSV\n(default: the processors)"}},
+     true,
+     {"--output", "--format", "--jobs", "--calibration"}},
     {"info",
      "  lenta-cli info RECORDING [--stop-speed KMH] [--stop-min S] [--jobs N]\n"
      "      Loads the recording and prints a short summary of the run and its\n"
      "      statistics: running and stopped time, stops, average speed while moving\n"
-     "      and the distance run under each colour of the indication.\n"
-     "      --jobs N        the threads that read the recording\n"
-     "                      (default: the processors)\n",
-     false},
+     "      and the distance run under each colour of the indication.\n",
+     {{"--jobs", "the threads that read the recording\n(default: the processors)"}},
+     false,
+     {"--stop-speed", "--stop-min", "--jobs"}},
     {"events",
      "  lenta-cli events RECORDING... [--limits FILE] [--start-km X] [--down]\n"
      "                  [--calibration FILE] [--format csv|jsonl] [--jobs N]\n"
@@ -73,7 +71,9 @@ constexpr CommandUsage kCommands[] = {
      "      Lists the events of each run: stop, red, indication, aux_fall, gap and,\n"
      "      with --limits, overspeed; in the order of the files, each in run order.\n"
      "      With fewer recordings than jobs, each is read on the jobs left over.\n",
-     true},
+     {},
+     true,
+     kManyRunsAccepts},
     {"summary",
      "  lenta-cli summary RECORDING... [--limits FILE] [--start-km X] [--down]\n"
      "                   [--calibration FILE] [--format csv|jsonl] [--jobs N]\n"
@@ -83,7 +83,9 @@ constexpr CommandUsage kCommands[] = {
      "      time, average speed while moving, highest speed, the distance under\n"
      "      each colour and the count of each kind of event (as events finds them).\n"
      "      With --calibration the length is the true one.\n",
-     true},
+     {},
+     true,
+     kManyRunsAccepts},
     {"render",
      "  lenta-cli render RECORDING -o OUT.png [--scale N] [--start-km X] [--down]\n"
      "                  [--real-tape] [--offset PX] [--grid-shift N] [--size WxH] [--whole]\n"
@@ -91,41 +93,37 @@ constexpr CommandUsage kCommands[] = {
      "                  [--compare OTHER [--other-...]]\n"
      "      Draws the chart as the window shows it after loading the recording.\n"
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
-     "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n"
-     "      --scale N       metres per pixel (default 25)\n"
-     "      --start-km X    kilometre at the start of the run (default 0)\n"
-     "      --down          kilometres count down along the run\n"
-     "      --real-tape     real-tape mode\n"
-     "      --offset PX     x position of the start of the run (default 0)\n"
-     "      --grid-shift N  moves the kilometre grid by N pixels, as N presses of '>'\n"
-     "                      (or of '<' when N is negative)\n"
-     "      --calibration FILE  the grid's lines on the whole true kilometres, which\n"
-     "                      --start-km no longer sets\n"
-     "      --size WxH      image size (default 985x601)\n"
-     "      --whole         the whole run in one image, 10 pixels of margin on each\n"
-     "                      side; only the height of --size is used\n"
-     "      --compare OTHER the speed trace of the recording OTHER over the chart, in\n"
-     "                      dark blue, each sample at the chart's column of its kilometre\n"
-     "      --other-start-km X  kilometre at the start of OTHER (default: --start-km)\n"
-     "      --other-down    OTHER's kilometres count down along the run\n"
-     "      --other-calibration FILE  OTHER's true kilometre, as --calibration\n"
-     "      --jobs N        the threads that read the recording\n"
-     "                      (default: the processors)\n",
-     true},
+     "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n",
+     {{"--scale"},
+      {"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--down"},
+      {"--real-tape"},
+      {"--offset"},
+      {"--grid-shift", "moves the kilometre grid by N pixels, as N presses of '>'\n(or of '<' when N is negative)"},
+      {"--calibration", "the grid's lines on the whole true kilometres, which\n--start-km no longer sets"},
+      {"--size"},
+      {"--whole", "the whole run in one image, 10 pixels of margin on each\nside; only the height of --size is used"},
+      {"--compare", "the speed trace of the recording OTHER over the chart, in\ndark blue, each sample at the chart's column of its kilometre"},
+      {"--other-start-km", "kilometre at the start of OTHER (default: --start-km)"},
+      {"--other-down"},
+      {"--other-calibration"},
+      {"--jobs", "the threads that read the recording\n(default: the processors)"}},
+     true,
+     {"--output", "--scale", "--start-km", "--down", "--real-tape", "--offset", "--grid-shift", "--size", "--whole",
+      "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"}},
     {"measure",
      "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
      "                   [--calibration FILE] [--jobs N]\n"
      "      Prints what lies between two kilometres as the grid labels them: the\n"
      "      distance, the time between the samples under them, the average speed\n"
-     "      and the lowest and highest speed of the samples between them.\n"
-     "      --start-km X    kilometre at the start of the run (default 0)\n"
-     "      --down          kilometres count down along the run\n"
-     "      --scale N       metres per pixel of the view whose grid is read (default 25)\n"
-     "      --calibration FILE  true kilometres: the distance is the true one, and a\n"
-     "                      line 'recorded:' gives the recorded distance beside it\n"
-     "      --jobs N        the threads that read the recording\n"
-     "                      (default: the processors)\n",
-     false},
+     "      and the lowest and highest speed of the samples between them.\n",
+     {{"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--down"},
+      {"--scale", "metres per pixel of the view whose grid is read (default 25)"},
+      {"--calibration", "true kilometres: the distance is the true one, and a\nline 'recorded:' gives the recorded distance beside it"},
+      {"--jobs", "the threads that read the recording\n(default: the processors)"}},
+     false,
+     {"--from", "--to", "--start-km", "--down", "--scale", "--jobs", "--calibration"}},
     {"print",
      "  lenta-cli print RECORDING -o OUT.pdf [--mm-per-km N] [--paper A4|A3|LETTER]\n"
      "                 [--portrait] [--start-km X] [--down] [--real-tape]\n"
@@ -133,16 +131,17 @@ constexpr CommandUsage kCommands[] = {
      "                 [--compare OTHER [--other-start-km X] [--other-down]\n"
      "                 [--other-calibration FILE]]\n"
      "      Prints the run over pages of a PDF at a true scale, the pages overlapping\n"
-     "      by 5 mm, each with a header line.\n"
-     "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
-     "      --paper P       A4 (default), A3 or LETTER, on its side unless --portrait\n"
-     "      --from, --to    the kilometres, as the grid labels them, to print\n"
-     "      --calibration FILE  true kilometres for the grid, the range and the headers\n"
-     "      --compare OTHER, --other-start-km X, --other-down, --other-calibration FILE\n"
-     "                      as for render\n"
-     "      --jobs N        the threads that read the recording\n"
-     "                      (default: the processors)\n",
-     true},
+     "      by 5 mm, each with a header line.\n",
+     {{"--mm-per-km"},
+      {"--paper"},
+      {"", "      --from, --to    the kilometres, as the grid labels them, to print\n"},
+      {"--calibration", "true kilometres for the grid, the range and the headers"},
+      {"", "      --compare OTHER, --other-start-km X, --other-down, --other-calibration FILE\n"},
+      {"", "                      as for render\n"},
+      {"--jobs", "the threads that read the recording\n(default: the processors)"}},
+     true,
+     {"--output", "--mm-per-km", "--paper", "--portrait", "--start-km", "--down", "--real-tape", "--from", "--to",
+      "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"}},
     {"report",
      "  lenta-cli report RECORDING -o REPORT.pdf [--review FILE] [--limits FILE]\n"
      "                  [--mm-per-km N] [--paper A4|A3|LETTER] [--start-km X] [--down]\n"
@@ -153,28 +152,23 @@ constexpr CommandUsage kCommands[] = {
      "      calibration used, the statistics and the table of events with their\n"
      "      verdicts and comments; then the tape at a true scale as print lays it\n"
      "      out, each event's stretch marked above the chart with its row number,\n"
-     "      and the remarks.\n"
-     "      -o, --output FILE  the PDF to write\n"
-     "      --review FILE   the review (default: RECORDING.lenta.json when it exists);\n"
-     "                      its start km, direction, real tape, thresholds, limits\n"
-     "                      and calibration serve where the command line gives none;\n"
-     "                      a review of another recording is refused\n"
-     "      --limits FILE   CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
-     "                      and decimal commas as a spreadsheet saves it: the speed\n"
-     "                      limits, whose overspeeds become events\n"
-     "      --mm-per-km N   millimetres of paper per kilometre (default 10, to 0.01)\n"
-     "      --paper P       A4 (default), A3 or LETTER, on its side\n"
-     "      --start-km X    kilometre at the start of the run (default 0)\n"
-     "      --down          kilometres count down along the run\n"
-     "      --real-tape     the tape in real-tape mode\n"
-     "      --format F      pdf, the one format (default)\n"
-     "      --jobs N        accepted, though the recording is read on one thread,\n"
-     "                      which takes its SHA-256\n"
-     "      --calibration FILE  the true kilometre, in place of the review's: CSV of\n"
-     "                      sample,km, time,km or distance_m,km (or the same with ';'\n"
-     "                      and decimal commas); the table's and the tape's kilometres\n"
-     "      thresholds of the events, each in place of the review's:\n",
-     true},
+     "      and the remarks.\n",
+     {{"", "      -o, --output FILE  the PDF to write\n"},
+      {"--review", "the review (default: RECORDING.lenta.json when it exists);\nits start km, direction, real tape, thresholds, limits\nand calibration serve where the command line gives none;\na review of another recording is refused"},
+      {"--limits", "CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\nand decimal commas as a spreadsheet saves it: the speed\nlimits, whose overspeeds become events"},
+      {"--mm-per-km"},
+      {"--paper", "A4 (default), A3 or LETTER, on its side"},
+      {"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--down"},
+      {"--real-tape", "the tape in real-tape mode"},
+      {"--format", "pdf, the one format (default)"},
+      {"--jobs", "accepted, though the recording is read on one thread,\nwhich takes its SHA-256"},
+      {"--calibration", "the true kilometre, in place of the review's: CSV of\nsample,km, time,km or distance_m,km (or the same with ';'\nand decimal commas); the table's and the tape's kilometres"},
+      {"", "      thresholds of the events, each in place of the review's:\n"}},
+     true,
+     {"--output", "--review", "--limits", "--mm-per-km", "--paper", "--start-km", "--down", "--real-tape", "--format",
+      "--jobs", "--stop-speed", "--stop-min", "--aux-fall", "--margin", "--overspeed-min", "--gap-min",
+      "--calibration"}},
     {"compare",
      "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
      "                   [--other-down] [--step KM] [--format csv|jsonl] [--jobs N]\n"
@@ -183,21 +177,21 @@ constexpr CommandUsage kCommands[] = {
      "      multiple of the step, in the order MAIN passes them, with km, each run's\n"
      "      time of day and speed at its first passage (linear between its samples),\n"
      "      its seconds since k0, the start of the stretch both cover, and delta_s,\n"
-     "      the seconds OTHER lost (positive: slower up to the row).\n"
-     "      --start-km X    kilometre at the start of MAIN (default 0)\n"
-     "      --down          MAIN's kilometres count down along the run\n"
-     "      --other-start-km X  kilometre at the start of OTHER (default: MAIN's)\n"
-     "      --other-down    OTHER's kilometres count down along the run\n"
-     "      --calibration FILE, --other-calibration FILE  each run's true kilometre\n"
-     "                      (see CALIBRATION under the manual page); both runs are\n"
-     "                      then compared on their true kilometres; a warning\n"
-     "                      when MAIN has one and OTHER none\n"
-     "      --step KM       kilometres from row to row (default 1)\n"
-     "      --format F      csv or jsonl, one JSON object a line (default: the\n"
-     "                      extension of FILE, csv for standard output)\n"
-     "      --jobs N        the threads that read each recording\n"
-     "                      (default: the processors)\n",
-     true},
+     "      the seconds OTHER lost (positive: slower up to the row).\n",
+     {{"--start-km", "kilometre at the start of MAIN (default 0)"},
+      {"--down", "MAIN's kilometres count down along the run"},
+      {"--other-start-km", "kilometre at the start of OTHER (default: MAIN's)"},
+      {"--other-down"},
+      {"", "      --calibration FILE, --other-calibration FILE  each run's true kilometre\n"},
+      {"", "                      (see CALIBRATION under the manual page); both runs are\n"},
+      {"", "                      then compared on their true kilometres; a warning\n"},
+      {"", "                      when MAIN has one and OTHER none\n"},
+      {"--step"},
+      {"--format", "csv or jsonl, one JSON object a line (default: the\nextension of FILE, csv for standard output)"},
+      {"--jobs", "the threads that read each recording\n(default: the processors)"}},
+     true,
+     {"--start-km", "--down", "--other-start-km", "--other-down", "--step", "--format", "--output", "--jobs", "--calibration", "--other-calibration"}}
+
 };
 
 constexpr std::string_view kOutputNote =
@@ -217,11 +211,36 @@ const CommandUsage* UsageOf(std::string_view command) {
   return nullptr;
 }
 
+std::string SharedOptionsOf(const CommandUsage& usage);
+
+std::string UsageOfOptions(std::span<const std::string_view> names) {
+  std::string text;
+  for (const std::string_view name : names) text.append(OptionUsage(*OptionNamed(name)));
+  return text;
+}
+
 std::string OptionsOf(const CommandUsage& usage) {
-  if (usage.Name == "events" || usage.Name == "summary") {
-    return std::string(kManyRunsOptions).append(kThresholdOptions).append(kManyRunsNote);
+  std::string text;
+  for (const OptionLine& line : usage.Lines) {
+    if (line.Name.empty()) {
+      text.append(line.Help);
+      continue;
+    }
+    OptionEntry entry = *OptionNamed(line.Name);
+    if (!line.Help.empty()) {
+      entry.Help = line.Help;
+      entry.Column = line.Column;
+    }
+    text.append(OptionUsage(entry));
   }
-  return usage.Name == "report" ? std::string(kThresholdOptions) : std::string();
+  return text.append(SharedOptionsOf(usage));
+}
+
+std::string SharedOptionsOf(const CommandUsage& usage) {
+  if (usage.Name == "events" || usage.Name == "summary") {
+    return UsageOfOptions(kManyRunsOptions).append(UsageOfOptions(kThresholdOptions)).append(kManyRunsNote);
+  }
+  return usage.Name == "report" ? UsageOfOptions(kThresholdOptions) : std::string();
 }
 
 }  // namespace
@@ -259,12 +278,27 @@ int PrintUsage(std::string_view command) {
   return 0;
 }
 
+std::vector<std::string_view> OptionsOfCommand(std::string_view command) {
+  const CommandUsage* usage = UsageOf(command);
+  return usage ? std::vector<std::string_view>(usage->Accepts) : std::vector<std::string_view>{};
+}
+
+Options ParseCommandOptions(std::string_view command, const std::vector<std::string_view>& args) {
+  std::vector<OptionSpec> specs;
+  for (const std::string_view name : OptionsOfCommand(command)) specs.push_back(OptionNamed(name)->Spec);
+  return ParseOptions(args, specs);
+}
+
 const std::string* Options::Value(std::string_view name) const {
   auto it = Values.find(name);
   return it == Values.end() ? nullptr : &it->second;
 }
 
 Options ParseOptions(const std::vector<std::string_view>& args, std::initializer_list<OptionSpec> specs) {
+  return ParseOptions(args, std::vector<OptionSpec>(specs));
+}
+
+Options ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionSpec>& specs) {
   Options options;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -54,6 +54,11 @@ struct Options {
 
 // Throws UsageError for an unknown option or a missing value.
 Options ParseOptions(const std::vector<std::string_view>& args, std::initializer_list<OptionSpec> specs);
+Options ParseOptions(const std::vector<std::string_view>& args, const std::vector<OptionSpec>& specs);
+// The options of the option table that `command` takes, and the command's
+// arguments read with them.
+std::vector<std::string_view> OptionsOfCommand(std::string_view command);
+Options ParseCommandOptions(std::string_view command, const std::vector<std::string_view>& args);
 
 // Decimal digits with an optional sign and nothing else, within the signed
 // 32-bit range.

@@ -6,6 +6,7 @@
 
 #include "chart/RenderSettings.h"
 #include "cli/CalibrationOption.h"
+#include "cli/ReadingOptions.h"
 #include "cli/Compare.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
@@ -73,22 +74,7 @@ void ReadPdfTape(std::string_view command, std::string_view outputHint, const Op
 }
 
 PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--mm-per-km", "", true},
-                                        {"--paper", "", true},
-                                        {"--portrait", "", false},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--real-tape", "", false},
-                                        {"--from", "", true},
-                                        {"--to", "", true},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        kCalibrationSpec,
-                                        {"--compare", "", true},
-                                        {"--other-start-km", "", true},
-                                        {"--other-down", "", false},
-                                        {"--other-calibration", "", true}});
+  Options options = ParseCommandOptions("print", args);
   PrintRequest request;
   if (options.Help) {
     request.Help = true;
@@ -96,16 +82,14 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
   }
   ReadPdfTape("print", "OUT.pdf", options, request);
   request.Jobs = JobsOption(options);
-  request.StartKm = StartKmOption(options);
+  TakeOptions(request.Reading, options);
   request.Portrait = options.Has("--portrait");
-  request.CountDown = options.Has("--down");
   request.RealTape = options.Has("--real-tape");
   request.Compare = CompareOption(options);
   request.Range.FromKm = KmOption(options, "--from");
   request.Range.ToKm = KmOption(options, "--to");
-  request.Calibration = CalibrationPathOption(options);
   // A calibration tells its own direction once it is read.
-  if (request.Calibration.empty()) CheckRangeOrder(request.Range, !request.CountDown);
+  if (!request.Reading.HasCalibration()) CheckRangeOrder(request.Range, request.Reading.CountUp);
   return request;
 }
 
@@ -119,21 +103,21 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
-    RefuseToReplace(request.Output, ChartInputs(request.Calibration, request.Compare));
+    RefuseToReplace(request.Output, ChartInputs(request.Reading.CalibrationFile, request.Compare));
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  CalibrationOption calibration(request.Calibration);
-  if (!calibration.ReadOrReport()) return 1;
+  Reading reading = request.Reading;
+  if (!ReadCalibrationOrReport(reading)) return 1;
   std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
 
   const PrintSheet sheet = SheetOf(request.Paper, request.Portrait);
   RenderSettings settings;
   settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
-  settings.StartKm = request.StartKm;
-  settings.CountDown = request.CountDown;
+  settings.StartKm = reading.StartKm;
+  settings.CountDown = !reading.CountUp;
   std::shared_ptr<const Run> run;
   try {
     run = InstallRun(std::move(*loaded));
@@ -142,7 +126,8 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   } catch (const std::bad_alloc&) {
     return ReportError(path, "Out of memory");
   }
-  if (!calibration.ResolveOrReport(*run, !request.CountDown, settings.TrueKm)) return 1;
+  if (!ResolveCalibrationOrReport(reading, *run)) return 1;
+  settings.TrueKm = reading.TrueKm;
   if (settings.TrueKm) CheckRangeOrder(request.Range, settings.TrueKm->CountsUp());
   std::optional<Run> aligned;
   if (request.Compare) {
@@ -153,7 +138,7 @@ int PrintCommand(const std::vector<std::string_view>& args) {
   PrintLayout layout;
   try {
     view.emplace(ViewState(settings));
-    layout = LayoutPrint(*run, *view, sheet, request.HundredthsPerKm, request.Range, !request.CountDown);
+    layout = LayoutPrint(*run, *view, sheet, request.HundredthsPerKm, request.Range, reading.CountUp);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {

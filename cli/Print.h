@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/Reading.h"
 #include "cli/Compare.h"
 #include "cli/Options.h"
 #include "print/PrintLayout.h"
@@ -27,12 +28,11 @@ void ReadPdfTape(std::string_view command, std::string_view outputHint, const Op
 struct PrintRequest : PdfTape {
   bool Help = false;
   bool Portrait = false;
-  std::string StartKm = "0";
-  bool CountDown = false;
+  // How the run is read: its start kilometre, direction and calibration.
+  lenta::Reading Reading;
   bool RealTape = false;
   PrintRange Range;
   int Jobs = 1;  // threads of the load
-  std::string Calibration;  // the file of --calibration, empty without it
   // The run whose speed trace --compare lays over every page.
   std::optional<OtherRun> Compare;
 };

@@ -8,6 +8,7 @@
 #include "chart/RasterCanvas.h"
 #include "chart/ReDraw.h"
 #include "cli/CalibrationOption.h"
+#include "cli/ReadingOptions.h"
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/Options.h"
@@ -21,22 +22,7 @@
 namespace lenta::cli {
 
 RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--scale", "", true},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--real-tape", "", false},
-                                        {"--offset", "", true},
-                                        {"--grid-shift", "", true},
-                                        {"--size", "", true},
-                                        {"--whole", "", false},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        kCalibrationSpec,
-                                        {"--compare", "", true},
-                                        {"--other-start-km", "", true},
-                                        {"--other-down", "", false},
-                                        {"--other-calibration", "", true}});
+  Options options = ParseCommandOptions("render", args);
   RenderRequest request;
   if (options.Help) {
     request.Help = true;
@@ -48,7 +34,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   request.Recording = options.Positionals[0];
   request.Output = *output;
   request.Jobs = JobsOption(options);
-  request.Calibration = CalibrationPathOption(options);
+  TakeOptions(request.Reading, options);
   if (const std::string* format = options.Value("--format")) {
     const std::optional<PictureFormat> named = PictureFormatOfName(*format);
     if (!named) throw UsageError("--format needs png, pdf or svg, not '" + *format + "'");
@@ -62,13 +48,13 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   settings.Scale = IntOption(options, "--scale", settings.Scale);
   settings.Offset = IntOption(options, "--offset", settings.Offset);
   settings.GridShiftPresses = IntOption(options, "--grid-shift", 0);
-  settings.StartKm = StartKmOption(options);
+  settings.StartKm = request.Reading.StartKm;
   if (const std::string* size = options.Value("--size")) {
     if (!ReadSize(*size, settings.Width, settings.Height)) {
       throw UsageError("--size needs WIDTHxHEIGHT, not '" + *size + "'");
     }
   }
-  settings.CountDown = options.Has("--down");
+  settings.CountDown = !request.Reading.CountUp;
   settings.RealTape = options.Has("--real-tape");
   request.Compare = CompareOption(options);
   request.Whole = options.Has("--whole");
@@ -153,13 +139,12 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   // one costs no load.
   std::optional<OutputFile> file;
   try {
-    RefuseToReplace(request.Output, ChartInputs(request.Calibration, request.Compare));
+    RefuseToReplace(request.Output, ChartInputs(request.Reading.CalibrationFile, request.Compare));
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
-  CalibrationOption calibration(request.Calibration);
-  if (!calibration.ReadOrReport()) return 1;
+  if (!ReadCalibrationOrReport(request.Reading)) return 1;
   std::optional<Run> loaded = LoadOrReport(path, request.Jobs);
   if (!loaded) return 1;
   std::shared_ptr<const Run> run;
@@ -170,7 +155,8 @@ int RenderCommand(const std::vector<std::string_view>& args) {
   } catch (const std::bad_alloc&) {
     return ReportError(path, "Out of memory");
   }
-  if (!calibration.ResolveOrReport(*run, !request.Settings.CountDown, request.Settings.TrueKm)) return 1;
+  if (!ResolveCalibrationOrReport(request.Reading, *run)) return 1;
+  request.Settings.TrueKm = request.Reading.TrueKm;
   std::optional<Run> aligned;
   if (request.Compare) {
     aligned = LoadAlignedToView(*request.Compare, request.Settings, path, request.Jobs);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/Reading.h"
 #include "chart/RenderSettings.h"
 #include "chart/WholeView.h"
 #include "cli/Compare.h"
@@ -25,7 +26,9 @@ struct RenderRequest {
   // By --format, else by the output's extension; PNG when neither names one.
   PictureFormat Format = PictureFormat::Png;
   int Jobs = 1;  // threads of the load
-  std::string Calibration;  // the file of --calibration, empty without it
+  // How the run is read: its start kilometre, direction and calibration,
+  // given to Settings once the calibration is resolved.
+  lenta::Reading Reading;
   // The run whose speed trace --compare lays over the chart.
   std::optional<OtherRun> Compare;
 };

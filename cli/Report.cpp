@@ -13,6 +13,7 @@
 #include "cli/ErrorReport.h"
 #include "cli/LoadRecording.h"
 #include "cli/OutputFormat.h"
+#include "cli/ReadingOptions.h"
 #include "cli/ReviewOption.h"
 #include "cli/Thresholds.h"
 #include "data/DigestedLoad.h"
@@ -32,23 +33,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
-  Options options = ParseOptions(args, {{"--output", "-o", true},
-                                        {"--review", "", true},
-                                        {"--limits", "", true},
-                                        {"--mm-per-km", "", true},
-                                        {"--paper", "", true},
-                                        {"--start-km", "", true},
-                                        {"--down", "", false},
-                                        {"--real-tape", "", false},
-                                        {"--format", "", true},
-                                        {"--jobs", "-j", true},
-                                        {"--stop-speed", "", true},
-                                        {"--stop-min", "", true},
-                                        {"--aux-fall", "", true},
-                                        {"--margin", "", true},
-                                        {"--overspeed-min", "", true},
-                                        {"--gap-min", "", true},
-                                        kCalibrationSpec});
+  Options options = ParseCommandOptions("report", args);
   ReportRequest request;
   if (options.Help) {
     request.Help = true;
@@ -67,11 +52,9 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
   }
   request.Jobs = JobsOption(options);
   request.RealTape = options.Has("--real-tape");
-  request.Calibration = CalibrationPathOption(options);
   // The start kilometre and the thresholds are checked here, before any file is read.
   StartKmOption(options);
-  EventThresholds thresholds;
-  ReadThresholds(options, thresholds);
+  request.Reading = ReadingOfOptions(options);
   request.Given = std::move(options);
   return request;
 }
@@ -83,22 +66,13 @@ int ReportCommand(const std::vector<std::string_view>& args) {
   const std::string shown = OutputName(request.Output);
   const Options& given = request.Given;
 
-  EventOptions events;
-  events.StartKm = StartKmOption(given);
-  if (const std::string* limits = given.Value("--limits")) events.Limits = *limits;
-  ReadThresholds(given, events.Thresholds);
-  try {
-    events.Km = KmCountingOf(events.StartKm, !given.Has("--down"));
-  } catch (const Error& e) {
-    throw UsageError("--start-km " + events.StartKm + ": " + e.Message());
-  }
-
+  Reading reading = request.Reading;
   ReportContent content;
   content.RealTape = request.RealTape;
   if (!request.Review.empty()) {
     try {
       content.Review = LoadReviewFile(request.Review, request.ReviewKinds);
-      TakeReviewSettings(content.Review, given, events);
+      reading = ReadingOfReview(content.Review, given);
     } catch (const Error& e) {
       return ReportError(request.Review, e);
     } catch (const std::bad_alloc&) {
@@ -107,29 +81,27 @@ int ReportCommand(const std::vector<std::string_view>& args) {
     content.RealTape = content.RealTape || content.Review.View.RealTape;
   }
 
-  CalibrationOption calibration(request.Calibration);
-  if (!calibration.ReadOrReport()) return 1;
+  if (!ReadCalibrationOrReport(reading)) return 1;
 
   // The output is checked before the recording is read, so that a refused
   // one costs no load; it may replace none of the files read.
   std::optional<OutputFile> file;
   try {
     std::vector<ReadFile> read{{path, "the recording"}};
-    if (!events.Limits.empty()) read.push_back({events.Limits, "the limits file"});
+    if (!reading.LimitsFile.empty()) read.push_back({reading.LimitsFile, "the limits file"});
     if (!request.Review.empty()) read.push_back({request.Review, "the review"});
-    if (calibration.Given()) read.push_back({calibration.Path(), std::string(kCalibrationFileName)});
+    if (!reading.CalibrationFile.empty()) read.push_back({reading.CalibrationFile, std::string(kCalibrationFileName)});
     RefuseToReplace(request.Output, read);
     file.emplace(request.Output, path);
   } catch (const Error& e) {
     return ReportError(shown, e);
   }
 
-  std::optional<SpeedLimits> limits;
-  if (!ReadLimitsOrReport(events.Limits, limits, events.LimitsKinds, &content.LimitsSha256)) return 1;
+  if (!ReadLimitsOrReport(reading)) return 1;
 
   content.RecordingName = std::string(RecordingNameOf(path));
-  content.LimitsFile = events.Limits;
-  content.Settings = EventSettings{events.Thresholds, events.Km, limits ? &*limits : nullptr};
+  content.LimitsFile = reading.LimitsFile;
+  content.LimitsSha256 = reading.LimitsSha256;
   const PrintSheet sheet = SheetOf(request.Paper, false);
   std::shared_ptr<const Run> run;
   std::optional<View> view;
@@ -146,21 +118,26 @@ int ReportCommand(const std::vector<std::string_view>& args) {
       }
     }
     // The calibration of the command line takes the place of the review's.
-    if (calibration.Given()) {
-      std::shared_ptr<const Calibration> trueKm;
-      if (!calibration.ResolveOrReport(digested.Run, events.Km.CountUp, trueKm)) return 1;
-      content.Settings.Km.TrueKm = trueKm;
-      content.Review.Calibration = trueKm->Points();
+    if (reading.CalibrationPlaces) {
+      try {
+        reading.ResolveCalibration(digested.Run);
+      } catch (const Error& e) {
+        return ReportError(reading.CalibrationFile, e);
+      }
+      content.Review.Calibration = reading.TrueKm->Points();
+    } else {
+      reading.ResolveCalibration(digested.Run);
     }
+    content.Settings = reading.Events();
     content.Events = FindEvents(digested.Run.Samples, content.Settings);
     RenderSettings settings;
     settings.Scale = PrintScale(request.HundredthsPerKm, sheet);
-    settings.StartKm = events.StartKm;
-    settings.CountDown = !events.Km.CountUp;
+    settings.StartKm = reading.StartKm;
+    settings.CountDown = !reading.CountUp;
     run = InstallRun(std::move(digested.Run));
     view.emplace(ViewState(settings));
     SetTrueKm(*view, content.Settings.Km.TrueKm);
-    layout = LayoutReportTape(*run, *view, sheet, request.HundredthsPerKm, events.Km.CountUp);
+    layout = LayoutReportTape(*run, *view, sheet, request.HundredthsPerKm, reading.CountUp);
   } catch (const Error& e) {
     return ReportError(path, e);
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/Reading.h"
 #include "cli/Options.h"
 #include "cli/Print.h"
 #include "data/InputFile.h"
@@ -17,7 +18,9 @@ struct ReportRequest : PdfTape {
   std::string Review;  // --review, else the review beside the recording when there is one
   FileKinds ReviewKinds = FileKinds::Any;  // the review beside the recording only as a regular file
   bool RealTape = false;
-  std::string Calibration;  // --calibration, empty without it
+  // How the run is read as the command line says; the review's settings
+  // serve where it says nothing.
+  lenta::Reading Reading;
   int Jobs = 1;  // threads of the load
   Options Given;
 };

@@ -19,33 +19,27 @@ int SummaryCommand(const std::vector<std::string_view>& args) {
   const EventFormat format = request.Format;
   if (request.Review.empty()) {
     return WriteManyRuns(request, SummaryTableHeader(format),
-                         [format](std::string& out, const std::string& path, const EventSettings& settings,
-                                  int loadThreads, const CalibrationOption& calibration) {
-                           const auto forRun = [&](const Run& run) {
-                             return SettingsForRun(settings, calibration, run);
-                           };
+                         [format](std::string& out, const std::string& path, const Reading& reading,
+                                  int loadThreads) {
+                           const auto forRun = [&](const Run& run) { return reading.ResolvedAmongMany(run).Events(); };
                            AppendSummaryRow(out, format, path, SummarizeRecordingFileWith(path, forRun, loadThreads));
                          });
   }
   const std::optional<Review> review = LoadReviewOrReport(request);
   if (!review) return 1;
-  // Filled as the limits file is read, before any recording is.
-  std::string limitsSha256;
   return WriteManyRuns(request, ReviewedSummaryTableHeader(format),
-                       [format, &review, &request, &limitsSha256](
-                           std::string& out, const std::string& path, const EventSettings& settings,
-                           int /*loadThreads*/, const CalibrationOption& calibration) {
+                       [format, &review](std::string& out, const std::string& path, const Reading& reading,
+                                         int /*loadThreads*/) {
                          const DigestedRun digested = LoadDigestedRecordingFile(path);
                          CheckReviewIsOf(*review, RecordingNameOf(path), Sha256::Hex(digested.Digest));
-                         const EventSettings forRun = SettingsForRun(settings, calibration, digested.Run);
+                         const Reading forRun = reading.ResolvedAmongMany(digested.Run);
                          const std::vector<TSample>& samples = digested.Run.Samples;
-                         const std::vector<Event> events = FindEvents(samples, forRun);
-                         RunSummary summary = SummaryOf(samples, events, forRun.Km.TrueKm.get());
+                         const std::vector<Event> events = FindEvents(samples, forRun.Events());
+                         RunSummary summary = SummaryOf(samples, events, forRun.TrueKm.get());
                          summary.Digest = digested.Digest;
                          AppendReviewedSummaryRow(out, format, path, summary, CountVerdicts(*review, events),
-                                                  {request.Limits, limitsSha256});
-                       },
-                       &limitsSha256);
+                                                  {reading.LimitsFile, reading.LimitsSha256});
+                       });
 }
 
 }  // namespace lenta::cli

@@ -22,21 +22,4 @@ double RealOption(const Options& options, std::string_view name, double fallback
   throw UsageError(std::string(name) + " needs a number, not '" + *text + "'");
 }
 
-void ReadThresholds(const Options& options, EventThresholds& thresholds) {
-  auto atLeastZero = [](std::string_view name, double value) {
-    if (value < 0) throw UsageError(std::string(name) + " cannot be negative");
-    return value;
-  };
-  thresholds.StopSpeed = atLeastZero("--stop-speed", RealOption(options, "--stop-speed", thresholds.StopSpeed));
-  thresholds.StopMinSeconds = static_cast<int64_t>(
-      atLeastZero("--stop-min", IntOption(options, "--stop-min", static_cast<int32_t>(thresholds.StopMinSeconds))));
-  thresholds.AuxFall = RealOption(options, "--aux-fall", thresholds.AuxFall);
-  if (thresholds.AuxFall <= 0) throw UsageError("--aux-fall needs a fall above 0");
-  thresholds.Margin = RealOption(options, "--margin", thresholds.Margin);
-  thresholds.OverspeedMinSeconds = static_cast<int64_t>(atLeastZero(
-      "--overspeed-min", IntOption(options, "--overspeed-min", static_cast<int32_t>(thresholds.OverspeedMinSeconds))));
-  thresholds.GapMinSeconds = static_cast<int64_t>(
-      atLeastZero("--gap-min", IntOption(options, "--gap-min", static_cast<int32_t>(thresholds.GapMinSeconds))));
-}
-
 }  // namespace lenta::cli

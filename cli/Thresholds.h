@@ -1,6 +1,6 @@
 #pragma once
-// The thresholds of the events on the command line: --stop-speed,
-// --stop-min, --aux-fall, --margin, --overspeed-min and --gap-min.
+// The real numbers of the command line, as the thresholds of the events
+// and the other options in km/h or kilometres take them.
 #include <optional>
 #include <string_view>
 
@@ -8,10 +8,6 @@
 #include "cli/Options.h"
 
 namespace lenta::cli {
-
-// Sets the thresholds given among `options` and leaves the others as they
-// are; throws UsageError for a value that is no number or out of range.
-void ReadThresholds(const Options& options, EventThresholds& thresholds);
 
 // A real number option written in full, or `fallback` when it is absent.
 double RealOption(const Options& options, std::string_view name, double fallback);

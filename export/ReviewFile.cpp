@@ -481,14 +481,17 @@ Review ReviewFromJson(std::string_view json) {
   in.Key("scale", true);
   review.View.Scale = in.NumberOf<int32_t>();
   in.Key("start_km");
+  review.Lines["start_km"] = in.LineAt(in.Position());
   review.View.StartKm = in.String();
   in.Key("count_up");
+  review.Lines["count_up"] = in.LineAt(in.Position());
   review.View.CountUp = in.Bool();
   in.Key("real_tape");
   review.View.RealTape = in.Bool();
   in.Expect('}');
 
   in.Key("limits");
+  review.Lines["limits"] = in.LineAt(in.Position());
   if (!in.Null()) {
     const size_t at = in.Position();
     review.LimitsFile = in.String();
@@ -502,20 +505,27 @@ Review ReviewFromJson(std::string_view json) {
   in.Key("thresholds");
   in.Expect('{');
   in.Key("stop_speed_kmh", true);
+  review.Lines["stop_speed_kmh"] = in.LineAt(in.Position());
   t.StopSpeed = in.NumberOf<double>();
   in.Key("stop_min_s");
+  review.Lines["stop_min_s"] = in.LineAt(in.Position());
   t.StopMinSeconds = in.NumberOf<int64_t>();
   in.Key("aux_fall");
+  review.Lines["aux_fall"] = in.LineAt(in.Position());
   t.AuxFall = in.NumberOf<double>();
   in.Key("margin_kmh");
+  review.Lines["margin_kmh"] = in.LineAt(in.Position());
   t.Margin = in.NumberOf<double>();
   in.Key("overspeed_min_s");
+  review.Lines["overspeed_min_s"] = in.LineAt(in.Position());
   t.OverspeedMinSeconds = in.NumberOf<int64_t>();
   in.Key("gap_min_s");
+  review.Lines["gap_min_s"] = in.LineAt(in.Position());
   t.GapMinSeconds = in.NumberOf<int64_t>();
   in.Expect('}');
 
   in.Key("calibration");
+  review.Lines["calibration"] = in.LineAt(in.Position());
   in.Array([&] {
     CalibrationPoint p;
     in.Expect('{');

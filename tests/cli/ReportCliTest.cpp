@@ -512,5 +512,84 @@ TEST_F(ReportCli, AReviewsFaultsAreNamedByItsLineInShortMessages) {
   EXPECT_EQ(missing.Err, longName.substr(0, 200) + "…: File not found.\n");
 }
 
+// A review whose stops last five minutes at least: events, summary and the
+// report's table, each given the review, find the same events, fewer
+// stops than the thresholds' defaults find.
+TEST_F(ReportCli, TheReviewsThresholdsGiveTheSameEventsToEveryCommand) {
+  Review review = ExampleReview();
+  review.Thresholds.StopMinSeconds = 300;
+  const std::string reviewPath = Path("r.json");
+  SaveReviewFile(review, reviewPath);
+  const auto countsOf = [](const std::vector<std::vector<std::string>>& rows) {
+    std::map<std::string, int> counts;
+    for (size_t i = 1; i < rows.size(); ++i) ++counts[rows[i].at(1)];
+    return counts;
+  };
+  const testing::CliResult listed = Run({"events", run_, "--review", reviewPath});
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  const std::vector<std::vector<std::string>> rows = CsvRows(listed.Out);
+  std::map<std::string, int> counts = countsOf(rows);
+  const testing::CliResult byDefault = Run({"events", run_, "--limits", kExampleLimits, "--start-km", "100"});
+  ASSERT_EQ(byDefault.Status, 0) << byDefault.Err;
+  EXPECT_LT(counts["stop"], countsOf(CsvRows(byDefault.Out))["stop"]);
+
+  const testing::CliResult summary = Run({"summary", run_, "--review", reviewPath});
+  ASSERT_EQ(summary.Status, 0) << summary.Err;
+  const auto summaryRows = CsvRows(summary.Out);
+  ASSERT_EQ(summaryRows.size(), 2u);
+  std::map<std::string, std::string> row;
+  for (size_t i = 0; i < summaryRows[0].size(); ++i) row[summaryRows[0][i]] = summaryRows[1].at(i);
+  for (const std::string kind : {"stop", "red", "indication", "aux_fall", "overspeed", "gap"}) {
+    EXPECT_EQ(std::stoi(row.at(kind + "_events")), counts[kind]) << kind;
+  }
+
+  const std::string pdf = Path("report.pdf");
+  const testing::CliResult made = Run({"report", run_, "--review", reviewPath, "-o", pdf});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  EXPECT_EQ(ReportTable(WordsOf(pdf, dir_.Path())).size(), rows.size() - 1);
+}
+
+// A threshold of a review that cannot be used is the review's error at its
+// line, status 1 without the usage text; the same value given as an option
+// names the option, status 2 with the usage.
+TEST_F(ReportCli, ABadThresholdIsRefusedWhereItWasGiven) {
+  const struct {
+    std::string Key, Option, Value, Message;
+  } cases[] = {
+      {"stop_speed_kmh", "--stop-speed", "-1", "cannot be negative"},
+      {"stop_min_s", "--stop-min", "-300", "cannot be negative"},
+      {"aux_fall", "--aux-fall", "0", "needs a fall above 0"},
+      {"overspeed_min_s", "--overspeed-min", "-1", "cannot be negative"},
+      {"gap_min_s", "--gap-min", "-5", "cannot be negative"},
+  };
+  const std::string good = ReviewToJson(ExampleReview());
+  const std::string reviewPath = Path("r.json");
+  for (const auto& c : cases) {
+    const std::string key = "\"" + c.Key + "\": ";
+    std::string json = good;
+    const size_t at = json.find(key);
+    ASSERT_NE(at, std::string::npos) << c.Key;
+    const size_t end = json.find_first_of(",\n}", at + key.size());
+    json.replace(at + key.size(), end - at - key.size(), c.Value);
+    std::ofstream(reviewPath, std::ios::binary | std::ios::trunc) << json;
+    const std::string line = std::to_string(1 + std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    for (const std::string command : {"events", "summary", "report"}) {
+      SCOPED_TRACE(command + " " + c.Key);
+      std::vector<std::string> args{command, run_, "--review", reviewPath};
+      if (command == "report") args.insert(args.end(), {"-o", Path("x.pdf")});
+      const testing::CliResult fromReview = Run(args);
+      EXPECT_EQ(fromReview.Status, 1);
+      EXPECT_EQ(fromReview.Err, reviewPath + ":" + line + ": " + c.Key + " " + c.Message + ".\n");
+      std::vector<std::string> given{command, run_, c.Option + "=" + c.Value};
+      if (command == "report") given.insert(given.end(), {"-o", Path("x.pdf")});
+      const testing::CliResult fromOption = Run(given);
+      EXPECT_EQ(fromOption.Status, 2);
+      EXPECT_TRUE(fromOption.Err.starts_with("lenta-cli: " + c.Option + " " + c.Message + "\n")) << fromOption.Err;
+      EXPECT_NE(fromOption.Err.find("Usage:"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(fs::exists(Path("x.pdf")));
+}
+
 }  // namespace
 }  // namespace lenta

@@ -1,0 +1,103 @@
+#include "cli/OptionTable.h"
+
+#include <fmt/format.h>
+
+#include "analysis/Reading.h"
+
+namespace lenta::cli {
+namespace {
+
+constexpr std::string_view kIndent = "      ";
+
+constexpr OptionEntry kOptions[] = {
+    {{"--output", "-o", true}, "FILE", "the file to write ('-': standard output)"},
+    {{"--format", "", true}, "F",
+     "csv or jsonl, one JSON object a line (default: the\n"
+     "extension of FILE, csv for standard output)"},
+    {{"--jobs", "-j", true}, "N", "recordings read at once (default: the processors)"},
+    {{"--limits", "", true}, "FILE",
+     "CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
+     "and decimal commas as a spreadsheet saves it"},
+    {{"--start-km", "", true}, "X", "kilometre at the start of each run (default {default})"},
+    {{"--down", "", false}, "", "kilometres count down along the run"},
+    {{"--calibration", "", true}, "FILE",
+     "the true kilometre: CSV of sample,km, time,km or\n"
+     "distance_m,km (or the same with ';' and decimal commas)"},
+    {{"--review", "", true}, "FILE",
+     "the review of the one recording (lenta-cli report): events\n"
+     "gain its verdict and comment columns, summary its counts\n"
+     "of confirmed, dismissed, unjudged and stale verdicts; its\n"
+     "start km, direction, thresholds, limits and calibration\n"
+     "serve where the command line gives none"},
+    {{"--stop-speed", "", true}, "KMH", "slower is standing (default {default})", 18},
+    {{"--stop-min", "", true}, "S", "shortest stop, seconds (default {default})", 18},
+    {{"--aux-fall", "", true}, "F", "smallest fall, steps of the auxiliary scale (default {default})", 18},
+    {{"--margin", "", true}, "KMH", "allowed over the limit (default {default})", 18},
+    {{"--overspeed-min", "", true}, "S", "shortest overspeed, seconds (default {default})", 18},
+    {{"--gap-min", "", true}, "S",
+     "longest step between two samples that is no gap,\n"
+     "seconds (default {default})",
+     18},
+    {{"--scale", "", true}, "N", "metres per pixel (default 25)"},
+    {{"--real-tape", "", false}, "", "real-tape mode"},
+    {{"--offset", "", true}, "PX", "x position of the start of the run (default 0)"},
+    {{"--grid-shift", "", true}, "N", "moves the kilometre grid by N pixels"},
+    {{"--size", "", true}, "WxH", "image size (default 985x601)"},
+    {{"--whole", "", false}, "", "the whole run in one image"},
+    {{"--compare", "", true}, "OTHER", "the speed trace of the recording OTHER over the chart"},
+    {{"--other-start-km", "", true}, "X", "kilometre at the start of OTHER"},
+    {{"--other-down", "", false}, "", "OTHER's kilometres count down along the run"},
+    {{"--other-calibration", "", true}, "FILE", "OTHER's true kilometre, as --calibration"},
+    {{"--from", "", true}, "KM", "the kilometre, as the grid labels it, where the stretch begins"},
+    {{"--to", "", true}, "KM", "the kilometre, as the grid labels it, where the stretch ends"},
+    {{"--mm-per-km", "", true}, "N", "millimetres of paper per kilometre (default 10, to 0.01)"},
+    {{"--paper", "", true}, "P", "A4 (default), A3 or LETTER, on its side unless --portrait"},
+    {{"--portrait", "", false}, "", "the paper upright"},
+    {{"--step", "", true}, "KM", "kilometres from row to row (default 1)"},
+};
+
+}  // namespace
+
+std::span<const OptionEntry> OptionTable() { return kOptions; }
+
+const OptionEntry* OptionNamed(std::string_view name) {
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.Spec.Name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::string DefaultOf(std::string_view name) {
+  const Reading reading;
+  const EventThresholds& t = reading.Thresholds;
+  if (name == "--start-km") return reading.StartKm;
+  if (name == "--stop-speed") return fmt::format("{}", t.StopSpeed);
+  if (name == "--stop-min") return fmt::format("{}", t.StopMinSeconds);
+  if (name == "--aux-fall") return fmt::format("{}", t.AuxFall);
+  if (name == "--margin") return fmt::format("{}", t.Margin);
+  if (name == "--overspeed-min") return fmt::format("{}", t.OverspeedMinSeconds);
+  if (name == "--gap-min") return fmt::format("{}", t.GapMinSeconds);
+  return {};
+}
+
+std::string OptionUsage(const OptionEntry& entry) {
+  std::string text(kIndent);
+  text.append(entry.Spec.Name);
+  if (!entry.Value.empty()) text.append(" ").append(entry.Value);
+  const size_t column = kIndent.size() + static_cast<size_t>(entry.Column);
+  text.append(text.size() < column ? column - text.size() : 2, ' ');
+  std::string help(entry.Help);
+  if (const size_t at = help.find("{default}"); at != std::string::npos) {
+    help.replace(at, 9, DefaultOf(entry.Spec.Name));
+  }
+  for (size_t start = 0;;) {
+    const size_t end = help.find('\n', start);
+    text.append(help, start, end == std::string::npos ? std::string::npos : end - start).append("\n");
+    if (end == std::string::npos) break;
+    start = end + 1;
+    text.append(column, ' ');
+  }
+  return text;
+}
+
+}  // namespace lenta::cli
