@@ -67,8 +67,20 @@ QString RecordingDocument::Title() const {
   return title + QStringLiteral(" — ") + QFileInfo(RecordingPath).fileName() + QStringLiteral("[*]");
 }
 
+void RecordingDocument::TakeReviewSettings() {
+  const Origin start = Reading.OriginOf(ReadingField::StartKm);
+  const Origin countUp = Reading.OriginOf(ReadingField::CountUp);
+  const std::string startKm = Reading.StartKm;
+  const bool up = Reading.CountUp;
+  Reading.CalibrationPoints.clear();
+  TakeReview(Reading, review_);
+  Reading.SetStartKm(startKm, start);
+  Reading.SetCountUp(up, countUp);
+}
+
 void RecordingDocument::StartReview(lenta::Review review) {
   review_ = std::move(review);
+  TakeReviewSettings();
   undo_.clear();
   undo_.setClean();
   emit ReviewChanged(Verdicts | Remarks | CalibrationPoints);
@@ -87,7 +99,10 @@ RecordingDocument::Edits RecordingDocument::EditsOf() const {
 void RecordingDocument::Apply(const Edits& edits, int parts) {
   if (parts & Verdicts) review_.Events = edits.Events;
   if (parts & Remarks) review_.Remarks = edits.Remarks;
-  if (parts & CalibrationPoints) review_.Calibration = edits.Calibration;
+  if (parts & CalibrationPoints) {
+    review_.Calibration = edits.Calibration;
+    Reading.CalibrationPoints = edits.Calibration;
+  }
   emit ReviewChanged(parts);
   emit StepApplied(parts);
 }

@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "analysis/Events.h"
+#include "analysis/Reading.h"
 #include "analysis/Review.h"
 #include "data/Run.h"
 #include "grid/Calibration.h"
 
 namespace lenta {
-
-// How the window reads the run: the start kilometre and direction of its
-// edits, the calibration, and the review's thresholds and limits.
-struct RunReading {
-  std::string StartKmText = "0";
-  bool CountUp = true;
-  std::shared_ptr<const Calibration> TrueKm;
-  EventThresholds Thresholds;
-  std::string LimitsFile;  // empty without limits
-};
 
 class RecordingDocument final : public QObject {
   Q_OBJECT
@@ -46,7 +37,10 @@ class RecordingDocument final : public QObject {
   // the review differs from the one saved.
   QString Title() const;
 
-  RunReading Reading;
+  // How the run is read: the start kilometre and direction of the window's
+  // edits as last applied, the calibration, and the thresholds and limits
+  // of the review.
+  lenta::Reading Reading;
   const lenta::Review& Review() const { return review_; }
 
   // A new review of the open recording (a run loaded, a review opened): no
@@ -84,6 +78,9 @@ class RecordingDocument final : public QObject {
     std::vector<CalibrationPoint> Calibration;
   };
   Edits EditsOf() const;
+  // The review's thresholds, calibration and limits taken into the reading,
+  // each with its origin; the start and direction stay the edits'.
+  void TakeReviewSettings();
   void Apply(const Edits& edits, int parts);
   // Pushes the step `name` when `change` says that it changed the edits.
   void Step(const QString& name, int parts, const std::function<bool(lenta::Review&)>& change, int mergeId = -1,

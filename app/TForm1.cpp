@@ -247,7 +247,7 @@ void TForm1::WireDocument() {
   connect(Document, &RecordingDocument::ReviewChanged, this, [this](int parts) {
     if (Events == nullptr) return;
     if (parts & RecordingDocument::Verdicts) Events->ReviewEdited();
-    Events->SetThresholds(Document->Review().Thresholds);
+    Events->SetThresholds(Document->Reading.Thresholds);
   });
   // An undone or redone calibration gives the calibration window its points
   // back, which then give the view its true kilometre.
@@ -308,6 +308,8 @@ void TForm1::KmInit() {
   // KmInit has read the same start in single precision, so this cannot fail.
   labelsKm_ = KmCountingOf(startText, countUp);
   labelsKm_.TrueKm = CurrentView.TrueKm;
+  Document->Reading.SetStartKm(startText, {Origin::Kind::Field, "Начало отсчета (км):"});
+  Document->Reading.SetCountUp(countUp, {Origin::Kind::Field, "Счет километража:"});
   RefreshEvents();
 }
 
@@ -338,7 +340,6 @@ void TForm1::ShowLoadedRun() {
     }
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
-    Document->Reading.LimitsFile.clear();
     Recent->Add(recordingPath_);
     Document->CurrentRun = CurrentRun;
     Document->RecordingPath = recordingPath_;
@@ -347,6 +348,7 @@ void TForm1::ShowLoadedRun() {
     // A calibration's places were those of the run before.
     SetTrueKm(CurrentView, nullptr);
     labelsKm_.TrueKm = nullptr;
+    Document->Reading.TrueKm = nullptr;
     ShowStartGoverned();
     if (TrueKmWindow != nullptr) TrueKmWindow->RunReplaced();
     RefreshEvents();
@@ -399,7 +401,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::TakeReviewLimits(const std::string& fileName) {
-  Document->Reading.LimitsFile = fileName;
+  // The document's reading holds them already, as the review names them.
   if (Events != nullptr && !fileName.empty()) Events->TakeLimits(QFile::decodeName(fileName.c_str()));
 }
 
@@ -436,6 +438,7 @@ void TForm1::MakeCalibrationWindow() {
 void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {
   SetTrueKm(CurrentView, std::move(trueKm));
   labelsKm_.TrueKm = CurrentView.TrueKm;
+  Document->Reading.TrueKm = CurrentView.TrueKm;
   ShowStartGoverned();
   ShowMeasurement();
   RefreshEvents();
@@ -444,7 +447,7 @@ void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {
 
 void TForm1::RefreshEvents() {
   if (Events == nullptr) return;
-  Events->SetThresholds(Document->Review().Thresholds);
+  Events->SetThresholds(Document->Reading.Thresholds);
   Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
 }
 

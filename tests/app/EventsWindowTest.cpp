@@ -883,6 +883,10 @@ TEST_F(EventsWindowTest, TheReviewsThresholdsFindTheEventsListed) {
 
   Form.Reviewing->OpenFrom(reviewPath);
   EXPECT_EQ(Form.Reviewing->Current().Thresholds.StopMinSeconds, 300);
+  const Reading& reading = Form.Document->Reading;
+  EXPECT_EQ(reading.Thresholds.StopMinSeconds, 300);
+  EXPECT_EQ(reading.OriginOf(ReadingField::StopMin).From, Origin::Kind::Review);
+  EXPECT_GT(reading.OriginOf(ReadingField::StopMin).Line, 0);
   const std::vector<Event> expected =
       FindEvents(Form.CurrentRun->Samples, EventSettings{Form.Reviewing->Current().Thresholds, Form.LabelsKm(), nullptr});
   EXPECT_EQ(expected.size(), 55u);
