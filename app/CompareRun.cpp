@@ -198,10 +198,12 @@ void CompareRun::ButtonClick() {
     dialog.FilterIndex = kRecordingFilterIndex;
   }
   if (!dialog.Execute(&form_)) return;
-  const CompareChoice proposed{dialog.FileName, form_.Edit2->text().toStdString(), form_.RadioButton1->isChecked(), {}};
+  // The main run's start and direction as the chart counts them now.
+  const Reading& reading = form_.Document->Reading;
+  const CompareChoice proposed{dialog.FileName, reading.StartKm, reading.CountUp, {}};
   const std::optional<CompareChoice> choice = AskChoice ? AskChoice(proposed) : AskCounting(&form_, dialog, proposed);
   if (!choice) return;
-  if (form_.CurrentView.TrueKm && choice->CalibrationFile.isEmpty()) {
+  if (reading.TrueKm && choice->CalibrationFile.isEmpty()) {
     const QString warning = QString::fromUtf8(kUncalibratedWarning);
     if (!(ConfirmUncalibrated ? ConfirmUncalibrated(warning) : AskUncalibrated(&form_, warning))) return;
   }

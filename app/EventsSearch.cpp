@@ -29,6 +29,7 @@ EventsSearch::~EventsSearch() {
 std::vector<Event> EventsSearch::Find(const Request& request) {
   if (request.Source == nullptr) return {};
   EventSettings settings;
+  settings.Thresholds = request.Thresholds;
   settings.Km = request.Km;
   settings.Limits = request.Limits ? &*request.Limits : nullptr;
   return FindEvents(request.Source->Samples, settings);

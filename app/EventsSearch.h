@@ -28,6 +28,7 @@ class EventsSearch final : public QObject {
     std::shared_ptr<const Run> Source;
     KmCounting Km;
     std::optional<SpeedLimits> Limits;
+    EventThresholds Thresholds;
   };
 
   explicit EventsSearch(QObject* parent = nullptr);

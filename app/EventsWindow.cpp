@@ -385,9 +385,30 @@ void EventsWindow::ShowCount() {
 
 void EventsWindow::ShowReview(const Review& review) {
   const bool first = !review_;
-  review_ = review;
+  own_ = review;
+  review_ = &*own_;
+  ShowReviewColumns(first);
+}
+
+void EventsWindow::FollowReview(const Review& review) {
+  const bool first = !review_;
+  review_ = &review;
+  own_.reset();
+  ShowReviewColumns(first);
+}
+
+void EventsWindow::ReviewEdited() { ShowReviewColumns(false); }
+
+void EventsWindow::SetThresholds(const EventThresholds& thresholds) {
+  const bool alike = thresholds.StopSpeed == thresholds_.StopSpeed &&
+                     thresholds.StopMinSeconds == thresholds_.StopMinSeconds && thresholds.AuxFall == thresholds_.AuxFall;
+  thresholds_ = thresholds;
+  if (!alike && run_ != nullptr) Refresh();
+}
+
+void EventsWindow::ShowReviewColumns(bool first) {
   if (first) {
-    model_->SetReview(&*review_);
+    model_->SetReview(review_);
     Table->setColumnHidden(EventsTableModel::Verdict, false);
     Table->setColumnHidden(EventsTableModel::Comment, false);
     FitColumns();
@@ -400,16 +421,20 @@ void EventsWindow::ShowReview(const Review& review) {
 }
 
 void EventsWindow::SetVerdict(const EventKey& key, Verdict verdict) {
-  if (!review_ || !review_->SetVerdict(key, verdict)) return;
-  model_->ReviewChanged();
-  ShowStale();
+  if (!review_ || review_->VerdictOf(key) == verdict) return;
+  if (own_) {
+    own_->SetVerdict(key, verdict);
+    ReviewEdited();
+  }
   emit VerdictEdited(key, verdict);
 }
 
 void EventsWindow::SetComment(const EventKey& key, const QString& comment) {
-  if (!review_ || !review_->SetComment(key, comment.toStdString())) return;
-  model_->ReviewChanged();
-  ShowStale();
+  if (!review_ || review_->CommentOf(key) == comment.toStdString()) return;
+  if (own_) {
+    own_->SetComment(key, comment.toStdString());
+    ReviewEdited();
+  }
   emit CommentEdited(key, comment);
 }
 
@@ -548,6 +573,21 @@ void EventsWindow::LoadLimits(const QString& fileName) {
   Refresh();
 }
 
+void EventsWindow::TakeLimits(const QString& fileName) {
+  try {
+    ReadLimits(fileName);
+  } catch (const Error& error) {
+    limits_.reset();
+    limitsFile_.clear();
+    LimitsLabel->setText(QStringLiteral("Ограничения не прочитаны: ") + QFileInfo(fileName).fileName());
+    LimitsLabel->setToolTip(fileName);
+    ClearLimitsButton->setEnabled(false);
+    Refresh();
+    throw FileError(FeatureError(error), fileName);
+  }
+  Refresh();
+}
+
 void EventsWindow::ClearLimits() {
   limits_.reset();
   limitsFile_.clear();
@@ -561,7 +601,7 @@ void EventsWindow::ClearLimits() {
 bool EventsWindow::Searching() const { return search_->Running(); }
 
 void EventsWindow::Refresh() {
-  EventsSearch::Request request{run_, km_, limits_};
+  EventsSearch::Request request{run_, km_, limits_, thresholds_};
   // A few milliseconds' search: at once.
   if (run_ == nullptr || run_->SampleCount < InlineSearchSamples) {
     search_->Cancel();

@@ -88,8 +88,16 @@ class EventsWindow final : public QWidget {
   // window keeps a copy, into which its edits go before VerdictEdited and
   // CommentEdited hand them on.
   void ShowReview(const Review& review);
+  // Shows the review that its owner holds, from now on: the window's edits
+  // are only handed on by VerdictEdited and CommentEdited, the owner
+  // changing it and then calling ReviewEdited.
+  void FollowReview(const Review& review);
+  void ReviewEdited();
   // The review shown, or none.
-  const Review* ShownReview() const { return review_ ? &*review_ : nullptr; }
+  const Review* ShownReview() const { return review_; }
+  // The thresholds of the events listed: the review's; the events are
+  // found again when they change.
+  void SetThresholds(const EventThresholds& thresholds);
   // Sets the verdict or the comment of an event; nothing without a review.
   void SetVerdict(const EventKey& key, Verdict verdict);
   void SetComment(const EventKey& key, const QString& comment);
@@ -119,6 +127,10 @@ class EventsWindow final : public QWidget {
   // that cannot be read throws FileError and leaves the limits and the table
   // as they were.
   void LoadLimits(const QString& fileName);
+  // The limits a review names, which the window does not remember as its
+  // own; a file that cannot be read leaves no limits (never the window's
+  // own in their place) and throws FileError.
+  void TakeLimits(const QString& fileName);
   // "Сбросить ограничения": no limits, and none remembered.
   void ClearLimits();
   // The file of the limits the events are found with; empty without.
@@ -150,6 +162,7 @@ class EventsWindow final : public QWidget {
 
  private:
   void Refresh();
+  void ShowReviewColumns(bool first);
   void ListEvents(std::vector<Event> events);
   // Each column as wide as its title and its cells, the verdict's for every
   // verdict, the comment's up to a limit, as wanted_; then FitToWidth.
@@ -177,7 +190,10 @@ class EventsWindow final : public QWidget {
   QString recording_;
   std::optional<SpeedLimits> limits_;
   QString limitsFile_;
-  std::optional<Review> review_;
+  // The review shown: the window's own copy, or its owner's.
+  std::optional<Review> own_;
+  const Review* review_ = nullptr;
+  EventThresholds thresholds_;
   // Each column's width as its cells or the user want it, before
   // FitToWidth; the column whose header has the sort arrow.
   std::array<int, EventsTableModel::ColumnCount> wanted_{};

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include "analysis/Place.h"
 #include "app/ErrorReporter.h"
 #include "app/EventsWindow.h"
+#include "app/RecordingDocument.h"
+#include "app/RemarksDialog.h"
 #include "app/TForm1.h"
 #include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
@@ -52,7 +55,8 @@ std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdS
 
 }  // namespace
 
-ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window), chart_(window.Image1) {
+ReviewSession::ReviewSession(TForm1& window)
+    : QObject(&window), window_(window), chart_(window.Image1), document_(*window.Document) {
   Button = new QPushButton(QStringLiteral("Разбор"), &window);
   Button->setGeometry(kButtonPlace);
   Button->setAutoDefault(false);
@@ -62,8 +66,23 @@ ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window)
   menu->addAction(QStringLiteral("Открыть разбор..."), this, [this] { OpenClick(); });
   // The keys are the shortcuts below, shown beside their items.
   menu->addAction(QStringLiteral("Сохранить разбор\tCtrl+Shift+S"), this, [this] { SaveClick(); });
+  menu->addAction(QStringLiteral("Сохранить разбор как..."), this, [this] { SaveAsClick(); });
   menu->addAction(QStringLiteral("Замечание у перекрестия\tIns"), this, [this] { RemarkAtCrosshair(); });
+  menu->addAction(QStringLiteral("Замечания..."), this, [this] { RemarksClick(); });
   menu->addAction(QStringLiteral("Отчёт..."), this, [this] { ReportClick(); });
+  menu->addSeparator();
+  // The steps of the review, named in their items; the keys work in every
+  // window of the viewer, an edit's own undo before them.
+  QUndoStack& steps = document_.Undo();
+  UndoAction = steps.createUndoAction(this, QStringLiteral("Отменить"));
+  UndoAction->setShortcut(QKeySequence::Undo);
+  RedoAction = steps.createRedoAction(this, QStringLiteral("Повторить"));
+  RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  for (QAction* action : {UndoAction, RedoAction}) {
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    menu->addAction(action);
+    window.addAction(action);
+  }
   Button->setMenu(menu);
   Button->setEnabled(false);
 
@@ -77,35 +96,32 @@ ReviewSession::ReviewSession(TForm1& window) : QObject(&window), window_(window)
     if (Button->isEnabled()) RemarkAtCrosshair();
   });
   connect(&window, &TForm1::LoadEnded, this, [this] { StartForLoadedRun(); });
+  connect(&document_, &RecordingDocument::ReviewChanged, this, [this] { emit Changed(); });
+  connect(&document_, &RecordingDocument::StepApplied, this, [this](int parts) {
+    if (parts & RecordingDocument::Remarks) window_.ReDrawAtScroll();
+  });
   window.Image1->installEventFilter(this);
   window.installEventFilter(this);
 }
 
-void ReviewSession::MarkChanged() {
-  unsaved_ = true;
-  emit Changed();
-}
+const Review& ReviewSession::Current() const { return document_.Review(); }
 
-void ReviewSession::SetVerdict(const EventKey& key, Verdict verdict) {
-  if (review_.SetVerdict(key, verdict)) MarkChanged();
-}
+bool ReviewSession::Unsaved() const { return !document_.Clean(); }
+
+void ReviewSession::SetVerdict(const EventKey& key, Verdict verdict) { document_.SetVerdict(key, verdict); }
 
 void ReviewSession::SetComment(const EventKey& key, const QString& comment) {
-  if (review_.SetComment(key, comment.toStdString())) MarkChanged();
+  document_.SetComment(key, comment.toStdString());
 }
 
 size_t ReviewSession::AddRemark(Extended metres, const QString& text) {
-  const size_t index = review_.AddRemark({metres, text.toStdString()});
-  MarkChanged();
-  window_.ReDrawAtScroll();
-  return index;
+  return document_.AddRemark(metres, text.toStdString());
 }
 
-void ReviewSession::RemoveRemark(size_t index) {
-  if (index >= review_.Remarks.size()) return;
-  review_.Remarks.erase(review_.Remarks.begin() + static_cast<std::ptrdiff_t>(index));
-  MarkChanged();
-  window_.ReDrawAtScroll();
+void ReviewSession::RemoveRemark(size_t index) { document_.RemoveRemark(index); }
+
+void ReviewSession::SetRemarkText(size_t index, const QString& text) {
+  document_.SetRemarkText(index, text.toStdString());
 }
 
 std::string ReviewSession::RecordingDigest() const {
@@ -128,10 +144,10 @@ void ReviewSession::StartForLoadedRun() {
   reviewedRun_ = window_.CurrentRun.get();
   const QString path = window_.Snapshot().RecordingPath;
   Button->setEnabled(window_.CurrentRun->SampleCount > 0 && !path.isEmpty());
-  review_ = Review();
-  review_.RecordingName = QFileInfo(path).fileName().toStdString();
-  unsaved_ = false;
-  emit Changed();
+  Review fresh;
+  fresh.RecordingName = QFileInfo(path).fileName().toStdString();
+  document_.StartReview(std::move(fresh));
+  reviewFile_.clear();
   const QString beside = SuggestedReviewPath();
   if (Button->isEnabled() && QFileInfo::exists(beside)) Report([&] { OpenFrom(beside); });
 }
@@ -144,7 +160,7 @@ QString ReviewSession::SuggestedReportPath() const { return window_.Snapshot().R
 
 void ReviewSession::SaveTo(const QString& path) {
   const ViewSnapshot view = window_.Snapshot();
-  Review saved = review_;
+  Review saved = Current();
   try {
     saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     saved.RecordingSha256 = RecordingDigest();
@@ -162,9 +178,8 @@ void ReviewSession::SaveTo(const QString& path) {
   } catch (const Error& error) {
     throw FeatureError(error);
   }
-  review_ = std::move(saved);
-  unsaved_ = false;
-  emit Changed();
+  document_.Saved(std::move(saved));
+  reviewFile_ = path;
 }
 
 void ReviewSession::OpenFrom(const QString& path) {
@@ -182,19 +197,21 @@ void ReviewSession::OpenFrom(const QString& path) {
     }
     throw FeatureError(error);
   }
-  review_ = std::move(opened);
-  unsaved_ = false;
+  document_.StartReview(std::move(opened));
+  reviewFile_ = path;
+  const Review& review = document_.Review();
   // The view the review was made in, then the markers over it.
-  window_.Edit1->setText(QString::number(review_.View.Scale));
-  window_.Edit2->setText(QString::fromStdString(review_.View.StartKm));
-  (review_.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
-  window_.CheckBox1->setChecked(review_.View.RealTape);
-  window_.SetCalibrationPoints(review_.Calibration);
+  window_.Edit1->setText(QString::number(review.View.Scale));
+  window_.Edit2->setText(QString::fromStdString(review.View.StartKm));
+  (review.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
+  window_.CheckBox1->setChecked(review.View.RealTape);
+  window_.SetCalibrationPoints(review.Calibration);
   window_.Image1->Markers().Clear();
-  if (review_.MarkerA) window_.Image1->Markers().Set(Marker::A, *review_.MarkerA);
-  if (review_.MarkerB) window_.Image1->Markers().Set(Marker::B, *review_.MarkerB);
-  emit Changed();
-  window_.ShowReviewedView(review_.View.Scale, review_.MarkerA ? review_.MarkerA : review_.MarkerB);
+  if (review.MarkerA) window_.Image1->Markers().Set(Marker::A, *review.MarkerA);
+  if (review.MarkerB) window_.Image1->Markers().Set(Marker::B, *review.MarkerB);
+  window_.ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
+  // Last: a limits file that cannot be read is reported with the review open.
+  window_.TakeReviewLimits(review.LimitsFile);
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
@@ -204,11 +221,16 @@ void ReviewSession::WriteReport(const QString& path) const {
     ReportContent content;
     content.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     content.Sha256Hex = RecordingDigest();
-    content.Review = review_;
+    const Review& review = Current();
+    content.Review = review;
     content.Review.MarkerA = view.MarkerA;
     content.Review.MarkerB = view.MarkerB;
     content.RealTape = view.RealTape;
-    content.LimitsFile = window_.Events != nullptr ? Encoded(window_.Events->LimitsFile()) : review_.LimitsFile;
+    // The limits chosen in the events window, or else those the review names,
+    // even when they cannot be read: the report then says so.
+    content.LimitsFile = window_.Events != nullptr && !window_.Events->LimitsFile().isEmpty()
+                             ? Encoded(window_.Events->LimitsFile())
+                             : window_.Document->Reading.LimitsFile;
     std::optional<SpeedLimits> limits;
     if (!content.LimitsFile.empty()) {
       LimitsRead read = ReadLimitsFileAndDigest(content.LimitsFile, FileKinds::RegularOnly);
@@ -220,7 +242,7 @@ void ReviewSession::WriteReport(const QString& path) const {
     km.TrueKm = view.CurrentView.TrueKm;
     content.Review.Calibration.clear();
     if (km.TrueKm) content.Review.Calibration = km.TrueKm->Points();
-    content.Settings = EventSettings{review_.Thresholds, km, limits ? &*limits : nullptr};
+    content.Settings = EventSettings{review.Thresholds, km, limits ? &*limits : nullptr};
     const Run& run = *view.CurrentRun;
     content.Events = FindEvents(run.Samples, content.Settings);
     const PrintSheet sheet = SheetOf(kPapers[0], false);
@@ -259,8 +281,16 @@ void ReviewSession::Report(Command&& command) {
 }
 
 void ReviewSession::SaveClick() {
+  if (reviewFile_.isEmpty()) {
+    SaveAsClick();
+    return;
+  }
+  Report([this] { SaveTo(reviewFile_); });
+}
+
+void ReviewSession::SaveAsClick() {
   Report([this] {
-    const QString path = ChooseFile(QStringLiteral("Сохранить разбор"), SuggestedReviewPath(),
+    const QString path = ChooseFile(QStringLiteral("Сохранить разбор"), reviewFile_.isEmpty() ? SuggestedReviewPath() : reviewFile_,
                                     QString::fromUtf8(kReviewFilter), true);
     if (!path.isEmpty()) SaveTo(path);
   });
@@ -319,6 +349,31 @@ void ReviewSession::AskAndAddRemark(int32_t x) {
   if (text && !text->trimmed().isEmpty()) AddRemark(metres, *text);
 }
 
+void ReviewSession::ShowRemark(size_t index) {
+  const Review& review = Current();
+  if (index >= review.Remarks.size()) return;
+  ChartView& chart = *window_.Image1;
+  const int32_t scale = window_.CurrentView.Scale;
+  const std::optional<int64_t> column = ColumnOf(review.Remarks[index].Metres, scale);
+  if (column) chart.SetView(chart.width() / 2 - *column, scale);
+}
+
+void ReviewSession::RemarksClick() {
+  if (RemarksList == nullptr) RemarksList = new RemarksDialog(*this, &window_);
+  RemarksList->show();
+  RemarksList->raise();
+  RemarksList->activateWindow();
+}
+
+QListWidget* ReviewSession::RemarksRows() const { return RemarksList != nullptr ? RemarksList->List : nullptr; }
+
+void ReviewSession::EditRemarkInList(size_t index) {
+  RemarksClick();
+  if (index >= Current().Remarks.size()) return;
+  RemarksList->List->setCurrentRow(static_cast<int>(index));
+  RemarksList->EditRow(index);
+}
+
 bool ReviewSession::MayClose() { return MaySaveFirst(QStringLiteral("Разбор изменён. Сохранить его перед закрытием?")); }
 
 bool ReviewSession::MayOpenAnother() {
@@ -326,7 +381,7 @@ bool ReviewSession::MayOpenAnother() {
 }
 
 bool ReviewSession::MaySaveFirst(const QString& question) {
-  if (!unsaved_) return true;
+  if (!Unsaved()) return true;
   int answer = 0;
   if (AskToSave) {
     answer = AskToSave();
@@ -341,15 +396,16 @@ bool ReviewSession::MaySaveFirst(const QString& question) {
   }
   if (answer < 0) return false;
   if (answer > 0) SaveClick();
-  return answer == 0 || !unsaved_;
+  return answer == 0 || !Unsaved();
 }
 
 void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
   // The former run's remarks are not this run's places: the first chart of
   // a new run is drawn before its review starts.
   if (window_.CurrentRun.get() != reviewedRun_) return;
-  for (size_t i = 0; i < review_.Remarks.size(); ++i) {
-    const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, scale);
+  const Review& review = Current();
+  for (size_t i = 0; i < review.Remarks.size(); ++i) {
+    const std::optional<int64_t> column = ColumnOf(review.Remarks[i].Metres, scale);
     if (!column) continue;
     const int64_t x = offset + *column;
     if (x < 0 || x >= canvas.Width()) continue;
@@ -368,10 +424,11 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
   if (window_.CurrentRun.get() != reviewedRun_) return std::nullopt;
   const View& view = window_.CurrentView;
+  const Review& review = Current();
   std::optional<size_t> nearest;
   int64_t best = kFlagReach + 1;
-  for (size_t i = 0; i < review_.Remarks.size(); ++i) {
-    const std::optional<int64_t> column = ColumnOf(review_.Remarks[i].Metres, view.Scale);
+  for (size_t i = 0; i < review.Remarks.size(); ++i) {
+    const std::optional<int64_t> column = ColumnOf(review.Remarks[i].Metres, view.Scale);
     if (!column) continue;
     const int64_t away = std::llabs(view.ScrollOffset + *column - x);
     if (away < best) {
@@ -409,7 +466,7 @@ bool ReviewSession::eventFilter(QObject* watched, QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const std::optional<size_t> remark = help->pos().y() <= kFlagHeight ? RemarkAtColumn(help->pos().x()) : std::nullopt;
     if (remark) {
-      QToolTip::showText(help->globalPos(), QString::fromStdString(review_.Remarks[*remark].Text), window_.Image1);
+      QToolTip::showText(help->globalPos(), QString::fromStdString(Current().Remarks[*remark].Text), window_.Image1);
     } else {
       QToolTip::hideText();
     }

@@ -17,11 +17,15 @@
 #include "data/Arith.h"
 #include "data/Run.h"
 
+class QAction;
 class QFileDialog;
+class QListWidget;
 class QPushButton;
 
 namespace lenta {
 
+class RecordingDocument;
+class RemarksDialog;
 class TForm1;
 
 inline constexpr RgbColor kRemarkColor = Rgb(255, 128, 0);  // orange, which the chart never uses
@@ -35,9 +39,11 @@ class ReviewSession final : public QObject {
   // question on closing.
   explicit ReviewSession(TForm1& window);
 
-  const lenta::Review& Current() const { return review_; }
-  // Whether something changed since the review was last saved or opened.
-  bool Unsaved() const { return unsaved_; }
+  // The review of the open recording, which the window's document holds.
+  const lenta::Review& Current() const;
+  // Whether something changed since the review was last saved or opened,
+  // and not undone since.
+  bool Unsaved() const;
 
   // For the events window's columns: the verdict and the comment of an
   // event, each change followed by Changed.
@@ -46,6 +52,11 @@ class ReviewSession final : public QObject {
   // A remark at a recorded distance; returns its index among the remarks.
   size_t AddRemark(Extended metres, const QString& text);
   void RemoveRemark(size_t index);
+  void SetRemarkText(size_t index, const QString& text);
+  // Scrolls the chart so that the remark stands at its middle column.
+  void ShowRemark(size_t index);
+  // "Замечания...": the remarks listed, to go to, edit or remove.
+  void RemarksClick();
 
   // The review of the open recording written to `path`: the window's view,
   // markers and remarks with the verdicts. Throws Error in the window's words.
@@ -60,8 +71,11 @@ class ReviewSession final : public QObject {
   QString SuggestedReviewPath() const;
   QString SuggestedReportPath() const;
 
-  // The commands, each with its dialog; errors are reported.
+  // The commands, each with its dialog; errors are reported. Save writes
+  // the review's file (the one opened or saved last) without asking, and
+  // asks as "Сохранить разбор как..." does when there is none.
   void SaveClick();
+  void SaveAsClick();
   void OpenClick();
   void ReportClick();
   // A remark at the crosshair (or the chart's middle), its text asked for.
@@ -85,6 +99,14 @@ class ReviewSession final : public QObject {
   std::function<int()> AskToSave;
 
   QPushButton* Button = nullptr;
+  // The menu's undo and redo of the review's steps, with their names.
+  QAction* UndoAction = nullptr;
+  QAction* RedoAction = nullptr;
+  // The remarks' list, made on first use, and its rows.
+  RemarksDialog* RemarksList = nullptr;
+  QListWidget* RemarksRows() const;
+  // Edits the remark's text in the list, as its "Изменить..." does.
+  void EditRemarkInList(size_t index);
 
  signals:
   void Changed();
@@ -101,7 +123,6 @@ class ReviewSession final : public QObject {
   // The SHA-256 of the open recording's file as it now stands.
   std::string RecordingDigest() const;
   QString ChooseFile(const QString& caption, const QString& suggested, const QString& filter, bool save);
-  void MarkChanged();
   template <class Command>
   void Report(Command&& command);
   void ContextMenuAt(int32_t x, const QPoint& global);
@@ -110,8 +131,9 @@ class ReviewSession final : public QObject {
 
   TForm1& window_;
   const QObject* chart_;  // the window's chart, whose events the filter sees
-  lenta::Review review_;
-  bool unsaved_ = false;
+  RecordingDocument& document_;
+  // The file the review was opened from or saved to; empty for a new one.
+  QString reviewFile_;
   // The run the review belongs to, as the window last loaded it.
   const Run* reviewedRun_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -25,6 +26,7 @@
 #include "app/ErrorReporter.h"
 #include "app/CalibrationWindow.h"
 #include "app/EventsWindow.h"
+#include "app/RecentRecordings.h"
 #include "app/ReviewSession.h"
 #include "app/RunLoading.h"
 #include "app/WindowFont.h"
@@ -67,6 +69,8 @@ constexpr ControlPlace kCheckBox1{568, 634, 113, 17};
 // In the free band below "Сдвиг сетки".
 constexpr ControlPlace kButton5{520, 664, 77, 25};
 constexpr ControlPlace kButton6{603, 664, 77, 25};
+// Below Refresh, left of "Счет километража:".
+constexpr ControlPlace kRecent{8, 696, 75, 21};
 // Right of the grid shift buttons.
 constexpr ControlPlace kCalibrationButton{478, 632, 85, 25};
 
@@ -104,6 +108,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   WireEvents();
   CreateLoading();
+  WireDocument();
   Compare = new CompareRun(*this);
   Handle([this] { FormCreate(); });
 }
@@ -141,6 +146,7 @@ void TForm1::CreateControls() {
   Button5 = new QPushButton(QStringLiteral("События..."), this);
   Button6 = new QPushButton(QStringLiteral("Печать..."), this);
   CalibrationButton = new QPushButton(QStringLiteral("Привязка..."), this);
+  Recent = new RecentRecordings(this);
 
   Place(Image1, kImage1);
   Place(ScrollBar1, kScrollBar1);
@@ -160,6 +166,7 @@ void TForm1::CreateControls() {
   Place(Button5, kButton5);
   Place(Button6, kButton6);
   Place(CalibrationButton, kCalibrationButton);
+  Place(Recent, kRecent);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CrosshairReadout = new ReadoutPanel(this);
@@ -183,7 +190,7 @@ void TForm1::CreateControls() {
   Image1->setFocusPolicy(Qt::StrongFocus);
 
   // The controls of the layout in their order, then the later ones.
-  QWidget* const tabOrder[] = {Button1,      Button2,    Button3,   Button4, Edit2, RadioButton1, RadioButton2,
+  QWidget* const tabOrder[] = {Button1,      Recent,     Button2,    Button3,   Button4, Edit2, RadioButton1, RadioButton2,
                                Edit1,        CheckBox1,  ScrollBar1, Button5, Button6, CalibrationButton,
                                Edit3,        Image1};
   for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
@@ -202,6 +209,12 @@ void TForm1::EnableRunCommands(bool enabled) {
 
 void TForm1::WireEvents() {
   connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
+  connect(Recent, &RecentRecordings::Chosen, this, [this](const QString& path) {
+    Handle([this, &path] {
+      OpenDialog1.FileName = path;
+      OpenRecording(path);
+    });
+  });
   connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { Handle([this] { Button3Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Handle([this] { Button4Click(); }); });
@@ -227,6 +240,30 @@ void TForm1::WireEvents() {
   connect(Edit3, &QLineEdit::returnPressed, this, [this] { Handle([this] { Edit3Enter(); }); });
   connect(RadioButton1, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
   connect(RadioButton2, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
+}
+
+void TForm1::WireDocument() {
+  connect(Document, &RecordingDocument::CleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+  connect(Document, &RecordingDocument::ReviewChanged, this, [this](int parts) {
+    if (Events == nullptr) return;
+    if (parts & RecordingDocument::Verdicts) Events->ReviewEdited();
+    Events->SetThresholds(Document->Reading.Thresholds);
+  });
+  // An undone or redone calibration gives the calibration window its points
+  // back, which then give the view its true kilometre.
+  connect(Document, &RecordingDocument::StepApplied, this, [this](int parts) {
+    if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
+  });
+}
+
+void TForm1::ShowStartGoverned() {
+  const bool governed = CurrentView.TrueKm != nullptr;
+  Edit2->setEnabled(!governed);
+  Label2->setEnabled(!governed);
+  const QString why = governed ? QStringLiteral("Километры задаёт привязка (Привязка...): начало отсчета не действует")
+                               : QString();
+  Edit2->setToolTip(why);
+  Label2->setToolTip(why);
 }
 
 void TForm1::UpdateRadioTabStops() {
@@ -272,6 +309,8 @@ void TForm1::KmInit() {
   // KmInit has read the same start in single precision, so this cannot fail.
   labelsKm_ = KmCountingOf(startText, countUp);
   labelsKm_.TrueKm = CurrentView.TrueKm;
+  Document->Reading.SetStartKm(startText, {Origin::Kind::Field, "Начало отсчета (км):"});
+  Document->Reading.SetCountUp(countUp, {Origin::Kind::Field, "Счет километража:"});
   RefreshEvents();
 }
 
@@ -302,10 +341,16 @@ void TForm1::ShowLoadedRun() {
     }
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
+    Recent->Add(recordingPath_);
+    Document->CurrentRun = CurrentRun;
+    Document->RecordingPath = recordingPath_;
+    setWindowTitle(Document->Title());
     EnableRunCommands(true);
     // A calibration's places were those of the run before.
     SetTrueKm(CurrentView, nullptr);
     labelsKm_.TrueKm = nullptr;
+    Document->Reading.TrueKm = nullptr;
+    ShowStartGoverned();
     if (TrueKmWindow != nullptr) TrueKmWindow->RunReplaced();
     RefreshEvents();
     Image1->Markers().Clear();
@@ -341,18 +386,26 @@ void TForm1::Button5Click() {
       Handle([this, startMetres, endMetres] { ShowEvent(startMetres, endMetres); });
     });
     // The verdicts and comments are the review's, edited in the events window.
-    Events->ShowReview(Reviewing->Current());
+    Events->FollowReview(Document->Review());
     connect(Events, &EventsWindow::VerdictEdited, Reviewing, &ReviewSession::SetVerdict);
     connect(Events, &EventsWindow::CommentEdited, Reviewing, &ReviewSession::SetComment);
-    connect(Reviewing, &ReviewSession::Changed, Events, [this] { Events->ShowReview(Reviewing->Current()); });
     connect(Events, &EventsWindow::SearchingChanged, this,
             [this](bool searching) { ShowWork(QStringLiteral("События…"), searching); });
+    for (QAction* action : {Reviewing->UndoAction, Reviewing->RedoAction}) Events->addAction(action);
     RefreshEvents();
     Events->PlaceBeside(*this);
+    if (!Document->Reading.LimitsFile.empty()) {
+      Handle([this] { Events->TakeLimits(QFile::decodeName(Document->Reading.LimitsFile.c_str())); });
+    }
   }
   Events->show();
   Events->raise();
   Events->activateWindow();
+}
+
+void TForm1::TakeReviewLimits(const std::string& fileName) {
+  // The document's reading holds them already, as the review names them.
+  if (Events != nullptr && !fileName.empty()) Events->TakeLimits(QFile::decodeName(fileName.c_str()));
 }
 
 void TForm1::CalibrationClick() {
@@ -375,20 +428,30 @@ void TForm1::MakeCalibrationWindow() {
          [this] { return RadioButton1->isChecked(); }},
         this);
     connect(TrueKmWindow, &CalibrationWindow::CalibrationChanged, this,
-            [this](std::shared_ptr<const Calibration> trueKm) { Handle([&] { SetCalibration(std::move(trueKm)); }); });
+            [this](std::shared_ptr<const Calibration> trueKm) {
+              Handle([&] {
+                // Each change of the points is a step of the review.
+                Document->SetCalibration(trueKm ? trueKm->Points() : std::vector<CalibrationPoint>{});
+                SetCalibration(std::move(trueKm));
+              });
+            });
   }
 }
 
 void TForm1::SetCalibration(std::shared_ptr<const Calibration> trueKm) {
   SetTrueKm(CurrentView, std::move(trueKm));
   labelsKm_.TrueKm = CurrentView.TrueKm;
+  Document->Reading.TrueKm = CurrentView.TrueKm;
+  ShowStartGoverned();
   ShowMeasurement();
   RefreshEvents();
   ReDraw(CurrentView.ScrollOffset);
 }
 
 void TForm1::RefreshEvents() {
-  if (Events != nullptr) Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
+  if (Events == nullptr) return;
+  Events->SetThresholds(Document->Reading.Thresholds);
+  Events->ShowRun(CurrentRun, labelsKm_, OpenDialog1.FileName);
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {

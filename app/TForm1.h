@@ -17,6 +17,7 @@
 #include "app/MarkerPair.h"
 #include "app/MeasurePanel.h"
 #include "app/PrintPreview.h"
+#include "app/RecordingDocument.h"
 #include "app/ReadoutPanel.h"
 #include "app/ScrollBar.h"
 #include "app/TOpenDialog.h"
@@ -43,6 +44,7 @@ class CalibrationWindow;
 class CompareRun;
 class EventsWindow;
 class LoadProgressBar;
+class RecentRecordings;
 class ReviewSession;
 class RunLoading;
 
@@ -53,6 +55,9 @@ class TForm1 final : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // The open recording: its run, its reading and its review with the
+  // review's steps; made before the parts that follow it.
+  RecordingDocument* Document = new RecordingDocument(this);
   // The loaded run, shared with the events window, a saved view and a print
   // while they read it.
   std::shared_ptr<const Run> CurrentRun = std::make_shared<const Run>();
@@ -63,6 +68,8 @@ class TForm1 final : public QWidget {
 
   TOpenDialog OpenDialog1;
   QPushButton* Button1;
+  // The recordings opened last, under Open and Refresh.
+  RecentRecordings* Recent;
   QPushButton* Button2;
   QPushButton* Button3;
   QPushButton* Button4;
@@ -95,6 +102,9 @@ class TForm1 final : public QWidget {
   void SetCalibrationPoints(const std::vector<CalibrationPoint>& points);
   // Gives the view its true kilometre (none to clear it) and redraws.
   void SetCalibration(std::shared_ptr<const Calibration> trueKm);
+  // The limits file a review names (empty for none): the events window
+  // lists the events with them. Throws FileError when it cannot be read.
+  void TakeReviewLimits(const std::string& fileName);
   // "Сравнить...": a second run drawn over the chart.
   CompareRun* Compare = nullptr;
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
@@ -230,6 +240,11 @@ class TForm1 final : public QWidget {
   // Where the loaded run goes, for a go-to that it refuses.
   std::string RunRangeText() const;
   void WireEvents();
+  // The document's parts shown in the window: the title, the calibration
+  // after an undo, the events' review and thresholds.
+  void WireDocument();
+  // Start km gives way to a calibration, which counts the kilometres.
+  void ShowStartGoverned();
   // Only the checked radio button is a tab stop.
   void UpdateRadioTabStops();
   // Runs a handler as the event loop enters it: an error that ends it is

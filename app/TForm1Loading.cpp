@@ -5,6 +5,7 @@
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
 #include "app/TForm1.h"
+#include "chart/View.h"
 
 namespace lenta {
 
@@ -12,8 +13,10 @@ namespace {
 // In the band below "Сдвиг сетки", right of the measurement's columns and
 // left of the readout.
 constexpr QRect kLoadBar{615, 694, 69, 21};
-// Below "Обновить", left of "Счет километража:".
-constexpr QRect kWorkBar{8, 696, 75, 21};
+// A strip in the gap between the scroll bar and the band's first row of
+// controls, as wide as the chart: the band has no free place for a bar
+// with its text, which the strip gives as its tooltip.
+constexpr QRect kWorkBar{8, 626, kChartWidth, 5};
 }  // namespace
 
 void TForm1::CreateLoading() {
@@ -23,6 +26,7 @@ void TForm1::CreateLoading() {
   LoadBar->hide();
   WorkBar = new LoadProgressBar(this);
   WorkBar->setGeometry(kWorkBar);
+  WorkBar->setTextVisible(false);
   WorkBar->hide();
   connect(Loading, &RunLoading::Progressed, LoadBar, &LoadProgressBar::ShowBytes);
   connect(Loading, &RunLoading::Finished, this, &TForm1::ShowLoadedRun);
@@ -36,6 +40,7 @@ void TForm1::ShowWork(const QString& what, bool running) {
     return;
   }
   WorkBar->ShowBusy(works_.back());
+  WorkBar->setToolTip(works_.back());
   WorkBar->show();
 }
 

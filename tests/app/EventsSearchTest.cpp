@@ -48,9 +48,9 @@ std::vector<int32_t> FirstSamples(const std::vector<Event>& events) {
 TEST(EventsSearch, GivesTheLatestRequestsEventsAsFoundAtOnce) {
   const std::shared_ptr<const lenta::Run> run =
       InstallRun(LoadRecordingFile(QFile::encodeName(kExampleRun).toStdString()));
-  const EventsSearch::Request first{run, KmCountingOf("0", true), std::nullopt};
+  const EventsSearch::Request first{run, KmCountingOf("0", true), std::nullopt, {}};
   const SpeedLimits limits(ParseLimits("from_km,to_km,limit_kmh\n0,500,40\n"));
-  const EventsSearch::Request latest{run, KmCountingOf("100", false), limits};
+  const EventsSearch::Request latest{run, KmCountingOf("100", false), limits, {}};
   const std::vector<Event> expected = EventsSearch::Find(latest);
   ASSERT_NE(FirstSamples(expected), FirstSamples(EventsSearch::Find(first)));
 

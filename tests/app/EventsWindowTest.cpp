@@ -902,5 +902,65 @@ TEST_F(EventsWindowTest, CopyAndSaveCarryTheVerdictAndCommentWithAReview) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+// The events window lists the events of the review's thresholds, as the
+// report and `lenta-cli events --review` find them: a stop lasts 300 s
+// here, and the example run has none so long.
+TEST_F(EventsWindowTest, TheReviewsThresholdsFindTheEventsListed) {
+  QFile example(kExampleRun);
+  ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  const QString run = WriteFile(QStringLiteral("run.txt"), example.readAll());
+  Open(run);
+  EventsWindow& window = OpenEvents();
+  ASSERT_EQ(RowsOf(window, EventKind::Stop), 8);
+  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(reviewPath);
+  QFile file(reviewPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray json = file.readAll();
+  file.close();
+  const qsizetype at = json.indexOf("\"stop_min_s\": ");
+  ASSERT_GE(at, 0);
+  const qsizetype end = json.indexOf(',', at);
+  json.replace(at, end - at, "\"stop_min_s\": 300");
+  WriteFile(QStringLiteral("run.txt.lenta.json"), json);
+
+  Form.Reviewing->OpenFrom(reviewPath);
+  EXPECT_EQ(Form.Reviewing->Current().Thresholds.StopMinSeconds, 300);
+  const Reading& reading = Form.Document->Reading;
+  EXPECT_EQ(reading.Thresholds.StopMinSeconds, 300);
+  EXPECT_EQ(reading.OriginOf(ReadingField::StopMin).From, Origin::Kind::Review);
+  EXPECT_GT(reading.OriginOf(ReadingField::StopMin).Line, 0);
+  const std::vector<Event> expected =
+      FindEvents(Form.CurrentRun->Samples, EventSettings{Form.Reviewing->Current().Thresholds, Form.LabelsKm(), nullptr});
+  EXPECT_EQ(expected.size(), 55u);
+  ASSERT_EQ(window.Events().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(KeyOf(window.Events()[i]), KeyOf(expected[i]));
+  EXPECT_EQ(RowsOf(window, EventKind::Stop), 0);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// A review's limits that cannot be read are reported, and the events are
+// then listed without limits, never with the window's own.
+TEST_F(EventsWindowTest, AReviewsLimitsThatCannotBeReadAreReportedNotReplaced) {
+  const QString run = WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20));
+  Open(run);
+  EventsWindow& window = OpenEvents();
+  QFile limitsFile(kExampleLimits);
+  ASSERT_TRUE(limitsFile.open(QIODevice::ReadOnly));
+  const QString gone = WriteFile(QStringLiteral("gone.csv"), limitsFile.readAll());
+  window.LoadLimits(gone);
+  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(reviewPath);
+  ASSERT_TRUE(QFile::remove(gone));
+  window.LoadLimits(kExampleLimits);  // the window's own
+
+  EXPECT_THROW(Form.Reviewing->OpenFrom(reviewPath), Error);
+  EXPECT_TRUE(window.LimitsFile().isEmpty());
+  EXPECT_TRUE(window.LimitsLabel->text().contains(QStringLiteral("gone.csv")));
+  EXPECT_EQ(RowsOf(window, EventKind::Overspeed), 0);
+  // The report reads the limits the review names, and says so too.
+  EXPECT_THROW(Form.Reviewing->WriteReport(Folder.filePath(QStringLiteral("run.pdf"))), Error);
+}
+
 }  // namespace
 }  // namespace lenta

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ErrorReporter.h"
+#include "app/ReviewSession.h"
 #include "app/TForm1.h"
 
 namespace lenta::testing {
@@ -34,6 +35,8 @@ class FormTest : public ::testing::Test {
  protected:
   FormTest() {
     QObject::connect(&Form, &TForm1::ChartDrawn, [this](int32_t offset) { Drawn.push_back(offset); });
+    // A review changed and not saved is let go unless a test answers otherwise.
+    Form.Reviewing->AskToSave = [] { return 0; };
   }
 
   // Writes a recording into the test's folder and returns its path.

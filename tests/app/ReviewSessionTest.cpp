@@ -339,5 +339,35 @@ TEST_F(FormTest, AReviewNamesItsLimitsFileRelativeToItsFolder) {
   EXPECT_TRUE(Recorder.Reports.empty());
 }
 
+TEST_F(FormTest, SaveWritesTheReviewsOwnFileAndSaveAsAsksForAnother) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20)));
+  ReviewSession& review = *Form.Reviewing;
+  const QString first = Folder.filePath(QStringLiteral("first.lenta.json"));
+  const QString second = Folder.filePath(QStringLiteral("second.lenta.json"));
+  QString answer = first;
+  int asked = 0;
+  review.DialogRunner = [&](QFileDialog&) {
+    ++asked;
+    return answer;
+  };
+  review.SaveClick();
+  EXPECT_EQ(asked, 1);
+  review.AddRemark(1000, QStringLiteral("переезд"));
+  review.SaveClick();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(review.Unsaved());
+  EXPECT_EQ(LoadReviewFile(QFile::encodeName(first).toStdString()).Remarks.size(), 1u);
+
+  answer = second;
+  review.SaveAsClick();
+  EXPECT_EQ(asked, 2);
+  review.RemoveRemark(0);
+  review.SaveClick();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(LoadReviewFile(QFile::encodeName(second).toStdString()).Remarks.empty());
+  EXPECT_EQ(LoadReviewFile(QFile::encodeName(first).toStdString()).Remarks.size(), 1u);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 }  // namespace
 }  // namespace lenta::testing

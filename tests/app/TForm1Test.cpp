@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include "FormFixture.h"
 #include "app/CompareRun.h"
+#include "app/RecentRecordings.h"
 #include "app/ReviewSession.h"
 #include "app/RunLoading.h"
 #include "chart/Colors.h"
@@ -146,7 +148,9 @@ TEST_F(FormTest, NoControlOfTheBandCoversAnother) {
   std::vector<QWidget*> controls;
   for (QWidget* child : Form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child == Form.Image1 || child == Form.ScrollBar1 || !child->isVisibleTo(&Form)) continue;
-    if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child)) controls.push_back(child);
+    if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child)) {
+      controls.push_back(child);
+    }
   }
   ASSERT_GE(controls.size(), 15u);
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -167,7 +171,7 @@ TEST_P(TabOrderTest, TabVisitsTheControlsInOrder) {
   Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(60, 20)));
   if (countDown) Form.RadioButton2->setChecked(true);
   QRadioButton* selected = countDown ? Form.RadioButton2 : Form.RadioButton1;
-  const std::vector<QWidget*> expected = {Form.Button1, Form.Button2,    Form.Button3, Form.Button4,
+  const std::vector<QWidget*> expected = {Form.Button1, Form.Recent, Form.Button2,    Form.Button3, Form.Button4,
                                           Form.Edit2,   selected,        Form.Edit1,   Form.CheckBox1,
                                           Form.ScrollBar1, Form.Button5, Form.Button6,
                                           Form.CalibrationButton, Form.Compare->Button, Form.Edit3,
