@@ -45,10 +45,13 @@ const lenta::Run& SmallRun() {
   return run;
 }
 
+// The file's own faults, a place given twice or points out of order among
+// them, are found as it is read, before any run.
 bool IsFileMessage(MessageId id) {
   return id == MessageId::CalibrationHeaderMissing || id == MessageId::CalibrationHeaderWrong ||
          id == MessageId::CalibrationTwoFields || id == MessageId::CalibrationNotAPlace ||
-         id == MessageId::CalibrationNotAKilometre;
+         id == MessageId::CalibrationNotAKilometre || id == MessageId::CalibrationPointTwice ||
+         id == MessageId::CalibrationOutOfOrder;
 }
 
 bool IsFunctionMessage(MessageId id) {
