@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -253,6 +254,7 @@ void TForm1::WireDocument() {
   // back, which then give the view its true kilometre.
   connect(Document, &RecordingDocument::StepApplied, this, [this](int parts) {
     if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
+    if (parts & (RecordingDocument::Markers | RecordingDocument::Settings)) Handle([this, parts] { ShowPlace(parts); });
   });
 }
 
@@ -342,7 +344,6 @@ void TForm1::ShowLoadedRun() {
     CurrentRun = std::move(run);
     recordingPath_ = Loading->FileName();
     Recent->Add(recordingPath_);
-    Document->CurrentRun = CurrentRun;
     Document->RecordingPath = recordingPath_;
     setWindowTitle(Document->Title());
     EnableRunCommands(true);
@@ -363,10 +364,50 @@ void TForm1::ShowLoadedRun() {
 }
 
 void TForm1::Button2Click() {
+  const RecordingDocument::ChartPlace before = PlaceNow();
   KmInit();
   const int32_t S = ReadScale(Edit1->text().toStdString());
   Image1->SetScrollMaximum(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
   ReDraw(CurrentView.ScrollOffset);
+  PushPlace([&] { Document->SetSettings(before, PlaceNow()); });
+}
+
+RecordingDocument::ChartPlace TForm1::PlaceNow() const {
+  RecordingDocument::ChartPlace place{MarkerA(), MarkerB(), {}, CurrentView.ScrollOffset};
+  place.View.Scale = drawnView_ ? drawnView_->Scale : CurrentView.Scale;
+  place.View.StartKm = Document->Reading.StartKm;
+  place.View.CountUp = labelsCountUp_;
+  place.View.RealTape = drawnView_ ? drawnView_->RealTape : CheckBox1->isChecked();
+  return place;
+}
+
+void TForm1::PushPlace(const std::function<void()>& push) {
+  // The step is done already: its first redo has nothing to show anew.
+  pushingPlace_ = true;
+  push();
+  pushingPlace_ = false;
+}
+
+void TForm1::ShowPlace(int parts) {
+  if (pushingPlace_) return;
+  const RecordingDocument::ChartPlace& place = Document->Place();
+  if (parts & RecordingDocument::Settings) {
+    Edit1->setText(QString::number(place.View.Scale));
+    Edit2->setText(QString::fromStdString(place.View.StartKm));
+    (place.View.CountUp ? RadioButton1 : RadioButton2)->setChecked(true);
+    {
+      // Ticking the box runs Обновить, which would make a step of its own.
+      const QSignalBlocker blocker(CheckBox1);
+      CheckBox1->setChecked(place.View.RealTape);
+    }
+    KmInit();
+  }
+  Image1->Markers().Clear();
+  if (place.MarkerA) Image1->Markers().Set(Marker::A, *place.MarkerA);
+  if (place.MarkerB) Image1->Markers().Set(Marker::B, *place.MarkerB);
+  ShowMeasurement();
+  Image1->SetView(place.Offset, place.View.Scale,
+                  ScrollRangeMax(CurrentRun->LastDistance(), place.View.Scale, Image1->width()));
 }
 
 void TForm1::Button3Click() {
@@ -455,6 +496,7 @@ void TForm1::RefreshEvents() {
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
+  const RecordingDocument::ChartPlace before = PlaceNow();
   // The markers measure the event: A at its start, B at its end.
   Image1->Markers().Set(Marker::A, startMetres);
   Image1->Markers().Set(Marker::B, endMetres);
@@ -464,6 +506,7 @@ void TForm1::ShowEvent(float startMetres, float endMetres) {
   int64_t offset = CurrentView.ScrollOffset;
   if (CurrentView.Scale != 0) offset = Image1->width() / 2 - Round(Divide(startMetres, CurrentView.Scale));
   Image1->SetView(offset, CurrentView.Scale);
+  PushPlace([&] { Document->SetMarkers(before, PlaceNow()); });
   emit EventChosen(startMetres, endMetres);
 }
 

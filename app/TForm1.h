@@ -58,9 +58,9 @@ class TForm1 final : public QWidget {
   // The open recording: its run, its reading and its review with the
   // review's steps; made before the parts that follow it.
   RecordingDocument* Document = new RecordingDocument(this);
-  // The loaded run, shared with the events window, a saved view and a print
-  // while they read it.
-  std::shared_ptr<const Run> CurrentRun = std::make_shared<const Run>();
+  // The loaded run, the document's, shared with the events window, a saved
+  // view and a print while they read it.
+  std::shared_ptr<const Run>& CurrentRun = Document->CurrentRun;
   // The chart with the view, the markers and the gestures.
   ChartView* Image1 = new ChartView(this);
   // The chart's view, which the commands read and write.
@@ -266,6 +266,12 @@ class TForm1 final : public QWidget {
   // The settings and offset of the last redraw that completed.
   std::optional<DrawnView> drawnView_;
   std::optional<ControlsPause> loadPause_;
+  // The markers, the view's settings and the offset as they stand, for a
+  // step of them; the step pushed, and the chart as a step of them leaves it.
+  RecordingDocument::ChartPlace PlaceNow() const;
+  void PushPlace(const std::function<void()>& push);
+  void ShowPlace(int parts);
+  bool pushingPlace_ = false;
 };
 
 }  // namespace lenta
