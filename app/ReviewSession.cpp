@@ -164,7 +164,7 @@ void ReviewSession::SaveTo(const QString& path) {
   try {
     saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     saved.RecordingSha256 = RecordingDigest();
-    saved.View.Scale = LenientInt(window_.Edit1->text().toStdString());
+    saved.View.Scale = view.CurrentView.Scale;
     saved.View.StartKm = view.StartKmText;
     saved.View.CountUp = view.CountUp;
     saved.View.RealTape = view.RealTape;
@@ -199,19 +199,8 @@ void ReviewSession::OpenFrom(const QString& path) {
   }
   document_.StartReview(std::move(opened));
   reviewFile_ = path;
-  const Review& review = document_.Review();
-  // The view the review was made in, then the markers over it.
-  window_.Edit1->setText(QString::number(review.View.Scale));
-  window_.Edit2->setText(QString::fromStdString(review.View.StartKm));
-  (review.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
-  window_.CheckBox1->setChecked(review.View.RealTape);
-  window_.SetCalibrationPoints(review.Calibration);
-  window_.Image1->Markers().Clear();
-  if (review.MarkerA) window_.Image1->Markers().Set(Marker::A, *review.MarkerA);
-  if (review.MarkerB) window_.Image1->Markers().Set(Marker::B, *review.MarkerB);
-  window_.ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
-  // Last: a limits file that cannot be read is reported with the review open.
-  window_.TakeReviewLimits(review.LimitsFile);
+  // The window shows the view, the markers and the limits of the review.
+  if (ShowOpened) ShowOpened(document_.Review());
 }
 
 void ReviewSession::WriteReport(const QString& path) const {

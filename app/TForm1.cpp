@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QLabel>
@@ -200,6 +201,7 @@ void TForm1::CreateControls() {
   SaveShortcut = new QShortcut(QKeySequence::Save, this);
   EnableRunCommands(false);
   Reviewing = new ReviewSession(*this);
+  Reviewing->ShowOpened = [this](const Review& review) { ShowOpenedReview(review); };
 }
 
 void TForm1::EnableRunCommands(bool enabled) {
@@ -256,6 +258,24 @@ void TForm1::WireDocument() {
     if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
     if (parts & (RecordingDocument::Markers | RecordingDocument::Settings)) Handle([this, parts] { ShowPlace(parts); });
   });
+}
+
+void TForm1::ShowOpenedReview(const Review& review) {
+  // The view the review was made in, then the markers over it; the box's
+  // Обновить is part of the opening, no step of it.
+  showingReview_ = true;
+  const auto shown = qScopeGuard([this] { showingReview_ = false; });
+  Edit1->setText(QString::number(review.View.Scale));
+  Edit2->setText(QString::fromStdString(review.View.StartKm));
+  (review.View.CountUp ? RadioButton1 : RadioButton2)->setChecked(true);
+  CheckBox1->setChecked(review.View.RealTape);
+  SetCalibrationPoints(review.Calibration);
+  Image1->Markers().Clear();
+  if (review.MarkerA) Image1->Markers().Set(Marker::A, *review.MarkerA);
+  if (review.MarkerB) Image1->Markers().Set(Marker::B, *review.MarkerB);
+  ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
+  // Last: a limits file that cannot be read is reported with the review open.
+  TakeReviewLimits(review.LimitsFile);
 }
 
 void TForm1::ShowStartGoverned() {
@@ -369,7 +389,7 @@ void TForm1::Button2Click() {
   const int32_t S = ReadScale(Edit1->text().toStdString());
   Image1->SetScrollMaximum(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
   ReDraw(CurrentView.ScrollOffset);
-  PushPlace([&] { Document->SetSettings(before, PlaceNow()); });
+  if (!showingReview_) PushPlace([&] { Document->SetSettings(before, PlaceNow()); });
 }
 
 RecordingDocument::ChartPlace TForm1::PlaceNow() const {

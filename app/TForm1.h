@@ -174,6 +174,9 @@ class TForm1 final : public QWidget {
   // without one; never at the offset of the view before, which meant
   // another place at another scale.
   void ShowReviewedView(int32_t scale, std::optional<Extended> place);
+  // A review just opened, its settings in the controls, its calibration,
+  // markers and view shown, its limits taken.
+  void ShowOpenedReview(const Review& review);
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the
   // place of the run under column X; nothing beyond the last step. Returns
@@ -272,6 +275,7 @@ class TForm1 final : public QWidget {
   void PushPlace(const std::function<void()>& push);
   void ShowPlace(int parts);
   bool pushingPlace_ = false;
+  bool showingReview_ = false;
 };
 
 }  // namespace lenta

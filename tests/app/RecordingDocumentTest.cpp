@@ -201,6 +201,25 @@ TEST_F(RecordingDocumentTest, UndoingToTheSavedReviewMakesItCleanAndTheTitleSays
   EXPECT_FALSE(Review().Unsaved());
 }
 
+// The settings of a review opened are shown in the controls, not made a
+// step: the review opened is clean, with nothing to undo.
+TEST_F(RecordingDocumentTest, AReviewOpenedWithItsSettingsIsCleanAndNoStep) {
+  Form.Edit1->setText(QStringLiteral("10"));
+  Form.CheckBox1->click();
+  Form.ShowEvent(4000, 5000);
+  const QString path = Review().SuggestedReviewPath();
+  Review().SaveTo(path);
+  Form.Edit1->setText(QStringLiteral("25"));
+  Form.CheckBox1->click();
+  Review().OpenFrom(path);
+  EXPECT_EQ(Form.Edit1->text(), QStringLiteral("10"));
+  EXPECT_TRUE(Form.CheckBox1->isChecked());
+  EXPECT_EQ(Form.MarkerA(), Extended{4000});
+  EXPECT_FALSE(Review().Unsaved());
+  EXPECT_EQ(Document().Undo().count(), 0);
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 TEST_F(RecordingDocumentTest, CalibrationPointsNotSavedAreAskedAboutAndUndoneToNoQuestion) {
   int asked = 0;
   Review().AskToSave = [&asked] {
