@@ -140,10 +140,10 @@ std::string ReviewSession::RecordingDigest() const {
 
 void ReviewSession::StartForLoadedRun() {
   // A failed load leaves the former run, and its review with it.
-  if (window_.CurrentRun.get() == reviewedRun_) return;
-  reviewedRun_ = window_.CurrentRun.get();
+  if (document_.CurrentRun.get() == reviewedRun_) return;
+  reviewedRun_ = document_.CurrentRun.get();
   const QString path = window_.Snapshot().RecordingPath;
-  Button->setEnabled(window_.CurrentRun->SampleCount > 0 && !path.isEmpty());
+  Button->setEnabled(document_.CurrentRun->SampleCount > 0 && !path.isEmpty());
   Review fresh;
   fresh.RecordingName = QFileInfo(path).fileName().toStdString();
   document_.StartReview(std::move(fresh));
@@ -189,7 +189,7 @@ void ReviewSession::OpenFrom(const QString& path) {
     opened = LoadReviewFile(Encoded(path), FileKinds::RegularOnly);
     CheckReviewIsOf(opened, QFileInfo(window_.Snapshot().RecordingPath).fileName().toStdString(),
                     RecordingDigest());
-    CheckRemarksWithinRun(opened, window_.CurrentRun->Samples);
+    CheckRemarksWithinRun(opened, document_.CurrentRun->Samples);
   } catch (const Error& error) {
     const MessageId id = error.Id();
     if (id == MessageId::ReviewMalformed || id == MessageId::InputNotRegular || id == MessageId::RemarkOutsideRun) {
@@ -318,7 +318,7 @@ void ReviewSession::AskAndAddRemark(int32_t x) {
     Review place;
     place.Remarks.push_back({metres, {}});
     try {
-      CheckRemarksWithinRun(place, window_.CurrentRun->Samples);
+      CheckRemarksWithinRun(place, document_.CurrentRun->Samples);
     } catch (const Error& error) {
       onTheRun = false;
       throw FeatureError(error);
@@ -391,7 +391,7 @@ bool ReviewSession::MaySaveFirst(const QString& question) {
 void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
   // The former run's remarks are not this run's places: the first chart of
   // a new run is drawn before its review starts.
-  if (window_.CurrentRun.get() != reviewedRun_) return;
+  if (document_.CurrentRun.get() != reviewedRun_) return;
   const Review& review = Current();
   for (size_t i = 0; i < review.Remarks.size(); ++i) {
     const std::optional<int64_t> column = ColumnOf(review.Remarks[i].Metres, scale);
@@ -411,7 +411,7 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 }
 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
-  if (window_.CurrentRun.get() != reviewedRun_) return std::nullopt;
+  if (document_.CurrentRun.get() != reviewedRun_) return std::nullopt;
   const View& view = window_.CurrentView;
   const Review& review = Current();
   std::optional<size_t> nearest;
