@@ -125,7 +125,7 @@ void ReviewSession::SetRemarkText(size_t index, const QString& text) {
 }
 
 std::string ReviewSession::RecordingDigest() const {
-  const QString path = window_.Snapshot().RecordingPath;
+  const QString path = document_.RecordingPath;
   std::ifstream in(Encoded(path), std::ios::binary);
   if (!in) throw FeatureError(Error::FromErrno(ENOENT));
   Sha256 hash;
@@ -142,7 +142,7 @@ void ReviewSession::StartForLoadedRun() {
   // A failed load leaves the former run, and its review with it.
   if (document_.CurrentRun.get() == reviewedRun_) return;
   reviewedRun_ = document_.CurrentRun.get();
-  const QString path = window_.Snapshot().RecordingPath;
+  const QString path = document_.RecordingPath;
   Button->setEnabled(document_.CurrentRun->SampleCount > 0 && !path.isEmpty());
   Review fresh;
   fresh.RecordingName = QFileInfo(path).fileName().toStdString();
@@ -153,10 +153,10 @@ void ReviewSession::StartForLoadedRun() {
 }
 
 QString ReviewSession::SuggestedReviewPath() const {
-  return QString::fromStdString(ReviewPathOf(window_.Snapshot().RecordingPath.toStdString()));
+  return QString::fromStdString(ReviewPathOf(document_.RecordingPath.toStdString()));
 }
 
-QString ReviewSession::SuggestedReportPath() const { return window_.Snapshot().RecordingPath + ".pdf"; }
+QString ReviewSession::SuggestedReportPath() const { return document_.RecordingPath + ".pdf"; }
 
 void ReviewSession::SaveTo(const QString& path) {
   const ViewSnapshot view = window_.Snapshot();
@@ -187,7 +187,7 @@ void ReviewSession::OpenFrom(const QString& path) {
   try {
     // The window never waits on a FIFO, whether chosen or found beside the recording.
     opened = LoadReviewFile(Encoded(path), FileKinds::RegularOnly);
-    CheckReviewIsOf(opened, QFileInfo(window_.Snapshot().RecordingPath).fileName().toStdString(),
+    CheckReviewIsOf(opened, QFileInfo(document_.RecordingPath).fileName().toStdString(),
                     RecordingDigest());
     CheckRemarksWithinRun(opened, document_.CurrentRun->Samples);
   } catch (const Error& error) {

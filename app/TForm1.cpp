@@ -362,9 +362,8 @@ void TForm1::ShowLoadedRun() {
       throw FileError(error, Loading->FileName());
     }
     CurrentRun = std::move(run);
-    recordingPath_ = Loading->FileName();
-    Recent->Add(recordingPath_);
-    Document->RecordingPath = recordingPath_;
+    Document->RecordingPath = Loading->FileName();
+    Recent->Add(Document->RecordingPath);
     setWindowTitle(Document->Title());
     EnableRunCommands(true);
     // A calibration's places were those of the run before.
@@ -609,7 +608,7 @@ ViewSnapshot TForm1::Snapshot() const {
   view.MarkerB = MarkerB();
   view.Width = Image1->width();
   view.Height = Image1->height();
-  view.RecordingPath = recordingPath_;
+  view.RecordingPath = Document->RecordingPath;
   view.StartKmText = Edit2->text().toStdString();
   view.CountUp = RadioButton1->isChecked();
   view.RealTape = CheckBox1->isChecked();

@@ -264,8 +264,6 @@ class TForm1 final : public QWidget {
   void RefreshEvents();
   // Events, the print and Ctrl+S read the run: they wait for one.
   void EnableRunCommands(bool enabled);
-  // The file of the loaded run, which a failed Open leaves.
-  QString recordingPath_;
   // The settings and offset of the last redraw that completed.
   std::optional<DrawnView> drawnView_;
   std::optional<ControlsPause> loadPause_;
