@@ -150,7 +150,11 @@ struct CompareRun::Rebuild {
 };
 
 CompareRun::CompareRun(TForm1& form)
-    : QObject(&form), form_(form), loading_(new RunLoading(this)), rebuild_(new BackgroundWork(this)) {
+    : QObject(&form),
+      form_(form),
+      document_(*form.Document),
+      loading_(new RunLoading(this)),
+      rebuild_(new BackgroundWork(this)) {
   Button = new QPushButton(QStringLiteral("Сравнить..."), &form);
   Button->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   Button->setAutoDefault(false);
@@ -199,7 +203,7 @@ void CompareRun::ButtonClick() {
   }
   if (!dialog.Execute(&form_)) return;
   // The main run's start and direction as the chart counts them now.
-  const Reading& reading = form_.Document->Reading;
+  const Reading& reading = document_.Reading;
   const CompareChoice proposed{dialog.FileName, reading.StartKm, reading.CountUp, {}};
   const std::optional<CompareChoice> choice = AskChoice ? AskChoice(proposed) : AskCounting(&form_, dialog, proposed);
   if (!choice) return;
@@ -216,7 +220,7 @@ bool CompareRun::Open(const CompareChoice& choice) {
   if (Loading() || form_.Loading->Running()) return false;
   auto prepared = std::make_shared<Prepared>();
   prepared->OtherKm = KmCountingOf(choice.StartText, choice.CountUp);
-  prepared->MainRun = form_.CurrentRun;
+  prepared->MainRun = document_.CurrentRun;
   prepared->MainKm = form_.LabelsKm();
   const std::string calibration = QFile::encodeName(choice.CalibrationFile).toStdString();
   auto afterLoad = [prepared, calibration, choice](const std::shared_ptr<const Run>& run) {
@@ -308,7 +312,7 @@ void CompareRun::StopRebuild() {
 
 bool CompareRun::Prepare() {
   const KmCounting& mainKm = form_.LabelsKm();
-  const std::shared_ptr<const Run>& mainRun = form_.CurrentRun;
+  const std::shared_ptr<const Run>& mainRun = document_.CurrentRun;
   if (mainRun_ == mainRun && mainKm_ && CountsAlike(*mainKm_, mainKm)) return true;
   if (rebuilding_ && rebuilding_->MainRun == mainRun && CountsAlike(rebuilding_->MainKm, mainKm)) return false;
   auto rebuild = std::make_shared<Rebuild>();

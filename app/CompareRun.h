@@ -25,6 +25,7 @@ class QPushButton;
 namespace lenta {
 
 class BackgroundWork;
+class RecordingDocument;
 class RunLoading;
 class TForm1;
 
@@ -119,6 +120,8 @@ class CompareRun final : public QObject {
   void Handle(Handler&& handler);
 
   TForm1& form_;
+  // The main run and how it is read.
+  RecordingDocument& document_;
   RunLoading* loading_;
   // The comparison being loaded: its choice and what the load's thread
   // prepares for it.

@@ -93,7 +93,7 @@ void RecordingDocument::Saved(lenta::Review review) {
 }
 
 RecordingDocument::Edits RecordingDocument::EditsOf() const {
-  return {review_.Events, review_.Remarks, review_.Calibration};
+  return {review_.Events, review_.Remarks, review_.Calibration, place_};
 }
 
 void RecordingDocument::Apply(const Edits& edits, int parts) {
@@ -103,6 +103,12 @@ void RecordingDocument::Apply(const Edits& edits, int parts) {
     review_.Calibration = edits.Calibration;
     Reading.CalibrationPoints = edits.Calibration;
   }
+  if (parts & (Markers | Settings)) {
+    place_ = edits.Place;
+    review_.MarkerA = place_.MarkerA;
+    review_.MarkerB = place_.MarkerB;
+    review_.View = place_.View;
+  }
   emit ReviewChanged(parts);
   emit StepApplied(parts);
 }
@@ -111,8 +117,9 @@ void RecordingDocument::Step(const QString& name, int parts, const std::function
                              int mergeId, std::string mergeKey) {
   lenta::Review changed = review_;
   if (!change(changed)) return;
-  undo_.push(new ReviewStep(*this, name, parts, EditsOf(), {changed.Events, changed.Remarks, changed.Calibration},
-                            mergeId, std::move(mergeKey)));
+  undo_.push(new ReviewStep(*this, name, parts, EditsOf(),
+                            {changed.Events, changed.Remarks, changed.Calibration, place_}, mergeId,
+                            std::move(mergeKey)));
 }
 
 void RecordingDocument::SetVerdict(const EventKey& key, Verdict verdict) {
@@ -155,6 +162,30 @@ void RecordingDocument::SetCalibration(const std::vector<CalibrationPoint>& poin
     r.Calibration = points;
     return true;
   });
+}
+
+namespace {
+bool SameView(const ReviewView& a, const ReviewView& b) {
+  return a.Scale == b.Scale && a.StartKm == b.StartKm && a.CountUp == b.CountUp && a.RealTape == b.RealTape;
+}
+}  // namespace
+
+void RecordingDocument::PlaceStep(const QString& name, int part, const ChartPlace& before, const ChartPlace& after) {
+  Edits from = EditsOf();
+  from.Place = before;
+  Edits to = EditsOf();
+  to.Place = after;
+  undo_.push(new ReviewStep(*this, name, part, std::move(from), std::move(to), -1, {}));
+}
+
+void RecordingDocument::SetMarkers(const ChartPlace& before, const ChartPlace& after) {
+  if (before.MarkerA == after.MarkerA && before.MarkerB == after.MarkerB && before.Offset == after.Offset) return;
+  PlaceStep(QStringLiteral("Маркеры A и B"), Markers, before, after);
+}
+
+void RecordingDocument::SetSettings(const ChartPlace& before, const ChartPlace& after) {
+  if (SameView(before.View, after.View)) return;
+  PlaceStep(QStringLiteral("настройки вида"), Settings, before, after);
 }
 
 }  // namespace lenta

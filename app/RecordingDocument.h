@@ -9,6 +9,7 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ class RecordingDocument final : public QObject {
 
  public:
   // The parts of the review a step changes.
-  enum Part : int { Verdicts = 1, Remarks = 2, CalibrationPoints = 4 };
+  enum Part : int { Verdicts = 1, Remarks = 2, CalibrationPoints = 4, Markers = 8, Settings = 16 };
   static constexpr int kUndoSteps = 100;
 
   explicit RecordingDocument(QObject* parent = nullptr);
@@ -61,6 +62,21 @@ class RecordingDocument final : public QObject {
   void SetRemarkText(size_t index, const std::string& text);
   void SetCalibration(const std::vector<CalibrationPoint>& points);
 
+  // Where the chart stands with the review's markers and view settings: a
+  // step of these restores the chart's offset with them.
+  struct ChartPlace {
+    std::optional<Extended> MarkerA, MarkerB;
+    ReviewView View;
+    int64_t Offset = 0;
+  };
+  // The chart as the last step of its markers or settings, done, undone or
+  // redone, left it.
+  const ChartPlace& Place() const { return place_; }
+  // Markers A and B moved, as an event chosen moves them, from `before`.
+  void SetMarkers(const ChartPlace& before, const ChartPlace& after);
+  // The view's settings applied by Обновить, from `before`.
+  void SetSettings(const ChartPlace& before, const ChartPlace& after);
+
  signals:
   // Parts of the review changed, by a step, its undo or a new review.
   void ReviewChanged(int parts);
@@ -76,6 +92,7 @@ class RecordingDocument final : public QObject {
     std::vector<EventReview> Events;
     std::vector<lenta::Remark> Remarks;
     std::vector<CalibrationPoint> Calibration;
+    ChartPlace Place;
   };
   Edits EditsOf() const;
   // The review's thresholds, calibration and limits taken into the reading,
@@ -86,7 +103,10 @@ class RecordingDocument final : public QObject {
   void Step(const QString& name, int parts, const std::function<bool(lenta::Review&)>& change, int mergeId = -1,
             std::string mergeKey = {});
 
+  void PlaceStep(const QString& name, int part, const ChartPlace& before, const ChartPlace& after);
+
   lenta::Review review_;
+  ChartPlace place_;
   QUndoStack undo_;
 };
 

@@ -125,7 +125,7 @@ void ReviewSession::SetRemarkText(size_t index, const QString& text) {
 }
 
 std::string ReviewSession::RecordingDigest() const {
-  const QString path = window_.Snapshot().RecordingPath;
+  const QString path = document_.RecordingPath;
   std::ifstream in(Encoded(path), std::ios::binary);
   if (!in) throw FeatureError(Error::FromErrno(ENOENT));
   Sha256 hash;
@@ -140,10 +140,10 @@ std::string ReviewSession::RecordingDigest() const {
 
 void ReviewSession::StartForLoadedRun() {
   // A failed load leaves the former run, and its review with it.
-  if (window_.CurrentRun.get() == reviewedRun_) return;
-  reviewedRun_ = window_.CurrentRun.get();
-  const QString path = window_.Snapshot().RecordingPath;
-  Button->setEnabled(window_.CurrentRun->SampleCount > 0 && !path.isEmpty());
+  if (document_.CurrentRun.get() == reviewedRun_) return;
+  reviewedRun_ = document_.CurrentRun.get();
+  const QString path = document_.RecordingPath;
+  Button->setEnabled(document_.CurrentRun->SampleCount > 0 && !path.isEmpty());
   Review fresh;
   fresh.RecordingName = QFileInfo(path).fileName().toStdString();
   document_.StartReview(std::move(fresh));
@@ -153,10 +153,10 @@ void ReviewSession::StartForLoadedRun() {
 }
 
 QString ReviewSession::SuggestedReviewPath() const {
-  return QString::fromStdString(ReviewPathOf(window_.Snapshot().RecordingPath.toStdString()));
+  return QString::fromStdString(ReviewPathOf(document_.RecordingPath.toStdString()));
 }
 
-QString ReviewSession::SuggestedReportPath() const { return window_.Snapshot().RecordingPath + ".pdf"; }
+QString ReviewSession::SuggestedReportPath() const { return document_.RecordingPath + ".pdf"; }
 
 void ReviewSession::SaveTo(const QString& path) {
   const ViewSnapshot view = window_.Snapshot();
@@ -164,7 +164,7 @@ void ReviewSession::SaveTo(const QString& path) {
   try {
     saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     saved.RecordingSha256 = RecordingDigest();
-    saved.View.Scale = LenientInt(window_.Edit1->text().toStdString());
+    saved.View.Scale = view.CurrentView.Scale;
     saved.View.StartKm = view.StartKmText;
     saved.View.CountUp = view.CountUp;
     saved.View.RealTape = view.RealTape;
@@ -187,9 +187,9 @@ void ReviewSession::OpenFrom(const QString& path) {
   try {
     // The window never waits on a FIFO, whether chosen or found beside the recording.
     opened = LoadReviewFile(Encoded(path), FileKinds::RegularOnly);
-    CheckReviewIsOf(opened, QFileInfo(window_.Snapshot().RecordingPath).fileName().toStdString(),
+    CheckReviewIsOf(opened, QFileInfo(document_.RecordingPath).fileName().toStdString(),
                     RecordingDigest());
-    CheckRemarksWithinRun(opened, window_.CurrentRun->Samples);
+    CheckRemarksWithinRun(opened, document_.CurrentRun->Samples);
   } catch (const Error& error) {
     const MessageId id = error.Id();
     if (id == MessageId::ReviewMalformed || id == MessageId::InputNotRegular || id == MessageId::RemarkOutsideRun) {
@@ -199,19 +199,8 @@ void ReviewSession::OpenFrom(const QString& path) {
   }
   document_.StartReview(std::move(opened));
   reviewFile_ = path;
-  const Review& review = document_.Review();
-  // The view the review was made in, then the markers over it.
-  window_.Edit1->setText(QString::number(review.View.Scale));
-  window_.Edit2->setText(QString::fromStdString(review.View.StartKm));
-  (review.View.CountUp ? window_.RadioButton1 : window_.RadioButton2)->setChecked(true);
-  window_.CheckBox1->setChecked(review.View.RealTape);
-  window_.SetCalibrationPoints(review.Calibration);
-  window_.Image1->Markers().Clear();
-  if (review.MarkerA) window_.Image1->Markers().Set(Marker::A, *review.MarkerA);
-  if (review.MarkerB) window_.Image1->Markers().Set(Marker::B, *review.MarkerB);
-  window_.ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
-  // Last: a limits file that cannot be read is reported with the review open.
-  window_.TakeReviewLimits(review.LimitsFile);
+  // The window shows the view, the markers and the limits of the review.
+  if (ShowOpened) ShowOpened(document_.Review());
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
@@ -329,7 +318,7 @@ void ReviewSession::AskAndAddRemark(int32_t x) {
     Review place;
     place.Remarks.push_back({metres, {}});
     try {
-      CheckRemarksWithinRun(place, window_.CurrentRun->Samples);
+      CheckRemarksWithinRun(place, document_.CurrentRun->Samples);
     } catch (const Error& error) {
       onTheRun = false;
       throw FeatureError(error);
@@ -402,7 +391,7 @@ bool ReviewSession::MaySaveFirst(const QString& question) {
 void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) const {
   // The former run's remarks are not this run's places: the first chart of
   // a new run is drawn before its review starts.
-  if (window_.CurrentRun.get() != reviewedRun_) return;
+  if (document_.CurrentRun.get() != reviewedRun_) return;
   const Review& review = Current();
   for (size_t i = 0; i < review.Remarks.size(); ++i) {
     const std::optional<int64_t> column = ColumnOf(review.Remarks[i].Metres, scale);
@@ -422,7 +411,7 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 }
 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
-  if (window_.CurrentRun.get() != reviewedRun_) return std::nullopt;
+  if (document_.CurrentRun.get() != reviewedRun_) return std::nullopt;
   const View& view = window_.CurrentView;
   const Review& review = Current();
   std::optional<size_t> nearest;

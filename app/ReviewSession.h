@@ -97,6 +97,8 @@ class ReviewSession final : public QObject {
   std::function<QString(QFileDialog& dialog)> DialogRunner;
   std::function<std::optional<QString>(const QString& place)> AskRemarkText;
   std::function<int()> AskToSave;
+  // Shows a review just opened: the window's controls take its settings.
+  std::function<void(const Review&)> ShowOpened;
 
   QPushButton* Button = nullptr;
   // The menu's undo and redo of the review's steps, with their names.

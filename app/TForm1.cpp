@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScopeGuard>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -199,6 +201,7 @@ void TForm1::CreateControls() {
   SaveShortcut = new QShortcut(QKeySequence::Save, this);
   EnableRunCommands(false);
   Reviewing = new ReviewSession(*this);
+  Reviewing->ShowOpened = [this](const Review& review) { ShowOpenedReview(review); };
 }
 
 void TForm1::EnableRunCommands(bool enabled) {
@@ -253,7 +256,26 @@ void TForm1::WireDocument() {
   // back, which then give the view its true kilometre.
   connect(Document, &RecordingDocument::StepApplied, this, [this](int parts) {
     if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
+    if (parts & (RecordingDocument::Markers | RecordingDocument::Settings)) Handle([this, parts] { ShowPlace(parts); });
   });
+}
+
+void TForm1::ShowOpenedReview(const Review& review) {
+  // The view the review was made in, then the markers over it; the box's
+  // Обновить is part of the opening, no step of it.
+  showingReview_ = true;
+  const auto shown = qScopeGuard([this] { showingReview_ = false; });
+  Edit1->setText(QString::number(review.View.Scale));
+  Edit2->setText(QString::fromStdString(review.View.StartKm));
+  (review.View.CountUp ? RadioButton1 : RadioButton2)->setChecked(true);
+  CheckBox1->setChecked(review.View.RealTape);
+  SetCalibrationPoints(review.Calibration);
+  Image1->Markers().Clear();
+  if (review.MarkerA) Image1->Markers().Set(Marker::A, *review.MarkerA);
+  if (review.MarkerB) Image1->Markers().Set(Marker::B, *review.MarkerB);
+  ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
+  // Last: a limits file that cannot be read is reported with the review open.
+  TakeReviewLimits(review.LimitsFile);
 }
 
 void TForm1::ShowStartGoverned() {
@@ -340,10 +362,8 @@ void TForm1::ShowLoadedRun() {
       throw FileError(error, Loading->FileName());
     }
     CurrentRun = std::move(run);
-    recordingPath_ = Loading->FileName();
-    Recent->Add(recordingPath_);
-    Document->CurrentRun = CurrentRun;
-    Document->RecordingPath = recordingPath_;
+    Document->RecordingPath = Loading->FileName();
+    Recent->Add(Document->RecordingPath);
     setWindowTitle(Document->Title());
     EnableRunCommands(true);
     // A calibration's places were those of the run before.
@@ -363,10 +383,50 @@ void TForm1::ShowLoadedRun() {
 }
 
 void TForm1::Button2Click() {
+  const RecordingDocument::ChartPlace before = PlaceNow();
   KmInit();
   const int32_t S = ReadScale(Edit1->text().toStdString());
   Image1->SetScrollMaximum(ScrollRangeMax(CurrentRun->LastDistance(), S, Image1->width()));
   ReDraw(CurrentView.ScrollOffset);
+  if (!showingReview_) PushPlace([&] { Document->SetSettings(before, PlaceNow()); });
+}
+
+RecordingDocument::ChartPlace TForm1::PlaceNow() const {
+  RecordingDocument::ChartPlace place{MarkerA(), MarkerB(), {}, CurrentView.ScrollOffset};
+  place.View.Scale = drawnView_ ? drawnView_->Scale : CurrentView.Scale;
+  place.View.StartKm = Document->Reading.StartKm;
+  place.View.CountUp = labelsCountUp_;
+  place.View.RealTape = drawnView_ ? drawnView_->RealTape : CheckBox1->isChecked();
+  return place;
+}
+
+void TForm1::PushPlace(const std::function<void()>& push) {
+  // The step is done already: its first redo has nothing to show anew.
+  pushingPlace_ = true;
+  push();
+  pushingPlace_ = false;
+}
+
+void TForm1::ShowPlace(int parts) {
+  if (pushingPlace_) return;
+  const RecordingDocument::ChartPlace& place = Document->Place();
+  if (parts & RecordingDocument::Settings) {
+    Edit1->setText(QString::number(place.View.Scale));
+    Edit2->setText(QString::fromStdString(place.View.StartKm));
+    (place.View.CountUp ? RadioButton1 : RadioButton2)->setChecked(true);
+    {
+      // Ticking the box runs Обновить, which would make a step of its own.
+      const QSignalBlocker blocker(CheckBox1);
+      CheckBox1->setChecked(place.View.RealTape);
+    }
+    KmInit();
+  }
+  Image1->Markers().Clear();
+  if (place.MarkerA) Image1->Markers().Set(Marker::A, *place.MarkerA);
+  if (place.MarkerB) Image1->Markers().Set(Marker::B, *place.MarkerB);
+  ShowMeasurement();
+  Image1->SetView(place.Offset, place.View.Scale,
+                  ScrollRangeMax(CurrentRun->LastDistance(), place.View.Scale, Image1->width()));
 }
 
 void TForm1::Button3Click() {
@@ -455,6 +515,7 @@ void TForm1::RefreshEvents() {
 }
 
 void TForm1::ShowEvent(float startMetres, float endMetres) {
+  const RecordingDocument::ChartPlace before = PlaceNow();
   // The markers measure the event: A at its start, B at its end.
   Image1->Markers().Set(Marker::A, startMetres);
   Image1->Markers().Set(Marker::B, endMetres);
@@ -464,6 +525,7 @@ void TForm1::ShowEvent(float startMetres, float endMetres) {
   int64_t offset = CurrentView.ScrollOffset;
   if (CurrentView.Scale != 0) offset = Image1->width() / 2 - Round(Divide(startMetres, CurrentView.Scale));
   Image1->SetView(offset, CurrentView.Scale);
+  PushPlace([&] { Document->SetMarkers(before, PlaceNow()); });
   emit EventChosen(startMetres, endMetres);
 }
 
@@ -546,7 +608,7 @@ ViewSnapshot TForm1::Snapshot() const {
   view.MarkerB = MarkerB();
   view.Width = Image1->width();
   view.Height = Image1->height();
-  view.RecordingPath = recordingPath_;
+  view.RecordingPath = Document->RecordingPath;
   view.StartKmText = Edit2->text().toStdString();
   view.CountUp = RadioButton1->isChecked();
   view.RealTape = CheckBox1->isChecked();

@@ -58,9 +58,9 @@ class TForm1 final : public QWidget {
   // The open recording: its run, its reading and its review with the
   // review's steps; made before the parts that follow it.
   RecordingDocument* Document = new RecordingDocument(this);
-  // The loaded run, shared with the events window, a saved view and a print
-  // while they read it.
-  std::shared_ptr<const Run> CurrentRun = std::make_shared<const Run>();
+  // The loaded run, the document's, shared with the events window, a saved
+  // view and a print while they read it.
+  std::shared_ptr<const Run>& CurrentRun = Document->CurrentRun;
   // The chart with the view, the markers and the gestures.
   ChartView* Image1 = new ChartView(this);
   // The chart's view, which the commands read and write.
@@ -174,6 +174,9 @@ class TForm1 final : public QWidget {
   // without one; never at the offset of the view before, which meant
   // another place at another scale.
   void ShowReviewedView(int32_t scale, std::optional<Extended> place);
+  // A review just opened, its settings in the controls, its calibration,
+  // markers and view shown, its limits taken.
+  void ShowOpenedReview(const Review& review);
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the
   // place of the run under column X; nothing beyond the last step. Returns
@@ -261,11 +264,16 @@ class TForm1 final : public QWidget {
   void RefreshEvents();
   // Events, the print and Ctrl+S read the run: they wait for one.
   void EnableRunCommands(bool enabled);
-  // The file of the loaded run, which a failed Open leaves.
-  QString recordingPath_;
   // The settings and offset of the last redraw that completed.
   std::optional<DrawnView> drawnView_;
   std::optional<ControlsPause> loadPause_;
+  // The markers, the view's settings and the offset as they stand, for a
+  // step of them; the step pushed, and the chart as a step of them leaves it.
+  RecordingDocument::ChartPlace PlaceNow() const;
+  void PushPlace(const std::function<void()>& push);
+  void ShowPlace(int parts);
+  bool pushingPlace_ = false;
+  bool showingReview_ = false;
 };
 
 }  // namespace lenta

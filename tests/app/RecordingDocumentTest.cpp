@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <functional>
 #include <string>
 
@@ -61,6 +63,13 @@ class RecordingDocumentTest : public FormTest {
       text += "point " + FixedText(static_cast<double>(point.Metres), 3) + ' ' +
               FixedText(static_cast<double>(point.Km), 3) + '\n';
     }
+    // The markers and the view's settings as the chart stands.
+    for (const std::optional<Extended>& marker : {Form.MarkerA(), Form.MarkerB()}) {
+      text += "marker " + (marker ? FixedText(static_cast<double>(*marker), 3) : std::string("none")) + '\n';
+    }
+    text += "view " + Form.Edit1->text().toStdString() + ' ' + Form.Edit2->text().toStdString() + ' ' +
+            std::to_string(Form.RadioButton1->isChecked()) + ' ' + std::to_string(Form.CheckBox1->isChecked()) + ' ' +
+            std::to_string(Form.CurrentView.ScrollOffset) + '\n';
     return {text, Picture().Pixels};
   }
 };
@@ -80,6 +89,15 @@ class EachStep : public RecordingDocumentTest, public ::testing::WithParamInterf
     Tie(Marker::B, 600, "110.5");
   }
   void Clear() { Form.TrueKmWindow->ClearButton->click(); }
+  void Choose(float start, float end) { Form.ShowEvent(start, end); }
+  void TickRealTape() { Form.CheckBox1->click(); }
+  // Обновить with the edits set so.
+  void Refresh(const char* scale, const char* startKm, bool countUp) {
+    Form.Edit1->setText(QString::fromUtf8(scale));
+    Form.Edit2->setText(QString::fromUtf8(startKm));
+    (countUp ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
+    Form.Button2->click();
+  }
   void EditRemark() {
     Review().AskRemarkText = [](const QString&) { return std::optional<QString>(QStringLiteral("мост")); };
     Review().EditRemarkInList(0);
@@ -131,7 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](auto& t) { static_cast<EachStep&>(t).Tie(Marker::B, 600, "110.5"); }},
         StepCase{"привязку", [](auto& t) { static_cast<EachStep&>(t).TieTwice(); },
-                 [](auto& t) { static_cast<EachStep&>(t).Clear(); }}),
+                 [](auto& t) { static_cast<EachStep&>(t).Clear(); }},
+        // An event chosen: the markers at its ends and the chart at its start.
+        StepCase{"Маркеры A и B", {}, [](auto& t) { static_cast<EachStep&>(t).Choose(4000, 5000); }},
+        StepCase{"Маркеры A и B",
+                 [](auto& t) {
+                   static_cast<EachStep&>(t).Mark(Marker::A, 100);
+                   static_cast<EachStep&>(t).Mark(Marker::B, 150);
+                 },
+                 [](auto& t) { static_cast<EachStep&>(t).Choose(6000, 6500); }},
+        StepCase{"настройки вида", {}, [](auto& t) { static_cast<EachStep&>(t).Refresh("10", "0", true); }},
+        StepCase{"настройки вида", [](auto& t) { static_cast<EachStep&>(t).Refresh("10", "0", true); },
+                 [](auto& t) { static_cast<EachStep&>(t).Refresh("10", "120.5", false); }},
+        StepCase{"настройки вида", [](auto& t) { static_cast<EachStep&>(t).Choose(4000, 5000); },
+                 [](auto& t) { static_cast<EachStep&>(t).TickRealTape(); }}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return "Step" + std::to_string(info.index); });
 
 TEST_F(RecordingDocumentTest, TheEditsOfOneCommentAreOneStep) {
@@ -168,6 +199,25 @@ TEST_F(RecordingDocumentTest, UndoingToTheSavedReviewMakesItCleanAndTheTitleSays
   EXPECT_TRUE(Document().Review().Remarks.empty());
   Document().Undo().redo();
   EXPECT_FALSE(Review().Unsaved());
+}
+
+// The settings of a review opened are shown in the controls, not made a
+// step: the review opened is clean, with nothing to undo.
+TEST_F(RecordingDocumentTest, AReviewOpenedWithItsSettingsIsCleanAndNoStep) {
+  Form.Edit1->setText(QStringLiteral("10"));
+  Form.CheckBox1->click();
+  Form.ShowEvent(4000, 5000);
+  const QString path = Review().SuggestedReviewPath();
+  Review().SaveTo(path);
+  Form.Edit1->setText(QStringLiteral("25"));
+  Form.CheckBox1->click();
+  Review().OpenFrom(path);
+  EXPECT_EQ(Form.Edit1->text(), QStringLiteral("10"));
+  EXPECT_TRUE(Form.CheckBox1->isChecked());
+  EXPECT_EQ(Form.MarkerA(), Extended{4000});
+  EXPECT_FALSE(Review().Unsaved());
+  EXPECT_EQ(Document().Undo().count(), 0);
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 TEST_F(RecordingDocumentTest, CalibrationPointsNotSavedAreAskedAboutAndUndoneToNoQuestion) {
