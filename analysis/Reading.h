@@ -20,13 +20,11 @@
 #include "data/InputFile.h"
 #include "data/Run.h"
 #include "grid/Calibration.h"
+#include "scale/KmInit.h"
 
 namespace lenta {
 
 struct Review;
-
-// The kilometre at the start of a run when nothing says otherwise.
-inline constexpr std::string_view kDefaultStartKm = "0";
 
 // Where a value came from.
 struct Origin {
