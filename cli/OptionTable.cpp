@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "analysis/Reading.h"
+#include "chart/RenderSettings.h"
 #include "cli/Thresholds.h"
 
 namespace lenta::cli {
@@ -39,11 +40,11 @@ constexpr OptionEntry kOptions[] = {
      "longest step between two samples that is no gap,\n"
      "seconds (default {default})",
      18},
-    {{"--scale", "", true}, "N", ValueCheck::WholeNumber, "metres per pixel (default 25)"},
+    {{"--scale", "", true}, "N", ValueCheck::WholeNumber, "metres per pixel (default {default})"},
     {{"--real-tape", "", false}, "", ValueCheck::None, "real-tape mode"},
-    {{"--offset", "", true}, "PX", ValueCheck::WholeNumber, "x position of the start of the run (default 0)"},
+    {{"--offset", "", true}, "PX", ValueCheck::WholeNumber, "x position of the start of the run (default {default})"},
     {{"--grid-shift", "", true}, "N", ValueCheck::WholeNumber, "moves the kilometre grid by N pixels"},
-    {{"--size", "", true}, "WxH", ValueCheck::Size, "image size (default 985x601)"},
+    {{"--size", "", true}, "WxH", ValueCheck::Size, "image size (default {default})"},
     {{"--whole", "", false}, "", ValueCheck::None, "the whole run in one image"},
     {{"--compare", "", true}, "OTHER", ValueCheck::None, "the speed trace of the recording OTHER over the chart"},
     {{"--other-start-km", "", true}, "X", ValueCheck::Number, "kilometre at the start of OTHER"},
@@ -72,6 +73,10 @@ std::string DefaultOf(std::string_view name) {
   const Reading reading;
   const EventThresholds& t = reading.Thresholds;
   if (name == "--start-km") return reading.StartKm;
+  const RenderSettings view;
+  if (name == "--scale") return fmt::format("{}", view.Scale);
+  if (name == "--offset") return fmt::format("{}", view.Offset);
+  if (name == "--size") return fmt::format("{}x{}", view.Width, view.Height);
   if (name == "--stop-speed") return fmt::format("{}", t.StopSpeed);
   if (name == "--stop-min") return fmt::format("{}", t.StopMinSeconds);
   if (name == "--aux-fall") return fmt::format("{}", t.AuxFall);

@@ -29,7 +29,8 @@ struct OptionEntry {
   std::string_view Value;  // the value's name in the usage ("FILE"), empty for a flag
   ValueCheck Check;
   // The help, its lines after the first on lines of their own; "{default}"
-  // stands for the default the reading of a run gives the option.
+  // stands for the default the reading of a run, or the view a render
+  // starts in, gives the option.
   std::string_view Help;
   // The column, after the indent, at which the help starts.
   int Column = 16;

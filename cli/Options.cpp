@@ -98,7 +98,7 @@ const CommandUsage kCommands[] = {
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
      "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n",
      {{"--scale"},
-      {"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--start-km", "kilometre at the start of the run (default {default})"},
       {"--down"},
       {"--real-tape"},
       {"--offset"},
@@ -121,9 +121,9 @@ const CommandUsage kCommands[] = {
      "      Prints what lies between two kilometres as the grid labels them: the\n"
      "      distance, the time between the samples under them, the average speed\n"
      "      and the lowest and highest speed of the samples between them.\n",
-     {{"--start-km", "kilometre at the start of the run (default 0)"},
+     {{"--start-km", "kilometre at the start of the run (default {default})"},
       {"--down"},
-      {"--scale", "metres per pixel of the view whose grid is read (default 25)"},
+      {"--scale", "metres per pixel of the view whose grid is read (default {default})"},
       {"--calibration", "true kilometres: the distance is the true one, and a\nline 'recorded:' gives the recorded distance beside it"},
       {"--jobs", "the threads that read the recording\n(default: the processors)"}},
      false,
@@ -163,7 +163,7 @@ const CommandUsage kCommands[] = {
       {"--limits", "CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\nand decimal commas as a spreadsheet saves it: the speed\nlimits, whose overspeeds become events"},
       {"--mm-per-km"},
       {"--paper", "A4 (default), A3 or LETTER, on its side"},
-      {"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--start-km", "kilometre at the start of the run (default {default})"},
       {"--down"},
       {"--real-tape", "the tape in real-tape mode"},
       {"--format", "pdf, the one format (default)"},
@@ -184,7 +184,7 @@ const CommandUsage kCommands[] = {
      "      time of day and speed at its first passage (linear between its samples),\n"
      "      its seconds since k0, the start of the stretch both cover, and delta_s,\n"
      "      the seconds OTHER lost (positive: slower up to the row).\n",
-     {{"--start-km", "kilometre at the start of MAIN (default 0)"},
+     {{"--start-km", "kilometre at the start of MAIN (default {default})"},
       {"--down", "MAIN's kilometres count down along the run"},
       {"--other-start-km", "kilometre at the start of OTHER (default: MAIN's)"},
       {"--other-down"},
