@@ -70,19 +70,14 @@ const OptionEntry* OptionNamed(std::string_view name) {
 }
 
 std::string DefaultOf(std::string_view name) {
-  const Reading reading;
-  const EventThresholds& t = reading.Thresholds;
-  if (name == "--start-km") return reading.StartKm;
   const RenderSettings view;
   if (name == "--scale") return fmt::format("{}", view.Scale);
   if (name == "--offset") return fmt::format("{}", view.Offset);
   if (name == "--size") return fmt::format("{}x{}", view.Width, view.Height);
-  if (name == "--stop-speed") return fmt::format("{}", t.StopSpeed);
-  if (name == "--stop-min") return fmt::format("{}", t.StopMinSeconds);
-  if (name == "--aux-fall") return fmt::format("{}", t.AuxFall);
-  if (name == "--margin") return fmt::format("{}", t.Margin);
-  if (name == "--overspeed-min") return fmt::format("{}", t.OverspeedMinSeconds);
-  if (name == "--gap-min") return fmt::format("{}", t.GapMinSeconds);
+  for (std::size_t i = 0; i < kReadingFieldCount; ++i) {
+    const auto field = static_cast<ReadingField>(i);
+    if (OptionNameOf(field) == name) return DefaultTextOf(field);
+  }
   return {};
 }
 

@@ -905,6 +905,14 @@ PYBIND11_MODULE(_lenta, m) {
   using namespace lenta::python;
   m.doc() = "The core of lenta: recorded runs, their events, statistics and charts.";
   m.attr("__version__") = LENTA_VERSION_TEXT;
+  // The defaults of the reading of a run by keyword, as lenta-cli's usage
+  // says them, for the help of the commands written in Python.
+  py::dict defaults;
+  for (std::size_t i = 0; i < kReadingFieldCount; ++i) {
+    const auto field = static_cast<ReadingField>(i);
+    if (std::string text = DefaultTextOf(field); !text.empty()) defaults[py::str(KeywordOf(field))] = text;
+  }
+  m.attr("_reading_defaults") = defaults;
 
   errorType = PyErr_NewExceptionWithDoc("lenta.Error", "An error of lenta, with its message.", PyExc_Exception, nullptr);
   loadErrorType = PyErr_NewExceptionWithDoc(
