@@ -14,6 +14,7 @@
 #include "export/OutputFile.h"
 #include "export/PngFile.h"
 #include "export/VectorFile.h"
+#include "tests/chart/DevicePixels.h"
 #include "tests/chart/ForwardingCanvas.h"
 #include "tests/chart/SyntheticRun.h"
 #include "tests/data/TempDir.h"
@@ -188,17 +189,6 @@ Bitmap Rasterised(int32_t width, int32_t height, double pixelWidth, double pixel
     sink.EndChart();
   });
 }
-
-int64_t DifferingPixels(const Bitmap& a, const Bitmap& b) {
-  int64_t differing = 0;
-  for (size_t i = 0; i < a.Pixels.size(); ++i) differing += a.Pixels[i] != b.Pixels[i];
-  return differing;
-}
-
-// A chart pixel of a page at 1 mm per km (scale 250) on A4, at 600 dpi, and
-// one of whole device pixels.
-constexpr double kPageColumnPx = 0.25 / 25.4 * 600;
-constexpr double kPageRowPx = 183.0 / 601 / 25.4 * 600;
 
 // Runs of trace points and bars as the chart's stages give them and worse:
 // many points to a column, points repeated, steps of one row and of many,
