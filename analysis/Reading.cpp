@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "analysis/Review.h"
 #include "data/Utf8.h"
 
@@ -52,6 +54,32 @@ Origin FromReview(const Review& review, ReadingField field) {
 std::string_view ReviewKeyOf(ReadingField field) { return NamesOf(field).ReviewKey; }
 std::string_view OptionNameOf(ReadingField field) { return NamesOf(field).Option; }
 std::string_view KeywordOf(ReadingField field) { return NamesOf(field).Keyword; }
+
+std::string DefaultTextOf(ReadingField field) {
+  const Reading reading;
+  const EventThresholds& t = reading.Thresholds;
+  switch (field) {
+    case ReadingField::StartKm:
+      return reading.StartKm;
+    case ReadingField::StopSpeed:
+      return fmt::format("{}", t.StopSpeed);
+    case ReadingField::StopMin:
+      return fmt::format("{}", t.StopMinSeconds);
+    case ReadingField::AuxFall:
+      return fmt::format("{}", t.AuxFall);
+    case ReadingField::Margin:
+      return fmt::format("{}", t.Margin);
+    case ReadingField::OverspeedMin:
+      return fmt::format("{}", t.OverspeedMinSeconds);
+    case ReadingField::GapMin:
+      return fmt::format("{}", t.GapMinSeconds);
+    case ReadingField::CountUp:
+    case ReadingField::Calibration:
+    case ReadingField::Limits:
+      break;
+  }
+  return {};
+}
 
 void Reading::SetStartKm(std::string text, Origin origin) {
   StartKm = std::move(text);

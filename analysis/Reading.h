@@ -20,13 +20,11 @@
 #include "data/InputFile.h"
 #include "data/Run.h"
 #include "grid/Calibration.h"
+#include "scale/KmInit.h"
 
 namespace lenta {
 
 struct Review;
-
-// The kilometre at the start of a run when nothing says otherwise.
-inline constexpr std::string_view kDefaultStartKm = "0";
 
 // Where a value came from.
 struct Origin {
@@ -158,6 +156,9 @@ struct Reading {
 std::string_view ReviewKeyOf(ReadingField field);
 std::string_view OptionNameOf(ReadingField field);
 std::string_view KeywordOf(ReadingField field);
+// The default of a field as the usage texts say it ("10", "0.5"); empty
+// for the fields without a number.
+std::string DefaultTextOf(ReadingField field);
 
 // Takes every setting of `review` into `reading`, each with its origin the
 // review's key and line: the start kilometre and direction, the

@@ -18,6 +18,7 @@
 #include "analysis/Events.h"
 #include "data/Arith.h"
 #include "grid/Calibration.h"
+#include "scale/KmInit.h"
 
 namespace lenta {
 
@@ -58,8 +59,8 @@ struct Remark {
 
 // The view the review was made in.
 struct ReviewView {
-  int32_t Scale = 25;            // metres per pixel
-  std::string StartKm = "0";     // as the start kilometre edit holds it
+  int32_t Scale = kStartScale;                       // metres per pixel
+  std::string StartKm = std::string(kDefaultStartKm);  // as the start kilometre edit holds it
   bool CountUp = true;
   bool RealTape = false;
 };

@@ -8,13 +8,14 @@
 #include "chart/Bitmap.h"
 #include "chart/View.h"
 #include "data/Run.h"
+#include "scale/KmInit.h"
 
 namespace lenta {
 
 // The view settings of the window that a render reproduces.
 struct RenderSettings {
   int32_t Scale = kStartScale;
-  std::string StartKm = "0";
+  std::string StartKm = std::string(kDefaultStartKm);
   bool CountDown = false;
   bool RealTape = false;
   int32_t Offset = 0;

@@ -18,7 +18,6 @@ namespace lenta {
 inline constexpr int32_t kChartWidth = 985;
 inline constexpr int32_t kChartHeight = 601;
 
-inline constexpr int32_t kStartScale = 25;  // metres per pixel at start
 
 // GridShift and KmPosts (KmTable) as KmInit leaves them and the grid shift
 // presses change them.

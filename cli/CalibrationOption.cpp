@@ -8,9 +8,7 @@ namespace lenta::cli {
 
 std::string CalibrationPathOption(const Options& options) {
   const std::string* path = options.Value(kCalibrationSpec.Name);
-  if (!path) return {};
-  if (path->empty()) throw UsageError("--calibration needs a file name");
-  return *path;
+  return path ? *path : std::string();
 }
 
 bool CalibrationOption::ReadOrReport() {

@@ -19,17 +19,13 @@ namespace {
 
 std::string StartOption(const Options& options, const std::string& name, const std::string& fallback) {
   const std::string* start = options.Value(name);
-  if (!start) return fallback;
-  if (!IsRealNumber(*start)) throw UsageError(name + " needs a number, not '" + *start + "'");
-  return *start;
+  return start ? *start : fallback;
 }
 
 // The file of --other-calibration, empty without it.
 std::string OtherCalibrationOption(const Options& options) {
   const std::string* path = options.Value("--other-calibration");
-  if (!path) return {};
-  if (path->empty()) throw UsageError("--other-calibration needs a file name");
-  return *path;
+  return path ? *path : std::string();
 }
 
 // A main run on its true kilometres and the other on its start kilometre
@@ -134,10 +130,7 @@ CompareRequest ParseCompareOptions(const std::vector<std::string_view>& args) {
     request.StepKm = number ? static_cast<double>(LenientReal(*step)) : 0;
     if (!(request.StepKm > 0)) throw UsageError("--step needs a positive number of kilometres, not '" + *step + "'");
   }
-  if (const std::string* output = options.Value("--output")) {
-    if (output->empty()) throw UsageError("--output needs a file name");
-    request.Output = *output;
-  }
+  if (options.Has("--output")) request.Output = OutputOption("compare", options);
   request.Format = TableFormatOption("compare", options, request.Output);
   request.Jobs = JobsOption(options);
   return request;

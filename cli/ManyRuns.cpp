@@ -23,19 +23,11 @@ ManyRunsRequest ParseManyRunsOptions(std::string_view command, const std::vector
   }
   if (options.Positionals.empty()) throw UsageError(std::string(command) + " needs at least one recording");
   request.Recordings = options.Positionals;
-  if (const std::string* output = options.Value("--output")) {
-    if (output->empty()) throw UsageError("--output needs a file name");
-    request.Output = *output;
-  }
-  if (const std::string* limits = options.Value("--limits"); limits && limits->empty()) {
-    throw UsageError("--limits needs a file name");
-  }
+  if (options.Has("--output")) request.Output = OutputOption(command, options);
   request.Format = TableFormatOption(command, options, request.Output);
-  StartKmOption(options);
   request.Jobs = JobsOption(options);
   request.Reading = ReadingOfOptions(options);
   if (const std::string* review = options.Value("--review")) {
-    if (review->empty()) throw UsageError("--review needs a file name");
     if (request.Recordings.size() != 1) throw UsageError("--review belongs to exactly one recording");
     request.Review = *review;
   }

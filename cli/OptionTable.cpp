@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "analysis/Reading.h"
+#include "chart/RenderSettings.h"
+#include "cli/Thresholds.h"
 
 namespace lenta::cli {
 namespace {
@@ -10,50 +12,50 @@ namespace {
 constexpr std::string_view kIndent = "      ";
 
 constexpr OptionEntry kOptions[] = {
-    {{"--output", "-o", true}, "FILE", "the file to write ('-': standard output)"},
-    {{"--format", "", true}, "F",
+    {{"--output", "-o", true}, "FILE", ValueCheck::FileName, "the file to write ('-': standard output)"},
+    {{"--format", "", true}, "F", ValueCheck::None,
      "csv or jsonl, one JSON object a line (default: the\n"
      "extension of FILE, csv for standard output)"},
-    {{"--jobs", "-j", true}, "N", "recordings read at once (default: the processors)"},
-    {{"--limits", "", true}, "FILE",
+    {{"--jobs", "-j", true}, "N", ValueCheck::JobCount, "recordings read at once (default: the processors)"},
+    {{"--limits", "", true}, "FILE", ValueCheck::FileName,
      "CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\n"
      "and decimal commas as a spreadsheet saves it"},
-    {{"--start-km", "", true}, "X", "kilometre at the start of each run (default {default})"},
-    {{"--down", "", false}, "", "kilometres count down along the run"},
-    {{"--calibration", "", true}, "FILE",
+    {{"--start-km", "", true}, "X", ValueCheck::Number, "kilometre at the start of each run (default {default})"},
+    {{"--down", "", false}, "", ValueCheck::None, "kilometres count down along the run"},
+    {{"--calibration", "", true}, "FILE", ValueCheck::FileName,
      "the true kilometre: CSV of sample,km, time,km or\n"
      "distance_m,km (or the same with ';' and decimal commas)"},
-    {{"--review", "", true}, "FILE",
+    {{"--review", "", true}, "FILE", ValueCheck::FileName,
      "the review of the one recording (lenta-cli report): events\n"
      "gain its verdict and comment columns, summary its counts\n"
      "of confirmed, dismissed, unjudged and stale verdicts; its\n"
      "start km, direction, thresholds, limits and calibration\n"
      "serve where the command line gives none"},
-    {{"--stop-speed", "", true}, "KMH", "slower is standing (default {default})", 18},
-    {{"--stop-min", "", true}, "S", "shortest stop, seconds (default {default})", 18},
-    {{"--aux-fall", "", true}, "F", "smallest fall, steps of the auxiliary scale (default {default})", 18},
-    {{"--margin", "", true}, "KMH", "allowed over the limit (default {default})", 18},
-    {{"--overspeed-min", "", true}, "S", "shortest overspeed, seconds (default {default})", 18},
-    {{"--gap-min", "", true}, "S",
+    {{"--stop-speed", "", true}, "KMH", ValueCheck::FiniteReal, "slower is standing (default {default})", 18},
+    {{"--stop-min", "", true}, "S", ValueCheck::WholeNumber, "shortest stop, seconds (default {default})", 18},
+    {{"--aux-fall", "", true}, "F", ValueCheck::FiniteReal, "smallest fall, steps of the auxiliary scale (default {default})", 18},
+    {{"--margin", "", true}, "KMH", ValueCheck::FiniteReal, "allowed over the limit (default {default})", 18},
+    {{"--overspeed-min", "", true}, "S", ValueCheck::WholeNumber, "shortest overspeed, seconds (default {default})", 18},
+    {{"--gap-min", "", true}, "S", ValueCheck::WholeNumber,
      "longest step between two samples that is no gap,\n"
      "seconds (default {default})",
      18},
-    {{"--scale", "", true}, "N", "metres per pixel (default 25)"},
-    {{"--real-tape", "", false}, "", "real-tape mode"},
-    {{"--offset", "", true}, "PX", "x position of the start of the run (default 0)"},
-    {{"--grid-shift", "", true}, "N", "moves the kilometre grid by N pixels"},
-    {{"--size", "", true}, "WxH", "image size (default 985x601)"},
-    {{"--whole", "", false}, "", "the whole run in one image"},
-    {{"--compare", "", true}, "OTHER", "the speed trace of the recording OTHER over the chart"},
-    {{"--other-start-km", "", true}, "X", "kilometre at the start of OTHER"},
-    {{"--other-down", "", false}, "", "OTHER's kilometres count down along the run"},
-    {{"--other-calibration", "", true}, "FILE", "OTHER's true kilometre, as --calibration"},
-    {{"--from", "", true}, "KM", "the kilometre, as the grid labels it, where the stretch begins"},
-    {{"--to", "", true}, "KM", "the kilometre, as the grid labels it, where the stretch ends"},
-    {{"--mm-per-km", "", true}, "N", "millimetres of paper per kilometre (default 10, to 0.01)"},
-    {{"--paper", "", true}, "P", "A4 (default), A3 or LETTER, on its side unless --portrait"},
-    {{"--portrait", "", false}, "", "the paper upright"},
-    {{"--step", "", true}, "KM", "kilometres from row to row (default 1)"},
+    {{"--scale", "", true}, "N", ValueCheck::WholeNumber, "metres per pixel (default {default})"},
+    {{"--real-tape", "", false}, "", ValueCheck::None, "real-tape mode"},
+    {{"--offset", "", true}, "PX", ValueCheck::WholeNumber, "x position of the start of the run (default {default})"},
+    {{"--grid-shift", "", true}, "N", ValueCheck::WholeNumber, "moves the kilometre grid by N pixels"},
+    {{"--size", "", true}, "WxH", ValueCheck::Size, "image size (default {default})"},
+    {{"--whole", "", false}, "", ValueCheck::None, "the whole run in one image"},
+    {{"--compare", "", true}, "OTHER", ValueCheck::None, "the speed trace of the recording OTHER over the chart"},
+    {{"--other-start-km", "", true}, "X", ValueCheck::Number, "kilometre at the start of OTHER"},
+    {{"--other-down", "", false}, "", ValueCheck::None, "OTHER's kilometres count down along the run"},
+    {{"--other-calibration", "", true}, "FILE", ValueCheck::FileName, "OTHER's true kilometre, as --calibration"},
+    {{"--from", "", true}, "KM", ValueCheck::None, "the kilometre, as the grid labels it, where the stretch begins"},
+    {{"--to", "", true}, "KM", ValueCheck::None, "the kilometre, as the grid labels it, where the stretch ends"},
+    {{"--mm-per-km", "", true}, "N", ValueCheck::None, "millimetres of paper per kilometre (default 10, to 0.01)"},
+    {{"--paper", "", true}, "P", ValueCheck::None, "A4 (default), A3 or LETTER, on its side unless --portrait"},
+    {{"--portrait", "", false}, "", ValueCheck::None, "the paper upright"},
+    {{"--step", "", true}, "KM", ValueCheck::None, "kilometres from row to row (default 1)"},
 };
 
 }  // namespace
@@ -68,16 +70,45 @@ const OptionEntry* OptionNamed(std::string_view name) {
 }
 
 std::string DefaultOf(std::string_view name) {
-  const Reading reading;
-  const EventThresholds& t = reading.Thresholds;
-  if (name == "--start-km") return reading.StartKm;
-  if (name == "--stop-speed") return fmt::format("{}", t.StopSpeed);
-  if (name == "--stop-min") return fmt::format("{}", t.StopMinSeconds);
-  if (name == "--aux-fall") return fmt::format("{}", t.AuxFall);
-  if (name == "--margin") return fmt::format("{}", t.Margin);
-  if (name == "--overspeed-min") return fmt::format("{}", t.OverspeedMinSeconds);
-  if (name == "--gap-min") return fmt::format("{}", t.GapMinSeconds);
+  const RenderSettings view;
+  if (name == "--scale") return fmt::format("{}", view.Scale);
+  if (name == "--offset") return fmt::format("{}", view.Offset);
+  if (name == "--size") return fmt::format("{}x{}", view.Width, view.Height);
+  for (std::size_t i = 0; i < kReadingFieldCount; ++i) {
+    const auto field = static_cast<ReadingField>(i);
+    if (OptionNameOf(field) == name) return DefaultTextOf(field);
+  }
   return {};
+}
+
+void CheckValue(const OptionEntry& entry, std::string_view value) {
+  const std::string name(entry.Spec.Name);
+  const std::string quoted = "'" + std::string(value) + "'";
+  int32_t whole = 0;
+  int32_t height = 0;
+  switch (entry.Check) {
+    case ValueCheck::None:
+      return;
+    case ValueCheck::FileName:
+      if (value.empty()) throw UsageError(name + " needs a file name");
+      return;
+    case ValueCheck::Number:
+      if (!IsRealNumber(value)) throw UsageError(name + " needs a number, not " + quoted);
+      return;
+    case ValueCheck::FiniteReal:
+      if (!RealNumberOf(value)) throw UsageError(name + " needs a number, not " + quoted);
+      return;
+    case ValueCheck::WholeNumber:
+    case ValueCheck::JobCount:
+      if (!ReadInt32(value, whole)) throw UsageError(name + " needs a whole number, not " + quoted);
+      if (entry.Check == ValueCheck::JobCount && (whole < 1 || whole > kMostJobs)) {
+        throw UsageError(name + " needs a number from 1 to " + std::to_string(kMostJobs));
+      }
+      return;
+    case ValueCheck::Size:
+      if (!ReadSize(value, whole, height)) throw UsageError(name + " needs WIDTHxHEIGHT, not " + quoted);
+      return;
+  }
 }
 
 std::string OptionUsage(const OptionEntry& entry) {

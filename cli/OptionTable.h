@@ -11,11 +11,26 @@
 
 namespace lenta::cli {
 
+// What the value of an option must be, checked by ParseCommandOptions
+// before a command reads it; None for a flag and for the values whose
+// command reads them in its own way (the formats, the paper, kilometres).
+enum class ValueCheck {
+  None,
+  FileName,     // not empty: "--limits needs a file name"
+  Number,       // a real number as IsRealNumber reads it, kept as text
+  FiniteReal,   // a real number that is a finite double (RealNumberOf)
+  WholeNumber,  // ReadInt32
+  JobCount,     // a whole number from 1 to kMostJobs
+  Size,         // WxH, two positive whole numbers
+};
+
 struct OptionEntry {
   OptionSpec Spec;
   std::string_view Value;  // the value's name in the usage ("FILE"), empty for a flag
+  ValueCheck Check;
   // The help, its lines after the first on lines of their own; "{default}"
-  // stands for the default the reading of a run gives the option.
+  // stands for the default the reading of a run, or the view a render
+  // starts in, gives the option.
   std::string_view Help;
   // The column, after the indent, at which the help starts.
   int Column = 16;
@@ -26,6 +41,9 @@ std::span<const OptionEntry> OptionTable();
 const OptionEntry* OptionNamed(std::string_view name);
 // The usage lines of an option: the indent, its name and value, its help.
 std::string OptionUsage(const OptionEntry& entry);
+// Throws UsageError when `value` fails the entry's check, in the words the
+// command line has always used.
+void CheckValue(const OptionEntry& entry, std::string_view value);
 // The default of an option as its help says it, empty for one without.
 std::string DefaultOf(std::string_view name);
 

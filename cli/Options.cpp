@@ -11,6 +11,7 @@
 #include "cli/OptionTable.h"
 #include "data/Processors.h"
 #include "export/OutputFile.h"
+#include "scale/KmInit.h"
 
 namespace lenta::cli {
 
@@ -31,6 +32,8 @@ struct CommandUsage {
   std::initializer_list<OptionLine> Lines;
   bool WritesFile;  // an output the notes on outputs apply to
   std::initializer_list<std::string_view> Accepts;  // the options of the table it takes
+  // The output a command cannot do without, as its refusal names it ("OUT.png").
+  std::string_view NeedsOutput = {};
 };
 
 // The options events and summary share, and the thresholds of the events
@@ -95,7 +98,7 @@ const CommandUsage kCommands[] = {
      "      The format follows OUT's extension (.png, .pdf, .svg) or --format; PNG\n"
      "      for a name without one. A PDF or SVG has one point (pixel) per chart pixel.\n",
      {{"--scale"},
-      {"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--start-km", "kilometre at the start of the run (default {default})"},
       {"--down"},
       {"--real-tape"},
       {"--offset"},
@@ -110,16 +113,17 @@ const CommandUsage kCommands[] = {
       {"--jobs", "the threads that read the recording\n(default: the processors)"}},
      true,
      {"--output", "--scale", "--start-km", "--down", "--real-tape", "--offset", "--grid-shift", "--size", "--whole",
-      "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"}},
+      "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"},
+     "OUT.png"},
     {"measure",
      "  lenta-cli measure RECORDING --from KM --to KM [--start-km X] [--down] [--scale N]\n"
      "                   [--calibration FILE] [--jobs N]\n"
      "      Prints what lies between two kilometres as the grid labels them: the\n"
      "      distance, the time between the samples under them, the average speed\n"
      "      and the lowest and highest speed of the samples between them.\n",
-     {{"--start-km", "kilometre at the start of the run (default 0)"},
+     {{"--start-km", "kilometre at the start of the run (default {default})"},
       {"--down"},
-      {"--scale", "metres per pixel of the view whose grid is read (default 25)"},
+      {"--scale", "metres per pixel of the view whose grid is read (default {default})"},
       {"--calibration", "true kilometres: the distance is the true one, and a\nline 'recorded:' gives the recorded distance beside it"},
       {"--jobs", "the threads that read the recording\n(default: the processors)"}},
      false,
@@ -141,7 +145,8 @@ const CommandUsage kCommands[] = {
       {"--jobs", "the threads that read the recording\n(default: the processors)"}},
      true,
      {"--output", "--mm-per-km", "--paper", "--portrait", "--start-km", "--down", "--real-tape", "--from", "--to",
-      "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"}},
+      "--format", "--jobs", "--calibration", "--compare", "--other-start-km", "--other-down", "--other-calibration"},
+     "OUT.pdf"},
     {"report",
      "  lenta-cli report RECORDING -o REPORT.pdf [--review FILE] [--limits FILE]\n"
      "                  [--mm-per-km N] [--paper A4|A3|LETTER] [--start-km X] [--down]\n"
@@ -158,7 +163,7 @@ const CommandUsage kCommands[] = {
       {"--limits", "CSV of from_km,to_km,limit_kmh[,colour], or the same with ';'\nand decimal commas as a spreadsheet saves it: the speed\nlimits, whose overspeeds become events"},
       {"--mm-per-km"},
       {"--paper", "A4 (default), A3 or LETTER, on its side"},
-      {"--start-km", "kilometre at the start of the run (default 0)"},
+      {"--start-km", "kilometre at the start of the run (default {default})"},
       {"--down"},
       {"--real-tape", "the tape in real-tape mode"},
       {"--format", "pdf, the one format (default)"},
@@ -168,7 +173,8 @@ const CommandUsage kCommands[] = {
      true,
      {"--output", "--review", "--limits", "--mm-per-km", "--paper", "--start-km", "--down", "--real-tape", "--format",
       "--jobs", "--stop-speed", "--stop-min", "--aux-fall", "--margin", "--overspeed-min", "--gap-min",
-      "--calibration"}},
+      "--calibration"},
+     "REPORT.pdf"},
     {"compare",
      "  lenta-cli compare MAIN OTHER [--start-km X] [--down] [--other-start-km X]\n"
      "                   [--other-down] [--step KM] [--format csv|jsonl] [--jobs N]\n"
@@ -178,7 +184,7 @@ const CommandUsage kCommands[] = {
      "      time of day and speed at its first passage (linear between its samples),\n"
      "      its seconds since k0, the start of the stretch both cover, and delta_s,\n"
      "      the seconds OTHER lost (positive: slower up to the row).\n",
-     {{"--start-km", "kilometre at the start of MAIN (default 0)"},
+     {{"--start-km", "kilometre at the start of MAIN (default {default})"},
       {"--down", "MAIN's kilometres count down along the run"},
       {"--other-start-km", "kilometre at the start of OTHER (default: MAIN's)"},
       {"--other-down"},
@@ -286,7 +292,23 @@ std::vector<std::string_view> OptionsOfCommand(std::string_view command) {
 Options ParseCommandOptions(std::string_view command, const std::vector<std::string_view>& args) {
   std::vector<OptionSpec> specs;
   for (const std::string_view name : OptionsOfCommand(command)) specs.push_back(OptionNamed(name)->Spec);
-  return ParseOptions(args, specs);
+  Options options = ParseOptions(args, specs);
+  if (options.Help) return options;
+  for (const auto& [name, value] : options.Values) {
+    if (name == "--output" && value.empty()) OutputOption(command, options);
+    CheckValue(*OptionNamed(name), value);
+  }
+  return options;
+}
+
+const std::string& OutputOption(std::string_view command, const Options& options) {
+  static const std::string kNone;
+  const std::string* output = options.Value("--output");
+  const CommandUsage* usage = UsageOf(command);
+  if (usage && !usage->NeedsOutput.empty() && (!output || output->empty())) {
+    throw UsageError(std::string(command) + " needs -o " + std::string(usage->NeedsOutput));
+  }
+  return output ? *output : kNone;
 }
 
 const std::string* Options::Value(std::string_view name) const {
@@ -372,23 +394,17 @@ int32_t IntOption(const Options& options, std::string_view name, int32_t fallbac
   const std::string* text = options.Value(name);
   if (!text) return fallback;
   int32_t value = 0;
-  if (!ReadInt32(*text, value)) {
-    throw UsageError(std::string(name) + " needs a whole number, not '" + *text + "'");
-  }
+  ReadInt32(*text, value);
   return value;
 }
 
 int JobsOption(const Options& options) {
-  const int jobs = IntOption(options, "--jobs", std::min(UsableProcessors(), kMostJobs));
-  if (jobs < 1 || jobs > kMostJobs) throw UsageError("--jobs needs a number from 1 to " + std::to_string(kMostJobs));
-  return jobs;
+  return IntOption(options, "--jobs", std::min(UsableProcessors(), kMostJobs));
 }
 
 std::string StartKmOption(const Options& options) {
   const std::string* start = options.Value("--start-km");
-  if (!start) return "0";
-  if (!IsRealNumber(*start)) throw UsageError("--start-km needs a number, not '" + *start + "'");
-  return *start;
+  return start ? *start : std::string(kDefaultStartKm);
 }
 
 }  // namespace lenta::cli

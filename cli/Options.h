@@ -58,6 +58,8 @@ Options ParseOptions(const std::vector<std::string_view>& args, const std::vecto
 // The options of the option table that `command` takes, and the command's
 // arguments read with them.
 std::vector<std::string_view> OptionsOfCommand(std::string_view command);
+// Reads a command's arguments with the options of the table it takes and
+// checks each value given by its entry's check; throws UsageError.
 Options ParseCommandOptions(std::string_view command, const std::vector<std::string_view>& args);
 
 // Decimal digits with an optional sign and nothing else, within the signed
@@ -68,12 +70,17 @@ using lenta::IsRealNumber;
 // "WxH" with two positive decimal numbers.
 bool ReadSize(std::string_view text, int32_t& width, int32_t& height);
 
-// The value of an integer option, or `fallback` when it is absent; throws
-// UsageError when the value is not a number.
+// The readers below take the values ParseCommandOptions has checked.
+
+// The value of --output, empty when absent; for a command that cannot do
+// without one, throws UsageError when it is absent or empty.
+const std::string& OutputOption(std::string_view command, const Options& options);
+
+// The value of an integer option, or `fallback` when it is absent.
 int32_t IntOption(const Options& options, std::string_view name, int32_t fallback);
 
-// The text of --start-km as the start kilometre edit takes it, "0" when it
-// is absent; throws UsageError when it is not a number.
+// The text of --start-km as the start kilometre edit takes it, the
+// default start when it is absent.
 std::string StartKmOption(const Options& options);
 
 // The most --jobs may ask for: more threads, or more recordings at once,
@@ -81,7 +88,7 @@ std::string StartKmOption(const Options& options);
 inline constexpr int kMostJobs = 256;
 // --jobs N, the threads of one recording's load (and the recordings read
 // at once by `events` and `summary`): from 1 to kMostJobs; when absent, the processors
-// this process may use. Throws UsageError.
+// this process may use.
 int JobsOption(const Options& options);
 
 }  // namespace lenta::cli

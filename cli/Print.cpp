@@ -46,13 +46,11 @@ void CheckRangeOrder(const PrintRange& range, bool countUp) {
 
 }  // namespace
 
-void ReadPdfTape(std::string_view command, std::string_view outputHint, const Options& options, PdfTape& tape) {
+void ReadPdfTape(std::string_view command, const Options& options, PdfTape& tape) {
   const std::string name(command);
   if (options.Positionals.size() != 1) throw UsageError(name + " needs exactly one recording");
-  const std::string* output = options.Value("--output");
-  if (!output || output->empty()) throw UsageError(name + " needs -o " + std::string(outputHint));
   tape.Recording = options.Positionals[0];
-  tape.Output = *output;
+  tape.Output = OutputOption(command, options);
   if (const std::string* format = options.Value("--format")) {
     if (*format != "pdf") throw UsageError("--format needs pdf, not '" + *format + "'");
   } else {
@@ -80,7 +78,7 @@ PrintRequest ParsePrintOptions(const std::vector<std::string_view>& args) {
     request.Help = true;
     return request;
   }
-  ReadPdfTape("print", "OUT.pdf", options, request);
+  ReadPdfTape("print", options, request);
   request.Jobs = JobsOption(options);
   TakeOptions(request.Reading, options);
   request.Portrait = options.Has("--portrait");

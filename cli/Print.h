@@ -21,9 +21,8 @@ struct PdfTape {
   int32_t HundredthsPerKm = kDefaultHundredthsPerKm;
   PaperSize Paper = kPapers[0];
 };
-// Reads them for `command`, whose -o names an `outputHint` ("OUT.pdf");
-// throws UsageError.
-void ReadPdfTape(std::string_view command, std::string_view outputHint, const Options& options, PdfTape& tape);
+// Reads them for `command`; throws UsageError.
+void ReadPdfTape(std::string_view command, const Options& options, PdfTape& tape);
 
 struct PrintRequest : PdfTape {
   bool Help = false;

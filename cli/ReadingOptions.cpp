@@ -30,7 +30,6 @@ void TakeOptions(Reading& reading, const Options& given) {
     if (given.Has(name)) reading.SetSeconds(field, IntOption(given, name, 0), OptionOrigin(field));
   }
   if (const std::string* limits = given.Value("--limits")) {
-    if (limits->empty()) throw UsageError("--limits needs a file name");
     reading.SetLimitsFile(*limits, FileKinds::Any, OptionOrigin(ReadingField::Limits));
   }
   if (given.Has(kCalibrationSpec.Name)) {

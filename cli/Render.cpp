@@ -29,10 +29,9 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
     return request;
   }
   if (options.Positionals.size() != 1) throw UsageError("render needs exactly one recording");
-  const std::string* output = options.Value("--output");
-  if (!output || output->empty()) throw UsageError("render needs -o OUT.png");
+  const std::string& output = OutputOption("render", options);
   request.Recording = options.Positionals[0];
-  request.Output = *output;
+  request.Output = output;
   request.Jobs = JobsOption(options);
   TakeOptions(request.Reading, options);
   if (const std::string* format = options.Value("--format")) {
@@ -50,9 +49,7 @@ RenderRequest ParseRenderOptions(const std::vector<std::string_view>& args) {
   settings.GridShiftPresses = IntOption(options, "--grid-shift", 0);
   settings.StartKm = request.Reading.StartKm;
   if (const std::string* size = options.Value("--size")) {
-    if (!ReadSize(*size, settings.Width, settings.Height)) {
-      throw UsageError("--size needs WIDTHxHEIGHT, not '" + *size + "'");
-    }
+    ReadSize(*size, settings.Width, settings.Height);
   }
   settings.CountDown = !request.Reading.CountUp;
   settings.RealTape = options.Has("--real-tape");

@@ -39,21 +39,15 @@ ReportRequest ParseReportOptions(const std::vector<std::string_view>& args) {
     request.Help = true;
     return request;
   }
-  ReadPdfTape("report", "REPORT.pdf", options, request);
+  ReadPdfTape("report", options, request);
   if (const std::string* review = options.Value("--review")) {
-    if (review->empty()) throw UsageError("--review needs a file name");
     request.Review = *review;
   } else if (const std::string beside = ReviewPathOf(request.Recording); Exists(beside)) {
     request.Review = beside;
     request.ReviewKinds = FileKinds::RegularOnly;
   }
-  if (const std::string* limits = options.Value("--limits"); limits && limits->empty()) {
-    throw UsageError("--limits needs a file name");
-  }
   request.Jobs = JobsOption(options);
   request.RealTape = options.Has("--real-tape");
-  // The start kilometre and the thresholds are checked here, before any file is read.
-  StartKmOption(options);
   request.Reading = ReadingOfOptions(options);
   request.Given = std::move(options);
   return request;

@@ -17,9 +17,7 @@ std::optional<double> RealNumberOf(std::string_view text) {
 
 double RealOption(const Options& options, std::string_view name, double fallback) {
   const std::string* text = options.Value(name);
-  if (!text) return fallback;
-  if (const std::optional<double> value = RealNumberOf(*text)) return *value;
-  throw UsageError(std::string(name) + " needs a number, not '" + *text + "'");
+  return text ? RealNumberOf(*text).value_or(fallback) : fallback;
 }
 
 }  // namespace lenta::cli

@@ -9,7 +9,8 @@
 
 namespace lenta::cli {
 
-// A real number option written in full, or `fallback` when it is absent.
+// A real number option as the option table has checked it, or `fallback`
+// when it is absent.
 double RealOption(const Options& options, std::string_view name, double fallback);
 
 // A real number written in full ("12", "-3.5", "+.5") as a finite double,

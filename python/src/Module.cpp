@@ -905,6 +905,14 @@ PYBIND11_MODULE(_lenta, m) {
   using namespace lenta::python;
   m.doc() = "The core of lenta: recorded runs, their events, statistics and charts.";
   m.attr("__version__") = LENTA_VERSION_TEXT;
+  // The defaults of the reading of a run by keyword, as lenta-cli's usage
+  // says them, for the help of the commands written in Python.
+  py::dict defaults;
+  for (std::size_t i = 0; i < kReadingFieldCount; ++i) {
+    const auto field = static_cast<ReadingField>(i);
+    if (std::string text = DefaultTextOf(field); !text.empty()) defaults[py::str(KeywordOf(field))] = text;
+  }
+  m.attr("_reading_defaults") = defaults;
 
   errorType = PyErr_NewExceptionWithDoc("lenta.Error", "An error of lenta, with its message.", PyExc_Exception, nullptr);
   loadErrorType = PyErr_NewExceptionWithDoc(
@@ -943,11 +951,13 @@ PYBIND11_MODULE(_lenta, m) {
            py::arg("calibration") = py::none())
       .def("events", &RunEvents, "The events of the run as a dict of columns, as lenta-cli events finds them.",
            LENTA_EVENT_ARGS)
-      .def("statistics", &RunStatisticsOf, "The figures of lenta-cli info.", py::arg("stop_speed") = 1.0,
-           py::arg("stop_min") = 10)
+      .def("statistics", &RunStatisticsOf, "The figures of lenta-cli info.",
+           py::arg("stop_speed") = EventThresholds{}.StopSpeed,
+           py::arg("stop_min") = static_cast<int32_t>(EventThresholds{}.StopMinSeconds))
       .def("render", &Render, "The chart as lenta-cli render draws it: a (height, width, 3) uint8 array.",
-           py::arg("scale") = 25, py::arg("start_km") = 0, py::arg("down") = false, py::arg("real_tape") = false,
-           py::arg("offset") = 0, py::arg("grid_shift") = 0, py::arg("size") = std::pair<int32_t, int32_t>(985, 601),
+           py::arg("scale") = kStartScale, py::arg("start_km") = 0, py::arg("down") = false,
+           py::arg("real_tape") = false, py::arg("offset") = 0, py::arg("grid_shift") = 0,
+           py::arg("size") = std::pair<int32_t, int32_t>(kChartWidth, kChartHeight),
            py::arg("whole") = false, py::arg("calibration") = py::none())
       .def("__repr__", [](const PyRun& self) {
         return "<lenta.Run " + py::repr(self.Recording).cast<std::string>() + ", " +

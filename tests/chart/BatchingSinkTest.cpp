@@ -13,6 +13,7 @@
 #include "chart/ReDraw.h"
 #include "chart/VectorCanvas.h"
 #include "export/VectorFile.h"
+#include "tests/chart/DevicePixels.h"
 #include "tests/chart/SyntheticRun.h"
 
 namespace lenta::test {
@@ -128,16 +129,6 @@ Bitmap Rasterised(int32_t width, int32_t height, double pixelWidth, double pixel
     target.EndChart();
   });
 }
-
-int64_t DifferingPixels(const Bitmap& a, const Bitmap& b) {
-  int64_t differing = 0;
-  for (size_t i = 0; i < a.Pixels.size(); ++i) differing += a.Pixels[i] != b.Pixels[i];
-  return differing;
-}
-
-// A chart pixel of a page at 1 mm per km on A4 at 600 dpi, and whole ones.
-constexpr double kPageColumnPx = 0.25 / 25.4 * 600;
-constexpr double kPageRowPx = 183.0 / 601 / 25.4 * 600;
 
 // Boxes and polylines of every pen the canvas strokes with, along the rows
 // and columns and slanted, in a few colours, overlapping one another and

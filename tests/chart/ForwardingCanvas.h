@@ -1,14 +1,13 @@
 #pragma once
-// A canvas with only the basic calls, each passed on to a raster canvas: the
+// A canvas with only the basic calls, each passed on to another canvas: the
 // batched operations reach it as the plain calls of their defaults.
 #include "chart/Canvas.h"
-#include "chart/RasterCanvas.h"
 
 namespace lenta {
 
-class ForwardingCanvas final : public Canvas {
+class ForwardingCanvas : public Canvas {
  public:
-  explicit ForwardingCanvas(RasterCanvas& target) : target_(target) {}
+  explicit ForwardingCanvas(Canvas& target) : target_(target) {}
   void SetPenColor(RgbColor color) override { target_.SetPenColor(color); }
   void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
   void SetBrushColor(RgbColor color) override { target_.SetBrushColor(color); }
@@ -22,7 +21,7 @@ class ForwardingCanvas final : public Canvas {
   int32_t Height() const override { return target_.Height(); }
 
  private:
-  RasterCanvas& target_;
+  Canvas& target_;
 };
 
 }  // namespace lenta

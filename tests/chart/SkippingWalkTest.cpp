@@ -16,6 +16,7 @@
 #include "chart/ReDraw.h"
 #include "data/Loader.h"
 #include "data/SampleBlocks.h"
+#include "tests/chart/ForwardingCanvas.h"
 
 namespace lenta {
 namespace {
@@ -57,27 +58,16 @@ lenta::Run RandomRun(std::mt19937& rng, int32_t count, bool backward, float reac
 }
 
 // Forwards the plain calls to a raster canvas, counting the lines.
-class CountingCanvas final : public Canvas {
+class CountingCanvas final : public ForwardingCanvas {
  public:
-  explicit CountingCanvas(RasterCanvas& target) : target_(target) {}
-  void SetPenColor(RgbColor color) override { target_.SetPenColor(color); }
-  void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
-  void SetBrushColor(RgbColor color) override { target_.SetBrushColor(color); }
-  void SetBrushStyle(BrushMode style) override { target_.SetBrushStyle(style); }
-  void SetFontColor(RgbColor color) override { target_.SetFontColor(color); }
-  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
-  void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
+  using ForwardingCanvas::ForwardingCanvas;
   void LineTo(int32_t x, int32_t y) override {
     ++lines_;
-    target_.LineTo(x, y);
+    ForwardingCanvas::LineTo(x, y);
   }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override { target_.TextOut(x, y, text); }
-  int32_t Width() const override { return target_.Width(); }
-  int32_t Height() const override { return target_.Height(); }
   int64_t Lines() const { return lines_; }
 
  private:
-  RasterCanvas& target_;
   int64_t lines_ = 0;
 };
 

@@ -14,6 +14,8 @@
 #include "export/OutputFile.h"
 #include "export/PngFile.h"
 #include "export/VectorFile.h"
+#include "tests/chart/DevicePixels.h"
+#include "tests/chart/ForwardingCanvas.h"
 #include "tests/chart/SyntheticRun.h"
 #include "tests/data/TempDir.h"
 #include "tests/export/PopplerTools.h"
@@ -171,27 +173,6 @@ TEST(VectorCanvas, TextIsTheGlyphCellPixelForPixel) {
   for (const VectorBox& b : sink.Fills[2].Boxes) EXPECT_GE(b.Left, 0);
 }
 
-// Passes only the plain calls on to a canvas: the batched operations reach
-// it as the calls of their defaults.
-class PlainCalls final : public Canvas {
- public:
-  explicit PlainCalls(Canvas& target) : target_(target) {}
-  void SetPenColor(RgbColor color) override { target_.SetPenColor(color); }
-  void SetPenWidth(int32_t width) override { target_.SetPenWidth(width); }
-  void SetBrushColor(RgbColor color) override { target_.SetBrushColor(color); }
-  void SetBrushStyle(BrushMode style) override { target_.SetBrushStyle(style); }
-  void SetFontColor(RgbColor color) override { target_.SetFontColor(color); }
-  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override { target_.FillRect(l, t, r, b); }
-  void MoveTo(int32_t x, int32_t y) override { target_.MoveTo(x, y); }
-  void LineTo(int32_t x, int32_t y) override { target_.LineTo(x, y); }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override { target_.TextOut(x, y, text); }
-  int32_t Width() const override { return target_.Width(); }
-  int32_t Height() const override { return target_.Height(); }
-
- private:
-  Canvas& target_;
-};
-
 // A chart of width x height pixels drawn on the vector canvas, directly or
 // through its plain calls, as a device of pixelWidth x pixelHeight device
 // pixels a chart pixel shows it, edges unblended.
@@ -202,23 +183,12 @@ Bitmap Rasterised(int32_t width, int32_t height, double pixelWidth, double pixel
   return RasteriseVector(w, h, false, [&](VectorSink& sink) {
     sink.BeginChart({0, 0, pixelWidth, pixelHeight}, width, height);
     VectorCanvas canvas(sink, width, height);
-    PlainCalls calls(canvas);
+    ForwardingCanvas calls(canvas);
     draw(plain ? static_cast<Canvas&>(calls) : static_cast<Canvas&>(canvas));
     canvas.Finish();
     sink.EndChart();
   });
 }
-
-int64_t DifferingPixels(const Bitmap& a, const Bitmap& b) {
-  int64_t differing = 0;
-  for (size_t i = 0; i < a.Pixels.size(); ++i) differing += a.Pixels[i] != b.Pixels[i];
-  return differing;
-}
-
-// A chart pixel of a page at 1 mm per km (scale 250) on A4, at 600 dpi, and
-// one of whole device pixels.
-constexpr double kPageColumnPx = 0.25 / 25.4 * 600;
-constexpr double kPageRowPx = 183.0 / 601 / 25.4 * 600;
 
 // Runs of trace points and bars as the chart's stages give them and worse:
 // many points to a column, points repeated, steps of one row and of many,

@@ -116,5 +116,98 @@ TEST(OptionTableTest, TheUsageSaysTheReadingsDefaults) {
             std::string::npos);
 }
 
+struct CheckCase {
+  const char* Option;
+  const char* Value;
+  const char* Refusal;  // empty: the value stands
+};
+
+// Each kind of check at its edges, in the words the command line has
+// always used.
+TEST(OptionTableTest, EachCheckRefusesWhatItsOptionCannotTake) {
+  const CheckCase cases[] = {
+      {"--jobs", "1", ""},
+      {"--jobs", "256", ""},
+      {"--jobs", "0", "--jobs needs a number from 1 to 256"},
+      {"--jobs", "257", "--jobs needs a number from 1 to 256"},
+      {"--jobs", "four", "--jobs needs a whole number, not 'four'"},
+      {"--scale", "-3", ""},
+      {"--scale", "2.5", "--scale needs a whole number, not '2.5'"},
+      {"--scale", "2147483648", "--scale needs a whole number, not '2147483648'"},
+      {"--start-km", "1e999", ""},
+      {"--start-km", "12,5", "--start-km needs a number, not '12,5'"},
+      {"--margin", "+.5", ""},
+      {"--margin", "1e999", "--margin needs a number, not '1e999'"},
+      {"--size", "985x601", ""},
+      {"--size", "0x601", "--size needs WIDTHxHEIGHT, not '0x601'"},
+      {"--size", "985x", "--size needs WIDTHxHEIGHT, not '985x'"},
+      {"--limits", "", "--limits needs a file name"},
+      {"--limits", "-", ""},
+      {"--paper", "", ""},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Option) + " " + c.Value);
+    const OptionEntry* entry = OptionNamed(c.Option);
+    ASSERT_NE(entry, nullptr);
+    if (*c.Refusal == 0) {
+      EXPECT_NO_THROW(CheckValue(*entry, c.Value));
+      continue;
+    }
+    try {
+      CheckValue(*entry, c.Value);
+      ADD_FAILURE() << "taken";
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), c.Refusal);
+    }
+  }
+}
+
+// A value each check refuses, and the start of its refusal after the
+// option's name.
+std::pair<std::string, std::string> RefusedValueOf(ValueCheck check) {
+  switch (check) {
+    case ValueCheck::FileName:
+      return {"", " needs a file name"};
+    case ValueCheck::Number:
+    case ValueCheck::FiniteReal:
+      return {"x", " needs a number, not 'x'"};
+    case ValueCheck::WholeNumber:
+      return {"1.5", " needs a whole number, not '1.5'"};
+    case ValueCheck::JobCount:
+      return {"0", " needs a number from 1 to 256"};
+    case ValueCheck::Size:
+      return {"5", " needs WIDTHxHEIGHT, not '5'"};
+    case ValueCheck::None:
+      break;
+  }
+  return {};
+}
+
+// Every command refuses a bad value of each option it takes as the
+// option's entry says, before it reads anything else of its command line.
+TEST(OptionTableTest, EveryCommandChecksTheValuesOfItsOptionsByTheTable) {
+  const std::map<std::string, std::string> needsOutput = {
+      {"render", "OUT.png"}, {"print", "OUT.pdf"}, {"report", "REPORT.pdf"}};
+  for (const char* command : kCommandNames) {
+    for (const std::string_view name : OptionsOfCommand(command)) {
+      const OptionEntry& entry = *OptionNamed(name);
+      if (entry.Check == ValueCheck::None) continue;
+      const auto [value, refusal] = RefusedValueOf(entry.Check);
+      std::string expected = std::string(name) + refusal;
+      if (name == "--output" && needsOutput.count(command)) {
+        expected = std::string(command) + " needs -o " + needsOutput.at(command);
+      }
+      SCOPED_TRACE(std::string(command) + " " + std::string(name));
+      try {
+        ParseCommandOptions(command, {"run.txt", name, value});
+        ADD_FAILURE() << "taken";
+      } catch (const UsageError& e) {
+        EXPECT_EQ(e.what(), expected);
+      }
+      EXPECT_NO_THROW(ParseCommandOptions(command, {"--help", name, value}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lenta::cli

@@ -91,6 +91,20 @@ def test_every_option_has_its_help_and_a_bad_value_names_the_option():
     assert done.returncode == 2 and "--stop-min cannot be negative" in done.stderr.decode()
 
 
+def test_the_help_says_the_defaults_lenta_cli_says():
+    import re
+
+    def defaults(text):
+        # Each option with the default its help gives, the help's lines joined.
+        joined = " ".join(text.split())
+        return dict(re.findall(r"(--[a-z-]+) [A-Z]+ (?:(?!--)[^()])*?\(default ([^):]+)\)", joined))
+
+    shown = defaults(command("events", "--help").stdout.decode())
+    usage = defaults(cli("events", "--help")[0].decode())
+    options = ["--start-km", "--stop-speed", "--stop-min", "--aux-fall", "--margin", "--overspeed-min", "--gap-min"]
+    assert {o: shown.get(o) for o in options} == {o: usage[o] for o in options}
+
+
 def test_a_review_for_each_path_is_cut_with_the_batches(tmp_path):
     import lenta.dask
     from test_review import judged, write_review

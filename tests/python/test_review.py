@@ -161,3 +161,33 @@ def test_the_review_calibration_and_start_serve_where_the_call_gives_none(tmp_pa
     table, _ = lenta.events_table([EXAMPLE], review=started)
     assert table == cli("events", EXAMPLE, "--review", started)[0]
     assert table != lenta.events_table([EXAMPLE], review=calibrated)[0]
+
+
+@pytest.mark.parametrize("command", ["events", "summary"])
+@pytest.mark.parametrize("review_limits,given", [
+    ("example", None),
+    ("example", "slower"),
+    (None, None),
+    (None, "slower"),
+    ("missing", None),
+    ("missing", "slower"),
+])
+def test_the_review_limits_and_a_limits_keyword_read_as_the_command_line_reads_them(tmp_path, command, review_limits,
+                                                                                  given):
+    slower = tmp_path / "slower.csv"
+    slower.write_text("from_km,to_km,limit_kmh\n0,400,40\n")
+    files = {"example": LIMITS, "missing": str(tmp_path / "none.csv"), "slower": str(slower), None: None}
+    reviewed = write_review(tmp_path, EXAMPLE, thresholds={"stop_min_s": 300}, limits=files[review_limits],
+                            verdicts=judged(lenta.load(EXAMPLE)))
+    options = ["--limits", files[given]] if given else []
+    written, stderr, status = cli(command, EXAMPLE, "--review", reviewed, *options, check=False)
+    table = getattr(lenta, f"{command}_table")
+    if status:
+        with pytest.raises(lenta.LoadError) as caught:
+            table([EXAMPLE], review=reviewed, limits=files[given])
+        assert str(caught.value) == stderr.rstrip("\n")
+        return
+    made, errors = table([EXAMPLE], review=reviewed, limits=files[given])
+    assert not len(errors["recording"])
+    assert made == written
+    assert ("verdict" if command == "events" else "confirmed") in csv_rows(written)[0]

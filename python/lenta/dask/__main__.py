@@ -17,6 +17,7 @@ import tempfile
 
 import lenta
 import lenta.dask
+from lenta._lenta import _reading_defaults as _DEFAULTS
 
 
 def _paths(patterns):
@@ -52,7 +53,8 @@ def _add_table_options(command):
     command.add_argument("--jobs", type=int, default=1, metavar="N", help="threads of one task (default 1)")
     command.add_argument("--limits", metavar="FILE", help="CSV of from_km,to_km,limit_kmh[,colour] (or the same "
                          "with ';' and decimal commas), read here and sent to the workers")
-    command.add_argument("--start-km", metavar="X", help="kilometre at the start of each run (default 0)")
+    command.add_argument("--start-km", metavar="X",
+                         help=f"kilometre at the start of each run (default {_DEFAULTS['start_km']})")
     command.add_argument("--down", action="store_true", default=None, help="kilometres count down along the run")
     command.add_argument("--calibration", metavar="FILE", help="the true kilometre: CSV of sample,km, time,km or "
                          "distance_m,km (or the same with ';' and decimal commas)")
@@ -60,14 +62,19 @@ def _add_table_options(command):
                          "gain its verdict and comment columns, summary its counts of confirmed, dismissed, "
                          "unjudged and stale verdicts; its start km, direction, thresholds, limits and "
                          "calibration serve where the command line gives none")
-    command.add_argument("--stop-speed", type=float, metavar="KMH", help="slower is standing (default 1)")
-    command.add_argument("--stop-min", type=int, metavar="S", help="shortest stop, seconds (default 10)")
+    command.add_argument("--stop-speed", type=float, metavar="KMH",
+                         help=f"slower is standing (default {_DEFAULTS['stop_speed']})")
+    command.add_argument("--stop-min", type=int, metavar="S",
+                         help=f"shortest stop, seconds (default {_DEFAULTS['stop_min']})")
     command.add_argument("--aux-fall", type=float, metavar="F",
-                         help="smallest fall, steps of the auxiliary scale (default 0.5)")
-    command.add_argument("--margin", type=float, metavar="KMH", help="allowed over the limit (default 0)")
-    command.add_argument("--overspeed-min", type=int, metavar="S", help="shortest overspeed, seconds (default 0)")
+                         help=f"smallest fall, steps of the auxiliary scale (default {_DEFAULTS['aux_fall']})")
+    command.add_argument("--margin", type=float, metavar="KMH",
+                         help=f"allowed over the limit (default {_DEFAULTS['margin']})")
+    command.add_argument("--overspeed-min", type=int, metavar="S",
+                         help=f"shortest overspeed, seconds (default {_DEFAULTS['overspeed_min']})")
     command.add_argument("--gap-min", type=int, metavar="S",
-                         help="longest step between two samples that is no gap, seconds (default 5)")
+                         help="longest step between two samples that is no gap, seconds "
+                         f"(default {_DEFAULTS['gap_min']})")
 
 
 def _report(recording, line, message):
