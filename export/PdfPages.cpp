@@ -1,0 +1,117 @@
+#include "export/PdfPages.h"
+
+#include <qpdf/Pl_Function.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "data/Error.h"
+#include "export/OutputFile.h"
+#include "export/VectorFile.h"
+
+namespace lenta {
+
+std::vector<int64_t> PdfPartStarts(int64_t count, int threads) {
+  const int64_t parts = std::clamp<int64_t>(count / kMinPagesPerPart, 1, std::max(threads, 1));
+  std::vector<int64_t> starts;
+  starts.reserve(static_cast<size_t>(parts));
+  for (int64_t p = 0; p < parts; ++p) starts.push_back(p * count / parts);
+  return starts;
+}
+
+namespace {
+
+// Pages [from, to) into `document`, whose first page is the current one
+// unless `fresh` is false.
+void DrawRange(VectorDocument& document, double widthPt, double heightPt, int64_t from, int64_t to, bool fresh,
+               const std::function<void(VectorSink&, int64_t)>& drawPage) {
+  for (int64_t k = from; k < to; ++k) {
+    if (k > from || !fresh) document.NextPage(widthPt, heightPt);
+    drawPage(document.Page(), k);
+  }
+}
+
+// The parts joined in order, written to `out`.
+void JoinParts(const std::vector<std::string>& parts, OutputFile& out) {
+  try {
+    QPDF joined;
+    joined.processMemoryFile("part 1", parts[0].data(), parts[0].size());
+    QPDFPageDocumentHelper pages(joined);
+    // Copied pages refer to their document's objects until it is written.
+    std::vector<std::unique_ptr<QPDF>> others;
+    for (size_t p = 1; p < parts.size(); ++p) {
+      auto& other = others.emplace_back(std::make_unique<QPDF>());
+      const std::string name = "part " + std::to_string(p + 1);
+      other->processMemoryFile(name.c_str(), parts[p].data(), parts[p].size());
+      for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*other).getAllPages()) pages.addPage(page, false);
+    }
+    Pl_Function sink("output", nullptr, [&out](unsigned char const* data, size_t length) {
+      out.Write(std::string_view(reinterpret_cast<const char*>(data), length));
+    });
+    QPDFWriter writer(joined);
+    writer.setOutputPipeline(&sink);
+    // cairo's streams are already compressed: they are copied as they are.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.write();
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    Error error(ErrorKind::InOut, std::string("the document cannot be written: ") + e.what());
+    error.SetId(MessageId::DocumentFailure, e.what());
+    throw error;
+  }
+}
+
+}  // namespace
+
+void WritePdfPages(OutputFile& out, int threads, double widthPt, double heightPt, int64_t count,
+                   const std::function<void(VectorSink&, int64_t)>& drawPage, const PdfLeadPages* lead) {
+  const std::vector<int64_t> starts = PdfPartStarts(count, threads);
+  auto first = [&](VectorDocument& document, int64_t to) {
+    if (lead != nullptr) lead->Draw(document);
+    DrawRange(document, widthPt, heightPt, 0, to, lead == nullptr, drawPage);
+    document.Finish();
+  };
+  const double firstWidth = lead != nullptr ? lead->WidthPt : widthPt;
+  const double firstHeight = lead != nullptr ? lead->HeightPt : heightPt;
+  if (starts.size() == 1) {
+    VectorDocument document(PictureFormat::Pdf, out, firstWidth, firstHeight);
+    first(document, count);
+    return;
+  }
+  std::vector<std::string> parts(starts.size());
+  std::vector<std::exception_ptr> failures(starts.size());
+  auto drawPart = [&](size_t p) {
+    try {
+      const int64_t to = p + 1 < starts.size() ? starts[p + 1] : count;
+      if (p == 0) {
+        VectorDocument document(parts[p], firstWidth, firstHeight);
+        first(document, to);
+      } else {
+        VectorDocument document(parts[p], widthPt, heightPt);
+        DrawRange(document, widthPt, heightPt, starts[p], to, true, drawPage);
+        document.Finish();
+      }
+    } catch (...) {
+      failures[p] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (size_t p = 1; p < starts.size(); ++p) workers.emplace_back(drawPart, p);
+    drawPart(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  JoinParts(parts, out);
+}
+
+}  // namespace lenta
