@@ -1,18 +1,13 @@
 #include "export/PdfPages.h"
 
-#include <qpdf/Pl_Function.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <string>
 #include <thread>
 
 #include "data/Error.h"
 #include "export/OutputFile.h"
+#include "export/PdfJoin.h"
 #include "export/VectorFile.h"
 
 namespace lenta {
@@ -40,29 +35,8 @@ void DrawRange(VectorDocument& document, double widthPt, double heightPt, int64_
 // The parts joined in order, written to `out`.
 void JoinParts(const std::vector<std::string>& parts, OutputFile& out) {
   try {
-    QPDF joined;
-    joined.processMemoryFile("part 1", parts[0].data(), parts[0].size());
-    QPDFPageDocumentHelper pages(joined);
-    // Copied pages refer to their document's objects until it is written.
-    std::vector<std::unique_ptr<QPDF>> others;
-    for (size_t p = 1; p < parts.size(); ++p) {
-      auto& other = others.emplace_back(std::make_unique<QPDF>());
-      const std::string name = "part " + std::to_string(p + 1);
-      other->processMemoryFile(name.c_str(), parts[p].data(), parts[p].size());
-      for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*other).getAllPages()) pages.addPage(page, false);
-    }
-    Pl_Function sink("output", nullptr, [&out](unsigned char const* data, size_t length) {
-      out.Write(std::string_view(reinterpret_cast<const char*>(data), length));
-    });
-    QPDFWriter writer(joined);
-    writer.setOutputPipeline(&sink);
-    // cairo's streams are already compressed: they are copied as they are.
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setCompressStreams(false);
-    writer.write();
-  } catch (const Error&) {
-    throw;
-  } catch (const std::exception& e) {
+    JoinPdfs(parts, [&out](std::string_view bytes) { out.Write(bytes); });
+  } catch (const PdfJoinError& e) {
     Error error(ErrorKind::InOut, std::string("the document cannot be written: ") + e.what());
     error.SetId(MessageId::DocumentFailure, e.what());
     throw error;
