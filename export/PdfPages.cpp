@@ -48,38 +48,39 @@ void JoinParts(const std::vector<std::string>& parts, OutputFile& out) {
 void WritePdfPages(OutputFile& out, int threads, double widthPt, double heightPt, int64_t count,
                    const std::function<void(VectorSink&, int64_t)>& drawPage, const PdfLeadPages* lead) {
   const std::vector<int64_t> starts = PdfPartStarts(count, threads);
-  auto first = [&](VectorDocument& document, int64_t to) {
-    if (lead != nullptr) lead->Draw(document);
-    DrawRange(document, widthPt, heightPt, 0, to, lead == nullptr, drawPage);
-    document.Finish();
-  };
-  const double firstWidth = lead != nullptr ? lead->WidthPt : widthPt;
-  const double firstHeight = lead != nullptr ? lead->HeightPt : heightPt;
   if (starts.size() == 1) {
-    VectorDocument document(PictureFormat::Pdf, out, firstWidth, firstHeight);
-    first(document, count);
+    VectorDocument document(PictureFormat::Pdf, out, lead != nullptr ? lead->WidthPt : widthPt,
+                            lead != nullptr ? lead->HeightPt : heightPt);
+    if (lead != nullptr) lead->Draw(document);
+    DrawRange(document, widthPt, heightPt, 0, count, lead == nullptr, drawPage);
+    document.Finish();
     return;
   }
-  std::vector<std::string> parts(starts.size());
-  std::vector<std::exception_ptr> failures(starts.size());
-  auto drawPart = [&](size_t p) {
+  // The lead pages, as many as a long table needs, are a part of their own
+  // beside the parts of the numbered pages.
+  const size_t leadParts = lead != nullptr ? 1 : 0;
+  std::vector<std::string> parts(leadParts + starts.size());
+  std::vector<std::exception_ptr> failures(parts.size());
+  auto drawPart = [&](size_t part) {
     try {
-      const int64_t to = p + 1 < starts.size() ? starts[p + 1] : count;
-      if (p == 0) {
-        VectorDocument document(parts[p], firstWidth, firstHeight);
-        first(document, to);
-      } else {
-        VectorDocument document(parts[p], widthPt, heightPt);
-        DrawRange(document, widthPt, heightPt, starts[p], to, true, drawPage);
+      if (part < leadParts) {
+        VectorDocument document(parts[part], lead->WidthPt, lead->HeightPt);
+        lead->Draw(document);
         document.Finish();
+        return;
       }
+      const size_t p = part - leadParts;
+      const int64_t to = p + 1 < starts.size() ? starts[p + 1] : count;
+      VectorDocument document(parts[part], widthPt, heightPt);
+      DrawRange(document, widthPt, heightPt, starts[p], to, true, drawPage);
+      document.Finish();
     } catch (...) {
-      failures[p] = std::current_exception();
+      failures[part] = std::current_exception();
     }
   };
   {
     std::vector<std::jthread> workers;
-    for (size_t p = 1; p < starts.size(); ++p) workers.emplace_back(drawPart, p);
+    for (size_t part = 1; part < parts.size(); ++part) workers.emplace_back(drawPart, part);
     drawPart(0);
   }
   for (const std::exception_ptr& failure : failures) {

@@ -34,7 +34,8 @@ std::vector<int64_t> PdfPartStarts(int64_t count, int threads);
 // Writes to `out` (not committing it) the lead pages if any, then pages 0 to
 // count - 1, each widthPt x heightPt points, drawn by `drawPage(sink, k)`,
 // which runs on several threads at once when `threads` > 1 and must then
-// only read what it shares. Passes on what a page's drawing throws.
+// only read what it shares; the lead pages are then drawn on a thread of
+// their own beside them. Passes on what a page's drawing throws.
 void WritePdfPages(OutputFile& out, int threads, double widthPt, double heightPt, int64_t count,
                    const std::function<void(VectorSink&, int64_t)>& drawPage, const PdfLeadPages* lead = nullptr);
 
