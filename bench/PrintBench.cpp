@@ -55,7 +55,7 @@ void BM_PrintPdfAt1MmPerKm(benchmark::State& bench) {
 }
 BENCHMARK(BM_PrintPdfAt1MmPerKm)->Unit(benchmark::kMillisecond);
 
-// A million samples at 1 mm per km, about 90 pages, drawn on the argument's
+// A million samples at 1 mm per km, 74 pages, drawn on the argument's
 // threads: a part of the pages each, cairo writing each part as a document
 // of its own, QPDF joining them. Wall time, as the threads share the work.
 void BM_PrintPdfOnThreads(benchmark::State& bench) {
