@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libfmt-dev libssl-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake g++ make pkg-config qt6-base-dev libpng-dev libfmt-dev libssl-dev libgtest-dev libgmock-dev libqpdf-dev \
            libbenchmark-dev fonts-dejavu-core libcairo2-dev poppler-utils qt6-translations-l10n locales \
            pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-dask python3-distributed
 FUZZ_PACKAGES = clang libclang-rt-14-dev clang-tidy

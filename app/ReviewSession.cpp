@@ -32,6 +32,7 @@
 #include "data/Error.h"
 #include "data/FixedText.h"
 #include "data/NumberReading.h"
+#include "data/Processors.h"
 #include "data/Sha256.h"
 #include "export/OutputFile.h"
 #include "export/ReviewFile.h"
@@ -242,7 +243,7 @@ void ReviewSession::WriteReport(const QString& path) const {
     View printView = ViewState(settings);
     SetTrueKm(printView, km.TrueKm);
     const PrintLayout layout = LayoutReportTape(run, printView, sheet, kDefaultHundredthsPerKm, view.CountUp);
-    WriteReportPdf(run, printView, layout, content, out);
+    WriteReportPdf(run, printView, layout, content, out, UsableProcessors());
   } catch (const Error& error) {
     throw FeatureError(error);
   }

@@ -148,7 +148,8 @@ int PrintCommand(const std::vector<std::string_view>& args) {
                                  "fewer --mm-per-km");
   }
   try {
-    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file, aligned ? &*aligned : nullptr);
+    WritePrintPdf(*run, *view, layout, request.RealTape, FileNameOf(path), *file, aligned ? &*aligned : nullptr,
+                  request.Jobs);
   } catch (const Error& e) {
     // Only writing fails with an input/output error; the rest is the chart's.
     return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);

@@ -142,7 +142,7 @@ int ReportCommand(const std::vector<std::string_view>& args) {
                                  std::to_string(kMaxPrintPages) + "; choose fewer --mm-per-km");
   }
   try {
-    WriteReportPdf(*run, *view, layout, content, *file);
+    WriteReportPdf(*run, *view, layout, content, *file, request.Jobs);
   } catch (const Error& e) {
     return ReportError(e.Kind() == ErrorKind::InOut ? shown : path, e);
   } catch (const std::bad_alloc&) {

@@ -101,6 +101,7 @@ std::optional<PictureFormat> PictureFormatOfPath(std::string_view path) {
 
 struct VectorDocument::State {
   OutputFile* Out = nullptr;
+  std::string* Memory = nullptr;
   PictureFormat Format = PictureFormat::Pdf;
   std::exception_ptr WriteFailure;
   cairo_surface_t* Surface = nullptr;
@@ -129,7 +130,12 @@ cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned 
   auto* state = static_cast<VectorDocument::State*>(closure);
   if (state->WriteFailure) return CAIRO_STATUS_WRITE_ERROR;
   try {
-    state->Out->Write(std::string_view(reinterpret_cast<const char*>(data), length));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+    if (state->Memory != nullptr) {
+      state->Memory->append(bytes);
+    } else {
+      state->Out->Write(bytes);
+    }
   } catch (...) {
     state->WriteFailure = std::current_exception();
     return CAIRO_STATUS_WRITE_ERROR;
@@ -151,6 +157,18 @@ VectorDocument::VectorDocument(PictureFormat format, OutputFile& out, double wid
     state_->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, state_.get(), widthPt, heightPt);
     cairo_pdf_surface_set_metadata(state_->Surface, CAIRO_PDF_METADATA_CREATOR, "lenta");
   }
+  Begin();
+}
+
+VectorDocument::VectorDocument(std::string& memory, double widthPt, double heightPt)
+    : state_(std::make_unique<State>()) {
+  state_->Memory = &memory;
+  state_->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, state_.get(), widthPt, heightPt);
+  cairo_pdf_surface_set_metadata(state_->Surface, CAIRO_PDF_METADATA_CREATOR, "lenta");
+  Begin();
+}
+
+void VectorDocument::Begin() {
   state_->Context = cairo_create(state_->Surface);
   state_->Sink = std::make_unique<CairoSink>(state_->Context);
   state_->Batch = std::make_unique<BatchingSink>(*state_->Sink);
@@ -160,6 +178,7 @@ VectorDocument::VectorDocument(PictureFormat format, OutputFile& out, double wid
 VectorDocument::~VectorDocument() {
   // Writes go nowhere once the document is given up.
   state_->Out = nullptr;
+  state_->Memory = nullptr;
   if (!state_->WriteFailure) state_->WriteFailure = std::make_exception_ptr(Error(ErrorKind::InOut, "given up"));
   cairo_destroy(state_->Context);
   cairo_surface_destroy(state_->Surface);

@@ -31,6 +31,8 @@ std::optional<PictureFormat> PictureFormatOfName(std::string_view name);
 class VectorDocument {
  public:
   VectorDocument(PictureFormat format, OutputFile& out, double widthPt, double heightPt);
+  // A PDF whose bytes are appended to `memory`.
+  VectorDocument(std::string& memory, double widthPt, double heightPt);
   ~VectorDocument();
   VectorDocument(const VectorDocument&) = delete;
   VectorDocument& operator=(const VectorDocument&) = delete;
@@ -48,6 +50,7 @@ class VectorDocument {
   struct State;
 
  private:
+  void Begin();
   std::unique_ptr<State> state_;
 };
 

@@ -15,6 +15,7 @@
 #include "data/Error.h"
 #include "data/TimeText.h"
 #include "export/OutputFile.h"
+#include "export/PdfPages.h"
 #include "export/VectorFile.h"
 
 namespace lenta {
@@ -397,15 +398,12 @@ void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const Pri
 }
 
 void WritePrintPdf(const Run& run, const View& view, const PrintLayout& layout, bool realTape,
-                   std::string_view fileName, OutputFile& out, const Run* comparison) {
+                   std::string_view fileName, OutputFile& out, const Run* comparison, int threads) {
   const double width = layout.Sheet.WidthMm * kPointsPerMm;
   const double height = layout.Sheet.HeightMm * kPointsPerMm;
-  VectorDocument document(PictureFormat::Pdf, out, width, height);
-  for (int64_t k = 0; k < layout.PageCount; ++k) {
-    if (k > 0) document.NextPage(width, height);
-    DrawPrintPage(document.Page(), run, view, layout, k, realTape, fileName, comparison);
-  }
-  document.Finish();
+  WritePdfPages(out, threads, width, height, layout.PageCount, [&](VectorSink& sink, int64_t k) {
+    DrawPrintPage(sink, run, view, layout, k, realTape, fileName, comparison);
+  });
   out.Commit();
 }
 

@@ -125,8 +125,9 @@ std::string PageHeader(const Run& run, const View& view, const PrintLayout& layo
 void DrawPrintPage(VectorSink& sink, const Run& run, const View& view, const PrintLayout& layout, int64_t k,
                    bool realTape, std::string_view fileName, const Run* comparison = nullptr);
 
-// Every page as a PDF to `out`, which is committed.
+// Every page as a PDF to `out`, which is committed; a long one drawn on up
+// to `threads` threads, the same pages as on one.
 void WritePrintPdf(const Run& run, const View& view, const PrintLayout& layout, bool realTape,
-                   std::string_view fileName, OutputFile& out, const Run* comparison = nullptr);
+                   std::string_view fileName, OutputFile& out, const Run* comparison = nullptr, int threads = 1);
 
 }  // namespace lenta

@@ -13,6 +13,7 @@
 #include "data/TimeText.h"
 #include "data/Utf8.h"
 #include "export/OutputFile.h"
+#include "export/PdfPages.h"
 #include "export/TableFields.h"
 #include "export/VectorFile.h"
 
@@ -502,19 +503,21 @@ void DrawReportTapePage(VectorSink& sink, const Run& run, const View& view, cons
 }
 
 void WriteReportPdf(const Run& run, const View& view, const PrintLayout& layout, const ReportContent& content,
-                    OutputFile& out) {
+                    OutputFile& out, int threads) {
   const PrintSheet tableSheet{std::max(layout.Sheet.WidthMm, layout.Sheet.HeightMm),
                               std::min(layout.Sheet.WidthMm, layout.Sheet.HeightMm)};
-  VectorDocument document(PictureFormat::Pdf, out, Pt(tableSheet.WidthMm), Pt(tableSheet.HeightMm));
-  WriteTablePages(document, tableSheet, run, content);
+  const PdfLeadPages tables{Pt(tableSheet.WidthMm), Pt(tableSheet.HeightMm), [&](VectorDocument& document) {
+                              WriteTablePages(document, tableSheet, run, content);
+                            }};
   const std::vector<Mark> marks = MarksOf(content, layout);
-  for (int64_t k = 0; k < layout.PageCount; ++k) {
-    document.NextPage(Pt(layout.Sheet.WidthMm), Pt(layout.Sheet.HeightMm));
-    LoweredChart lowered(document.Page());
-    DrawPrintPage(lowered, run, view, layout, k, content.RealTape, content.RecordingName);
-    DrawMarks(document.Page(), layout, k, marks);
-  }
-  document.Finish();
+  WritePdfPages(
+      out, threads, Pt(layout.Sheet.WidthMm), Pt(layout.Sheet.HeightMm), layout.PageCount,
+      [&](VectorSink& sink, int64_t k) {
+        LoweredChart lowered(sink);
+        DrawPrintPage(lowered, run, view, layout, k, content.RealTape, content.RecordingName);
+        DrawMarks(sink, layout, k, marks);
+      },
+      &tables);
   out.Commit();
 }
 

@@ -84,8 +84,9 @@ void DrawReportTapePage(VectorSink& sink, const Run& run, const View& view, cons
                         const ReportContent& content);
 
 // The whole report as a PDF to `out`, which is committed. The table pages
-// lie on the layout's sheet turned landscape.
+// lie on the layout's sheet turned landscape. A long tape is drawn on up to
+// `threads` threads, the same pages as on one.
 void WriteReportPdf(const Run& run, const View& view, const PrintLayout& layout, const ReportContent& content,
-                    OutputFile& out);
+                    OutputFile& out, int threads = 1);
 
 }  // namespace lenta

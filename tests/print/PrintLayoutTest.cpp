@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "chart/RenderSettings.h"
 #include "data/Error.h"
 #include "data/Loader.h"
+#include "tests/data/TempDir.h"
+#include "export/OutputFile.h"
+#include "export/PdfPages.h"
 #include "scale/KmInit.h"
+#include "tests/analysis/EventFixture.h"
+#include "tests/print/SamePages.h"
 
 namespace lenta {
 namespace {
@@ -75,6 +82,40 @@ TEST(LayoutPrint, AStretchOfPlacesTakesTheirColumnsCutToTheRun) {
       EXPECT_EQ(e.Id(), MessageId::StretchOutsideRun);
     }
   }
+}
+
+// A long print drawn on several threads holds the pages of one drawn on one,
+// those on either side of where its parts meet too.
+TEST(WritePrintPdf, OnThreadsGivesThePagesOfOneThread) {
+  testing::RunBuilder builder;
+  for (int32_t i = 0; i < 36'000; ++i) {
+    builder.Add({i, static_cast<float>(70 + 60 * std::sin(i / 300.0)), static_cast<uint16_t>((i / 900) % 4)});
+  }
+  lenta::Run loaded;
+  loaded.Samples = builder.Samples();
+  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
+  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const PrintSheet sheet = SheetOf(kPapers[0], false);
+  RenderSettings settings;
+  settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
+  View view = ViewState(settings);
+  KmInit(view, view.Scale, "0", true);
+  const PrintLayout layout = LayoutPrint(*run, view, sheet, kDefaultHundredthsPerKm, {}, true);
+  ASSERT_GE(layout.PageCount, 24);
+  ASSERT_LT(layout.PageCount, 32);  // three parts of eight pages or more
+
+  const testing::TempDir dir;
+  const std::string one = (dir.Path() / "one.pdf").string();
+  const std::string three = (dir.Path() / "three.pdf").string();
+  for (const auto& [path, threads] : {std::pair{one, 1}, std::pair{three, 3}}) {
+    OutputFile out(path);
+    WritePrintPdf(*run, view, layout, false, "RUN.txt", out, nullptr, threads);
+  }
+  const std::vector<int64_t> starts = PdfPartStarts(layout.PageCount, 3);
+  ASSERT_EQ(starts.size(), 3u);
+  std::vector<int> pages = {static_cast<int>(layout.PageCount)};
+  for (size_t p = 1; p < starts.size(); ++p) pages.insert(pages.end(), {int(starts[p]), int(starts[p]) + 1});
+  test::ExpectSamePages(one, three, pages, (dir.Path() / "page").string());
 }
 
 }  // namespace

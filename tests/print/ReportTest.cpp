@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chart/RenderSettings.h"
 #include "data/Loader.h"
+#include "export/OutputFile.h"
+#include "export/PdfPages.h"
 #include "tests/analysis/EventFixture.h"
+#include "tests/data/TempDir.h"
+#include "tests/print/SamePages.h"
 
 namespace lenta {
 namespace {
@@ -179,6 +184,46 @@ TEST(ReportTest, ColoursOfAnIndicationChangeInRussian) {
   e.AuxFrom = 41.5f;
   e.AuxTo = 3;
   EXPECT_EQ(ReportDetail(e), EventDetail(e));
+}
+
+// A long report drawn on several threads holds the pages of one drawn on
+// one: its table pages first, then the tape, those where the tape's parts
+// meet too.
+TEST(ReportTest, OnThreadsGivesThePagesOfOneThread) {
+  testing::RunBuilder builder;
+  for (int32_t i = 0; i < 30'000; ++i) {
+    builder.Add({i, static_cast<float>(70 + 60 * std::sin(i / 300.0)), static_cast<uint16_t>((i / 900) % 4)});
+  }
+  lenta::Run loaded;
+  loaded.Samples = builder.Samples();
+  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
+  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const PrintSheet sheet = SheetOf(kPapers[0], false);
+  RenderSettings settings;
+  settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
+  const View view = ViewState(settings);
+  const PrintLayout layout = LayoutReportTape(*run, view, sheet, kDefaultHundredthsPerKm, true);
+  ASSERT_GE(layout.PageCount, 2 * kMinPagesPerPart);
+  ReportContent content;
+  content.RecordingName = "RUN.txt";
+  for (int e = 0; e < 60; ++e) content.Events.push_back(EventAt(EventKind::Stop, 10.0 * e, 10.0 * e + 2));
+  content.Review.AddRemark({12'345, "стрелка"});
+
+  const testing::TempDir dir;
+  const std::string one = (dir.Path() / "one.pdf").string();
+  const std::string two = (dir.Path() / "two.pdf").string();
+  for (const auto& [path, threads] : {std::pair{one, 1}, std::pair{two, 2}}) {
+    OutputFile out(path);
+    WriteReportPdf(*run, view, layout, content, out, threads);
+  }
+  const std::string sizes = test::PageSizes(one, (dir.Path() / "info").string());
+  const std::string tapeStart = "Pages:           ";
+  const int pages = std::stoi(sizes.substr(sizes.find(tapeStart) + tapeStart.size()));
+  const int tables = pages - static_cast<int>(layout.PageCount);
+  ASSERT_GE(tables, 2);
+  const auto middle = static_cast<int>(PdfPartStarts(layout.PageCount, 2)[1]);
+  test::ExpectSamePages(one, two, {2, tables + 1, tables + middle, tables + middle + 1},
+                        (dir.Path() / "page").string());
 }
 
 }  // namespace
