@@ -111,11 +111,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   WireEvents();
   CreateLoading();
   WireDocument();
-  Compare = new CompareRun(*this);
+  Compare = new CompareRun(*this, *Document);
+  connect(this, &TForm1::ChartDrawn, Compare, &CompareRun::AfterRedraw);
   Handle([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
+
+QWidget* TForm1::ReviewTabBefore() { return Edit3; }
+
+QWidget* TForm1::CompareTabBefore() { return CalibrationButton; }
+
+std::optional<QString> TForm1::ChosenLimitsFile() const {
+  if (Events == nullptr) return std::nullopt;
+  return Events->LimitsFile();
+}
+
+bool TForm1::MainLoadRunning() const { return Loading->Running(); }
+
+bool TForm1::RunCommandsEnabled() const { return Button5->isEnabled(); }
 
 void TForm1::CreateControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -137,7 +151,7 @@ void TForm1::CreateControls() {
   Label1 = new QLabel(QStringLiteral("Масштаб по X (м/пикс):"), this);
   Edit1 = new QLineEdit(QStringLiteral("25"), this);
   Label2 = new QLabel(QStringLiteral("Начало отсчета (км):"), this);
-  Edit2 = new QLineEdit(QStringLiteral("0"), this);
+  Edit2 = new QLineEdit(QString::fromUtf8(kDefaultStartKm.data(), static_cast<qsizetype>(kDefaultStartKm.size())), this);
   Label3 = new QLabel(QStringLiteral("Счет километража:"), this);
   RadioButton1 = new QRadioButton(QStringLiteral("Возрастает"), this);
   RadioButton2 = new QRadioButton(QStringLiteral("Убывает"), this);
@@ -200,7 +214,8 @@ void TForm1::CreateControls() {
   Button1->setFocus();
   SaveShortcut = new QShortcut(QKeySequence::Save, this);
   EnableRunCommands(false);
-  Reviewing = new ReviewSession(*this);
+  Reviewing = new ReviewSession(*this, *Document);
+  connect(this, &TForm1::LoadEnded, Reviewing, &ReviewSession::StartForLoadedRun);
   Reviewing->ShowOpened = [this](const Review& review) { ShowOpenedReview(review); };
 }
 
