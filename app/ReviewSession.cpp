@@ -353,6 +353,8 @@ void ReviewSession::ShowRemark(size_t index) {
 
 void ReviewSession::RemarksClick() {
   if (RemarksList == nullptr) RemarksList = new RemarksDialog(*this, &window_);
+  // The kilometres may have been read anew since it was last shown.
+  RemarksList->Fill();
   RemarksList->show();
   RemarksList->raise();
   RemarksList->activateWindow();

@@ -43,6 +43,7 @@ class ReviewSession final : public QObject {
 
   // The review of the open recording, which the window's document holds.
   const lenta::Review& Current() const;
+  const RecordingDocument& Document() const { return document_; }
   // Whether something changed since the review was last saved or opened,
   // and not undone since.
   bool Unsaved() const;
