@@ -272,6 +272,9 @@ void TForm1::WireDocument() {
   connect(Document, &RecordingDocument::StepApplied, this, [this](int parts) {
     if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
     if (parts & (RecordingDocument::Markers | RecordingDocument::Settings)) Handle([this, parts] { ShowPlace(parts); });
+    if ((parts & RecordingDocument::Limits) && Events != nullptr) {
+      Handle([this] { Events->ShowLimits(QFile::decodeName(Document->Review().LimitsFile.c_str())); });
+    }
   });
 }
 
@@ -464,6 +467,10 @@ void TForm1::Button5Click() {
     Events->FollowReview(Document->Review());
     connect(Events, &EventsWindow::VerdictEdited, Reviewing, &ReviewSession::SetVerdict);
     connect(Events, &EventsWindow::CommentEdited, Reviewing, &ReviewSession::SetComment);
+    // Choosing the limits is a step of the review, which names them.
+    connect(Events, &EventsWindow::LimitsChosen, this, [this](const QString& fileName) {
+      Document->SetLimitsFile(QFile::encodeName(fileName).toStdString());
+    });
     connect(Events, &EventsWindow::SearchingChanged, this,
             [this](bool searching) { ShowWork(QStringLiteral("События…"), searching); });
     for (QAction* action : {Reviewing->UndoAction, Reviewing->RedoAction}) Events->addAction(action);
