@@ -595,6 +595,13 @@ void EventsWindow::ClearLimits() {
   emit LimitsChosen({});
 }
 
+void EventsWindow::SaveTo(Review& review) const { review.LimitsFile = QFile::encodeName(limitsFile_).toStdString(); }
+
+void EventsWindow::RestoreFrom(const Review& review) {
+  // The document's reading holds them already, as the review names them.
+  if (!review.LimitsFile.empty()) TakeLimits(QFile::decodeName(review.LimitsFile.c_str()));
+}
+
 void EventsWindow::ShowLimits(const QString& fileName) {
   if (!fileName.isEmpty()) {
     TakeLimits(fileName);

@@ -138,6 +138,10 @@ class EventsWindow final : public QWidget {
   void ShowLimits(const QString& fileName);
   // The file of the limits the events are found with; empty without.
   const QString& LimitsFile() const { return limitsFile_; }
+  // The window's part of a review: the limits the events are found with.
+  void SaveTo(Review& review) const;
+  // A review opened: the limits it names, when it names any (TakeLimits).
+  void RestoreFrom(const Review& review);
 
   // Narrower or lower than this, beside or below the main window, the table
   // shows too little to be of use there.

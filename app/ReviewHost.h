@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "analysis/Review.h"
 #include "app/ViewSnapshot.h"
 #include "chart/View.h"
 
@@ -26,6 +27,9 @@ class ReviewHost {
   virtual ViewSnapshot Snapshot() const = 0;
   virtual const View& ShownView() const = 0;
   virtual void ReDrawAtScroll() = 0;
+  // Each of the window's parts writes its own part of the review to save:
+  // the view's settings, markers and calibration, the events window's limits.
+  virtual void SaveParts(Review& review) const = 0;
   // The limits file chosen in the events window, empty for none; nothing
   // while the events window has not been opened.
   virtual std::optional<QString> ChosenLimitsFile() const = 0;

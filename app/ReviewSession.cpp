@@ -169,16 +169,7 @@ void ReviewSession::SaveTo(const QString& path) {
   try {
     saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     saved.RecordingSha256 = RecordingDigest();
-    saved.View.Scale = view.CurrentView.Scale;
-    saved.View.StartKm = view.StartKmText;
-    saved.View.CountUp = view.CountUp;
-    saved.View.RealTape = view.RealTape;
-    saved.MarkerA = view.MarkerA;
-    saved.MarkerB = view.MarkerB;
-    saved.Calibration.clear();
-    if (view.CurrentView.TrueKm) saved.Calibration = view.CurrentView.TrueKm->Points();
-    // The events of the verdicts are found again with the events window's limits.
-    if (const std::optional<QString> chosen = host_.ChosenLimitsFile()) saved.LimitsFile = Encoded(*chosen);
+    host_.SaveParts(saved);
     SaveReviewFile(saved, Encoded(path), Encoded(view.RecordingPath));
   } catch (const Error& error) {
     throw FeatureError(error);

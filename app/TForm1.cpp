@@ -279,6 +279,30 @@ void TForm1::WireDocument() {
 }
 
 void TForm1::ShowOpenedReview(const Review& review) {
+  RestoreViewFrom(review);
+  // Last: a limits file that cannot be read is reported with the review open.
+  if (Events != nullptr) Events->RestoreFrom(review);
+}
+
+void TForm1::SaveParts(Review& review) const {
+  SaveViewTo(review);
+  // The events of the verdicts are found again with the events window's limits.
+  if (Events != nullptr) Events->SaveTo(review);
+}
+
+void TForm1::SaveViewTo(Review& review) const {
+  const ViewSnapshot view = Snapshot();
+  review.View.Scale = view.CurrentView.Scale;
+  review.View.StartKm = view.StartKmText;
+  review.View.CountUp = view.CountUp;
+  review.View.RealTape = view.RealTape;
+  review.MarkerA = view.MarkerA;
+  review.MarkerB = view.MarkerB;
+  review.Calibration.clear();
+  if (view.CurrentView.TrueKm) review.Calibration = view.CurrentView.TrueKm->Points();
+}
+
+void TForm1::RestoreViewFrom(const Review& review) {
   // The view the review was made in, then the markers over it; the box's
   // Обновить is part of the opening, no step of it.
   showingReview_ = true;
@@ -292,8 +316,6 @@ void TForm1::ShowOpenedReview(const Review& review) {
   if (review.MarkerA) Image1->Markers().Set(Marker::A, *review.MarkerA);
   if (review.MarkerB) Image1->Markers().Set(Marker::B, *review.MarkerB);
   ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
-  // Last: a limits file that cannot be read is reported with the review open.
-  TakeReviewLimits(review.LimitsFile);
 }
 
 void TForm1::ShowStartGoverned() {
@@ -485,10 +507,6 @@ void TForm1::Button5Click() {
   Events->activateWindow();
 }
 
-void TForm1::TakeReviewLimits(const std::string& fileName) {
-  // The document's reading holds them already, as the review names them.
-  if (Events != nullptr && !fileName.empty()) Events->TakeLimits(QFile::decodeName(fileName.c_str()));
-}
 
 void TForm1::CalibrationClick() {
   MakeCalibrationWindow();

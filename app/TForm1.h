@@ -104,9 +104,6 @@ class TForm1 final : public QWidget, public ReviewHost, public CompareHost {
   void SetCalibrationPoints(const std::vector<CalibrationPoint>& points);
   // Gives the view its true kilometre (none to clear it) and redraws.
   void SetCalibration(std::shared_ptr<const Calibration> trueKm);
-  // The limits file a review names (empty for none): the events window
-  // lists the events with them. Throws FileError when it cannot be read.
-  void TakeReviewLimits(const std::string& fileName);
   // "Сравнить...": a second run drawn over the chart.
   CompareRun* Compare = nullptr;
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
@@ -179,6 +176,10 @@ class TForm1 final : public QWidget, public ReviewHost, public CompareHost {
   // A review just opened, its settings in the controls, its calibration,
   // markers and view shown, its limits taken.
   void ShowOpenedReview(const Review& review);
+  // The view's part of a review: its settings, markers and calibration.
+  void SaveViewTo(Review& review) const;
+  void RestoreViewFrom(const Review& review);
+  void SaveParts(Review& review) const override;
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the
   // place of the run under column X; nothing beyond the last step. Returns

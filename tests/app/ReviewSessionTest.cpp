@@ -384,6 +384,10 @@ class FakeReviewHost final : public ReviewHost {
   ViewSnapshot Snapshot() const override { return snapshot; }
   const View& ShownView() const override { return snapshot.CurrentView; }
   void ReDrawAtScroll() override {}
+  void SaveParts(Review& review) const override {
+    review.View.Scale = snapshot.CurrentView.Scale;
+    if (chosen) review.LimitsFile = QFile::encodeName(*chosen).toStdString();
+  }
   std::optional<QString> ChosenLimitsFile() const override { return chosen; }
 
   QWidget window;
@@ -393,8 +397,8 @@ class FakeReviewHost final : public ReviewHost {
   std::optional<QString> chosen;
 };
 
-// The review saves the limits chosen in the host's events window, or keeps
-// its own while the host has none open.
+// The review saves the document's review with the parts the host writes:
+// the limits chosen in its events window, or its own while the host has none.
 TEST(ReviewSessionHostTest, SavesTheLimitsTheHostChose) {
   QTemporaryDir folder;
   const QString run = folder.filePath(QStringLiteral("run.txt"));
