@@ -21,7 +21,10 @@
 #include "app/ErrorReporter.h"
 #include "app/LoadProgressBar.h"
 #include "app/RunLoading.h"
-#include "app/TForm1.h"
+#include "app/ChartView.h"
+#include "app/CompareHost.h"
+#include "app/RecordingDocument.h"
+#include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
 #include "chart/ComparisonTrace.h"
 #include "data/Error.h"
@@ -149,13 +152,13 @@ struct CompareRun::Rebuild {
   std::exception_ptr Failure;
 };
 
-CompareRun::CompareRun(TForm1& form)
-    : QObject(&form),
-      form_(form),
-      document_(*form.Document),
+CompareRun::CompareRun(CompareHost& host, RecordingDocument& document)
+    : QObject(&host.HostWindow()),
+      host_(host),
+      document_(document),
       loading_(new RunLoading(this)),
       rebuild_(new BackgroundWork(this)) {
-  Button = new QPushButton(QStringLiteral("Сравнить..."), &form);
+  Button = new QPushButton(QStringLiteral("Сравнить..."), &host.HostWindow());
   Button->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   Button->setAutoDefault(false);
   Button->setCheckable(true);
@@ -163,17 +166,20 @@ CompareRun::CompareRun(TForm1& form)
   // A command on the run, after the others in the Tab order. It shares its
   // place with the bar of a running load, which shows in front of it while
   // the window's controls wait.
-  QWidget::setTabOrder(form.CalibrationButton, Button);
-  Button->stackUnder(form.LoadBar);
-  Title = new QLabel(form.Image1);
+  QWidget::setTabOrder(host.CompareTabBefore(), Button);
+  Button->stackUnder(&host.Bar());
+  Title = new QLabel(&host.Chart());
   Title->setStyleSheet(QString::fromUtf8(kTitleStyle));
   Title->setAttribute(Qt::WA_TransparentForMouseEvents);
   Title->hide();
   connect(Button, &QPushButton::clicked, this, [this] { Handle([this] { ButtonClick(); }); });
-  connect(loading_, &RunLoading::Progressed, form.LoadBar, &LoadProgressBar::ShowBytes);
+  connect(loading_, &RunLoading::Progressed, &host.Bar(), &LoadProgressBar::ShowBytes);
   connect(loading_, &RunLoading::Finished, this, &CompareRun::ShowLoaded);
   connect(rebuild_, &BackgroundWork::Done, this, [this] { Handle([this] { ShowRebuilt(); }); });
-  connect(&form, &TForm1::ChartDrawn, this, [this](int32_t Offset) { Handle([this, Offset] { ChartDrawn(Offset); }); });
+}
+
+void CompareRun::AfterRedraw(int32_t Offset) {
+  Handle([this, Offset] { ChartDrawn(Offset); });
 }
 
 CompareRun::~CompareRun() = default;
@@ -195,21 +201,21 @@ void CompareRun::ButtonClick() {
   }
   // The main run's dialog, so that it opens where the main run was found,
   // with the type chosen there.
-  TOpenDialog dialog = form_.OpenDialog1;
+  TOpenDialog dialog = host_.RecordingDialog();
   dialog.Title = QStringLiteral("Открыть запись для сравнения");
   if (dialog.Filter != QString::fromUtf8(kRecordingFilter)) {
     dialog.Filter = QString::fromUtf8(kRecordingFilter);
     dialog.FilterIndex = kRecordingFilterIndex;
   }
-  if (!dialog.Execute(&form_)) return;
+  if (!dialog.Execute(&host_.HostWindow())) return;
   // The main run's start and direction as the chart counts them now.
   const Reading& reading = document_.Reading;
   const CompareChoice proposed{dialog.FileName, reading.StartKm, reading.CountUp, {}};
-  const std::optional<CompareChoice> choice = AskChoice ? AskChoice(proposed) : AskCounting(&form_, dialog, proposed);
+  const std::optional<CompareChoice> choice = AskChoice ? AskChoice(proposed) : AskCounting(&host_.HostWindow(), dialog, proposed);
   if (!choice) return;
   if (reading.TrueKm && choice->CalibrationFile.isEmpty()) {
     const QString warning = QString::fromUtf8(kUncalibratedWarning);
-    if (!(ConfirmUncalibrated ? ConfirmUncalibrated(warning) : AskUncalibrated(&form_, warning))) return;
+    if (!(ConfirmUncalibrated ? ConfirmUncalibrated(warning) : AskUncalibrated(&host_.HostWindow(), warning))) return;
   }
   Open(*choice);
 }
@@ -217,11 +223,11 @@ void CompareRun::ButtonClick() {
 bool CompareRun::Loading() const { return loading_->Running(); }
 
 bool CompareRun::Open(const CompareChoice& choice) {
-  if (Loading() || form_.Loading->Running()) return false;
+  if (Loading() || host_.MainLoadRunning()) return false;
   auto prepared = std::make_shared<Prepared>();
   prepared->OtherKm = KmCountingOf(choice.StartText, choice.CountUp);
   prepared->MainRun = document_.CurrentRun;
-  prepared->MainKm = form_.LabelsKm();
+  prepared->MainKm = host_.LabelsKm();
   const std::string calibration = QFile::encodeName(choice.CalibrationFile).toStdString();
   auto afterLoad = [prepared, calibration, choice](const std::shared_ptr<const Run>& run) {
     try {
@@ -244,12 +250,12 @@ bool CompareRun::Open(const CompareChoice& choice) {
   if (!loading_->Start(choice.FileName, std::move(afterLoad))) return false;
   loadingChoice_ = choice;
   prepared_ = std::move(prepared);
-  form_.PauseForLoad(true);
+  host_.PauseForLoad(true);
   return true;
 }
 
 void CompareRun::ShowLoaded() {
-  form_.PauseForLoad(false);
+  host_.PauseForLoad(false);
   Handle([this] {
     const std::shared_ptr<Prepared> prepared = std::exchange(prepared_, nullptr);
     std::shared_ptr<const Run> run;
@@ -279,7 +285,7 @@ void CompareRun::ShowLoaded() {
     }
     caption_ += QLatin1Char(')');
     Button->setChecked(true);
-    form_.ReDrawAtScroll();
+    host_.ReDrawAtScroll();
   });
   emit Loaded();
 }
@@ -298,7 +304,7 @@ void CompareRun::Remove() {
   measureLine_.clear();
   Title->hide();
   Button->setChecked(false);
-  form_.ReDrawAtScroll();
+  host_.ReDrawAtScroll();
 }
 
 bool CompareRun::Rebuilding() const { return rebuilding_ != nullptr; }
@@ -307,11 +313,11 @@ void CompareRun::StopRebuild() {
   if (!rebuilding_) return;
   rebuild_->Cancel();
   rebuilding_.reset();
-  form_.ShowWork(QString::fromUtf8(kRebuildWorkText), false);
+  host_.ShowWork(QString::fromUtf8(kRebuildWorkText), false);
 }
 
 bool CompareRun::Prepare() {
-  const KmCounting& mainKm = form_.LabelsKm();
+  const KmCounting& mainKm = host_.LabelsKm();
   const std::shared_ptr<const Run>& mainRun = document_.CurrentRun;
   if (mainRun_ == mainRun && mainKm_ && CountsAlike(*mainKm_, mainKm)) return true;
   if (rebuilding_ && rebuilding_->MainRun == mainRun && CountsAlike(rebuilding_->MainKm, mainKm)) return false;
@@ -347,7 +353,7 @@ bool CompareRun::Prepare() {
   readoutLine_.clear();
   rebuilding_ = rebuild;
   rebuild_->Start(std::move(make));
-  form_.ShowWork(QString::fromUtf8(kRebuildWorkText), true);
+  host_.ShowWork(QString::fromUtf8(kRebuildWorkText), true);
   return false;
 }
 
@@ -362,7 +368,7 @@ void CompareRun::TakeRebuilt(Rebuild& rebuild) {
 
 void CompareRun::ShowRebuilt() {
   const std::shared_ptr<Rebuild> rebuild = std::exchange(rebuilding_, nullptr);
-  form_.ShowWork(QString::fromUtf8(kRebuildWorkText), false);
+  host_.ShowWork(QString::fromUtf8(kRebuildWorkText), false);
   if (!rebuild || rebuild->Other != other_) return;
   if (rebuild->Failure) {
     // Asked again at every redraw, it would fail again: the comparison goes.
@@ -370,39 +376,39 @@ void CompareRun::ShowRebuilt() {
     std::rethrow_exception(rebuild->Failure);
   }
   TakeRebuilt(*rebuild);
-  form_.ReDrawAtScroll();
+  host_.ReDrawAtScroll();
   emit Rebuilt();
 }
 
 void CompareRun::ChartDrawn(int32_t Offset) {
   // A command on the run, enabled as События... is: once a run is loaded
   // and while no load runs.
-  Button->setEnabled(form_.Button5->isEnabled());
+  Button->setEnabled(host_.RunCommandsEnabled());
   if (!Active()) return;
   readoutLine_.clear();
   measureLine_.clear();
-  const std::optional<Extended> a = form_.MarkerA();
-  const std::optional<Extended> b = form_.MarkerB();
+  const std::optional<Extended> a = host_.Chart().Markers().A();
+  const std::optional<Extended> b = host_.Chart().Markers().B();
   if (a && b) {
     // The comparison run's own distances at the markers' kilometres.
-    const KmCounting& mainKm = form_.LabelsKm();
+    const KmCounting& mainKm = host_.LabelsKm();
     const Extended otherA = otherKm_.MetresOf(KmOfMetres(mainKm, *a));
     const Extended otherB = otherKm_.MetresOf(KmOfMetres(mainKm, *b));
-    const MeasurementText text = MeasurementTexts(MeasureBetween(*other_, form_.CurrentView.Scale, otherA, otherB));
+    const MeasurementText text = MeasurementTexts(MeasureBetween(*other_, host_.ShownView().Scale, otherA, otherB));
     measureLine_ = QStringLiteral("A–B: %1, средняя %2 км/ч").arg(Text(text.Time), Text(text.Average));
   }
   ShowTitle();
   if (!Prepare()) return;
-  DrawComparisonTrace(*aligned_, form_.Image1->Canvas(), form_.CurrentView.Scale, Offset);
-  form_.Image1->PictureChanged();
+  DrawComparisonTrace(*aligned_, host_.Chart().Canvas(), host_.ShownView().Scale, Offset);
+  host_.Chart().PictureChanged();
 }
 
 void CompareRun::CrosshairAt(std::optional<int32_t> X) {
   if (!Active() || !mainTable_) return;
   readoutLine_.clear();
   if (X) {
-    const Extended metres = static_cast<Extended>(*X - int64_t{form_.CurrentView.ScrollOffset}) * form_.CurrentView.Scale;
-    const auto km = static_cast<double>(KmOfMetres(form_.LabelsKm(), metres));
+    const Extended metres = static_cast<Extended>(*X - int64_t{host_.ShownView().ScrollOffset}) * host_.ShownView().Scale;
+    const auto km = static_cast<double>(KmOfMetres(host_.LabelsKm(), metres));
     if (const std::optional<Passage> passage = otherTable_->At(km)) {
       readoutLine_ = QStringLiteral("%1, %2 км/ч").arg(Text(PassageTimeText(*passage)), Text(FixedText(passage->Speed, 1)));
       if (const std::optional<CompareRow> row = k0_ ? RowAt(*mainTable_, *otherTable_, *k0_, km) : std::nullopt) {
@@ -421,7 +427,7 @@ void CompareRun::ShowTitle() {
   }
   if (Title->text() != text) Title->setText(text);
   Title->adjustSize();
-  Title->move(form_.Image1->width() - Title->width() - kTitleMargin, kTitleTop);
+  Title->move(host_.Chart().width() - Title->width() - kTitleMargin, kTitleTop);
   Title->show();
 }
 

@@ -17,6 +17,7 @@
 
 #include "analysis/Compare.h"
 #include "analysis/Events.h"
+#include "scale/KmInit.h"
 #include "data/Run.h"
 
 class QLabel;
@@ -25,14 +26,14 @@ class QPushButton;
 namespace lenta {
 
 class BackgroundWork;
+class CompareHost;
 class RecordingDocument;
 class RunLoading;
-class TForm1;
 
 // What the comparison dialog asks.
 struct CompareChoice {
   QString FileName;
-  std::string StartText = "0";
+  std::string StartText{kDefaultStartKm};
   bool CountUp = true;
   QString CalibrationFile;  // the other run's calibration; empty for none
 };
@@ -41,8 +42,8 @@ class CompareRun final : public QObject {
   Q_OBJECT
 
  public:
-  // Adds the button and the title to the form's band and chart.
-  explicit CompareRun(TForm1& form);
+  // Adds the button and the title to the host's band and chart.
+  CompareRun(CompareHost& host, RecordingDocument& document);
   ~CompareRun() override;
 
   // "Сравнить...": with no comparison, the file dialog and then the start
@@ -62,6 +63,9 @@ class CompareRun final : public QObject {
   // Removes the comparison and redraws.
   void Remove();
 
+  // After each redraw: the button follows the run's commands, and the
+  // other run's speed trace is drawn over the chart.
+  void AfterRedraw(int32_t Offset);
   // After the crosshair's readout: the comparison at its column, or none.
   void CrosshairAt(std::optional<int32_t> X);
 
@@ -103,7 +107,6 @@ class CompareRun final : public QObject {
   struct Rebuild;
   // On the event thread once the load has ended.
   void ShowLoaded();
-  // After each redraw: the other run's speed trace over the chart.
   void ChartDrawn(int32_t Offset);
   // The tables and the alignment for the form's run and kilometres, made
   // anew when either has changed: at once for short runs, else on the
@@ -119,7 +122,7 @@ class CompareRun final : public QObject {
   template <class Handler>
   void Handle(Handler&& handler);
 
-  TForm1& form_;
+  CompareHost& host_;
   // The main run and how it is read.
   RecordingDocument& document_;
   RunLoading* loading_;

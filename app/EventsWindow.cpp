@@ -571,6 +571,7 @@ void EventsWindow::LoadLimits(const QString& fileName) {
   }
   QSettings().setValue(QString::fromLatin1(kLimitsSetting), fileName);
   Refresh();
+  emit LimitsChosen(fileName);
 }
 
 void EventsWindow::TakeLimits(const QString& fileName) {
@@ -589,9 +590,25 @@ void EventsWindow::TakeLimits(const QString& fileName) {
 }
 
 void EventsWindow::ClearLimits() {
+  QSettings().remove(QString::fromLatin1(kLimitsSetting));
+  ShowLimits({});
+  emit LimitsChosen({});
+}
+
+void EventsWindow::SaveTo(Review& review) const { review.LimitsFile = QFile::encodeName(limitsFile_).toStdString(); }
+
+void EventsWindow::RestoreFrom(const Review& review) {
+  // The document's reading holds them already, as the review names them.
+  if (!review.LimitsFile.empty()) TakeLimits(QFile::decodeName(review.LimitsFile.c_str()));
+}
+
+void EventsWindow::ShowLimits(const QString& fileName) {
+  if (!fileName.isEmpty()) {
+    TakeLimits(fileName);
+    return;
+  }
   limits_.reset();
   limitsFile_.clear();
-  QSettings().remove(QString::fromLatin1(kLimitsSetting));
   LimitsLabel->setText(kNoLimits);
   LimitsLabel->setToolTip({});
   ClearLimitsButton->setEnabled(false);

@@ -133,8 +133,15 @@ class EventsWindow final : public QWidget {
   void TakeLimits(const QString& fileName);
   // "Сбросить ограничения": no limits, and none remembered.
   void ClearLimits();
+  // The limits of the review as a step of it left them, none for an empty
+  // name: what the window remembers stays.
+  void ShowLimits(const QString& fileName);
   // The file of the limits the events are found with; empty without.
   const QString& LimitsFile() const { return limitsFile_; }
+  // The window's part of a review: the limits the events are found with.
+  void SaveTo(Review& review) const;
+  // A review opened: the limits it names, when it names any (TakeLimits).
+  void RestoreFrom(const Review& review);
 
   // Narrower or lower than this, beside or below the main window, the table
   // shows too little to be of use there.
@@ -154,6 +161,9 @@ class EventsWindow final : public QWidget {
   void Listed();
   // The events began or ended being found on their thread.
   void SearchingChanged(bool searching);
+  // Limits were chosen or reset ("Ограничения...", "Сбросить ограничения"):
+  // the file, empty for none.
+  void LimitsChosen(const QString& fileName);
 
  protected:
   void showEvent(QShowEvent* event) override;

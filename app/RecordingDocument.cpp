@@ -93,7 +93,7 @@ void RecordingDocument::Saved(lenta::Review review) {
 }
 
 RecordingDocument::Edits RecordingDocument::EditsOf() const {
-  return {review_.Events, review_.Remarks, review_.Calibration, place_};
+  return {review_.Events, review_.Remarks, review_.Calibration, place_, review_.LimitsFile};
 }
 
 void RecordingDocument::Apply(const Edits& edits, int parts) {
@@ -102,6 +102,11 @@ void RecordingDocument::Apply(const Edits& edits, int parts) {
   if (parts & CalibrationPoints) {
     review_.Calibration = edits.Calibration;
     Reading.CalibrationPoints = edits.Calibration;
+  }
+  if (parts & Limits) {
+    review_.LimitsFile = edits.LimitsFile;
+    Reading.SetLimitsFile(edits.LimitsFile, FileKinds::RegularOnly,
+                          {Origin::Kind::Field, "Ограничения", 0});
   }
   if (parts & (Markers | Settings)) {
     place_ = edits.Place;
@@ -118,7 +123,7 @@ void RecordingDocument::Step(const QString& name, int parts, const std::function
   lenta::Review changed = review_;
   if (!change(changed)) return;
   undo_.push(new ReviewStep(*this, name, parts, EditsOf(),
-                            {changed.Events, changed.Remarks, changed.Calibration, place_}, mergeId,
+                            {changed.Events, changed.Remarks, changed.Calibration, place_, changed.LimitsFile}, mergeId,
                             std::move(mergeKey)));
 }
 
@@ -160,6 +165,14 @@ void RecordingDocument::SetCalibration(const std::vector<CalibrationPoint>& poin
   Step(QStringLiteral("привязку"), CalibrationPoints, [&](lenta::Review& r) {
     if (SamePoints(r.Calibration, points)) return false;
     r.Calibration = points;
+    return true;
+  });
+}
+
+void RecordingDocument::SetLimitsFile(const std::string& file) {
+  Step(QStringLiteral("ограничения"), Limits, [&](lenta::Review& r) {
+    if (r.LimitsFile == file) return false;
+    r.LimitsFile = file;
     return true;
   });
 }

@@ -26,7 +26,7 @@ class RecordingDocument final : public QObject {
 
  public:
   // The parts of the review a step changes.
-  enum Part : int { Verdicts = 1, Remarks = 2, CalibrationPoints = 4, Markers = 8, Settings = 16 };
+  enum Part : int { Verdicts = 1, Remarks = 2, CalibrationPoints = 4, Markers = 8, Settings = 16, Limits = 32 };
   static constexpr int kUndoSteps = 100;
 
   explicit RecordingDocument(QObject* parent = nullptr);
@@ -61,6 +61,8 @@ class RecordingDocument final : public QObject {
   void RemoveRemark(size_t index);
   void SetRemarkText(size_t index, const std::string& text);
   void SetCalibration(const std::vector<CalibrationPoint>& points);
+  // The limits file chosen in the events window; empty for none.
+  void SetLimitsFile(const std::string& file);
 
   // Where the chart stands with the review's markers and view settings: a
   // step of these restores the chart's offset with them.
@@ -93,6 +95,7 @@ class RecordingDocument final : public QObject {
     std::vector<lenta::Remark> Remarks;
     std::vector<CalibrationPoint> Calibration;
     ChartPlace Place;
+    std::string LimitsFile;
   };
   Edits EditsOf() const;
   // The review's thresholds, calibration and limits taken into the reading,

@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
+#include "analysis/Readout.h"
+#include "app/RecordingDocument.h"
 #include "app/ReviewSession.h"
+#include "data/Error.h"
 #include "data/FixedText.h"
 
 namespace lenta {
@@ -71,11 +75,18 @@ void RemarksDialog::Fill() {
   const int row = List->currentRow();
   List->clear();
   const std::vector<Remark>& remarks = session_.Current().Remarks;
+  // A start kilometre that cannot be read labels nothing: the remark's
+  // distance travelled then stands in its place.
+  std::optional<KmCounting> km;
+  try {
+    km = session_.Document().Reading.Km();
+  } catch (const Error&) {
+  }
   for (size_t i = 0; i < remarks.size(); ++i) {
-    List->addItem(QStringLiteral("%1. %2 м — %3")
-                      .arg(i + 1)
-                      .arg(QString::fromStdString(FixedText(static_cast<double>(remarks[i].Metres), 0)))
-                      .arg(QString::fromStdString(remarks[i].Text)));
+    const auto metres = static_cast<float>(remarks[i].Metres);
+    const QString place = km ? QStringLiteral("км ") + QString::fromStdString(KmText(std::llround(km->KmOf(metres) * 1000)))
+                             : QString::fromStdString(FixedText(static_cast<double>(metres), 0)) + QStringLiteral(" м");
+    List->addItem(QStringLiteral("%1. %2 — %3").arg(i + 1).arg(place, QString::fromStdString(remarks[i].Text)));
   }
   if (List->count() > 0) List->setCurrentRow(std::clamp(row, 0, List->count() - 1));
 }

@@ -20,10 +20,12 @@ class RemarksDialog final : public QDialog {
 
   // Asks for the remark's new text, its text now offered.
   void EditRow(size_t row);
+  // Lists the review's remarks, each at its kilometre as the document's
+  // reading labels it.
+  void Fill();
 
  private:
   std::optional<size_t> Row() const;
-  void Fill();
 
   ReviewSession& session_;
 };

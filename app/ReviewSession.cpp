@@ -25,7 +25,8 @@
 #include "app/EventsWindow.h"
 #include "app/RecordingDocument.h"
 #include "app/RemarksDialog.h"
-#include "app/TForm1.h"
+#include "app/ChartView.h"
+#include "app/ReviewHost.h"
 #include "app/TOpenDialog.h"
 #include "app/WindowMessages.h"
 #include "chart/RenderSettings.h"
@@ -56,13 +57,18 @@ std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdS
 
 }  // namespace
 
-ReviewSession::ReviewSession(TForm1& window)
-    : QObject(&window), window_(window), chart_(window.Image1), document_(*window.Document) {
+ReviewSession::ReviewSession(ReviewHost& host, RecordingDocument& document)
+    : QObject(&host.HostWindow()),
+      host_(host),
+      window_(host.HostWindow()),
+      chart_(&host.Chart()),
+      document_(document) {
+  QWidget& window = window_;
   Button = new QPushButton(QStringLiteral("Разбор"), &window);
   Button->setGeometry(kButtonPlace);
   Button->setAutoDefault(false);
   // Tab comes to it from the go-to edit beside it, and goes on to the chart.
-  QWidget::setTabOrder(window.Edit3, Button);
+  QWidget::setTabOrder(host.ReviewTabBefore(), Button);
   auto* menu = new QMenu(Button);
   menu->addAction(QStringLiteral("Открыть разбор..."), this, [this] { OpenClick(); });
   // The keys are the shortcuts below, shown beside their items.
@@ -92,16 +98,15 @@ ReviewSession::ReviewSession(TForm1& window)
     if (Button->isEnabled()) SaveClick();
   });
   // The remark key works over the chart, where the crosshair is.
-  auto* remark = new QShortcut(QKeySequence(Qt::Key_Insert), window.Image1, nullptr, nullptr, Qt::WidgetShortcut);
+  auto* remark = new QShortcut(QKeySequence(Qt::Key_Insert), &host.Chart(), nullptr, nullptr, Qt::WidgetShortcut);
   connect(remark, &QShortcut::activated, this, [this] {
     if (Button->isEnabled()) RemarkAtCrosshair();
   });
-  connect(&window, &TForm1::LoadEnded, this, [this] { StartForLoadedRun(); });
   connect(&document_, &RecordingDocument::ReviewChanged, this, [this] { emit Changed(); });
   connect(&document_, &RecordingDocument::StepApplied, this, [this](int parts) {
-    if (parts & RecordingDocument::Remarks) window_.ReDrawAtScroll();
+    if (parts & RecordingDocument::Remarks) host_.ReDrawAtScroll();
   });
-  window.Image1->installEventFilter(this);
+  host.Chart().installEventFilter(this);
   window.installEventFilter(this);
 }
 
@@ -160,21 +165,12 @@ QString ReviewSession::SuggestedReviewPath() const {
 QString ReviewSession::SuggestedReportPath() const { return document_.RecordingPath + ".pdf"; }
 
 void ReviewSession::SaveTo(const QString& path) {
-  const ViewSnapshot view = window_.Snapshot();
+  const ViewSnapshot view = host_.Snapshot();
   Review saved = Current();
   try {
     saved.RecordingName = QFileInfo(view.RecordingPath).fileName().toStdString();
     saved.RecordingSha256 = RecordingDigest();
-    saved.View.Scale = view.CurrentView.Scale;
-    saved.View.StartKm = view.StartKmText;
-    saved.View.CountUp = view.CountUp;
-    saved.View.RealTape = view.RealTape;
-    saved.MarkerA = view.MarkerA;
-    saved.MarkerB = view.MarkerB;
-    saved.Calibration.clear();
-    if (view.CurrentView.TrueKm) saved.Calibration = view.CurrentView.TrueKm->Points();
-    // The events of the verdicts are found again with the events window's limits.
-    if (window_.Events != nullptr) saved.LimitsFile = Encoded(window_.Events->LimitsFile());
+    host_.SaveParts(saved);
     SaveReviewFile(saved, Encoded(path), Encoded(view.RecordingPath));
   } catch (const Error& error) {
     throw FeatureError(error);
@@ -205,7 +201,7 @@ void ReviewSession::OpenFrom(const QString& path) {
 }
 
 void ReviewSession::WriteReport(const QString& path) const {
-  const ViewSnapshot view = window_.Snapshot();
+  const ViewSnapshot view = host_.Snapshot();
   try {
     OutputFile out(Encoded(path), Encoded(view.RecordingPath));
     ReportContent content;
@@ -218,9 +214,8 @@ void ReviewSession::WriteReport(const QString& path) const {
     content.RealTape = view.RealTape;
     // The limits chosen in the events window, or else those the review names,
     // even when they cannot be read: the report then says so.
-    content.LimitsFile = window_.Events != nullptr && !window_.Events->LimitsFile().isEmpty()
-                             ? Encoded(window_.Events->LimitsFile())
-                             : window_.Document->Reading.LimitsFile;
+    const std::optional<QString> chosen = host_.ChosenLimitsFile();
+    content.LimitsFile = chosen && !chosen->isEmpty() ? Encoded(*chosen) : document_.Reading.LimitsFile;
     std::optional<SpeedLimits> limits;
     if (!content.LimitsFile.empty()) {
       LimitsRead read = ReadLimitsFileAndDigest(content.LimitsFile, FileKinds::RegularOnly);
@@ -303,14 +298,14 @@ void ReviewSession::ReportClick() {
 }
 
 void ReviewSession::RemarkAtCrosshair() {
-  const ChartView& chart = *window_.Image1;
+  const ChartView& chart = host_.Chart();
   QPoint at = chart.mapFromGlobal(QCursor::pos());
   if (!chart.rect().contains(at)) at = chart.rect().center();
   AskAndAddRemark(at.x());
 }
 
 void ReviewSession::AskAndAddRemark(int32_t x) {
-  const View& view = window_.CurrentView;
+  const View& view = host_.ShownView();
   const Extended metres = DistanceAtColumn(x, view.ScrollOffset, view.Scale);
   // Past the run's end the chart is blank; a remark there could not be
   // opened again, as a review's remarks lie on its run.
@@ -342,14 +337,16 @@ void ReviewSession::AskAndAddRemark(int32_t x) {
 void ReviewSession::ShowRemark(size_t index) {
   const Review& review = Current();
   if (index >= review.Remarks.size()) return;
-  ChartView& chart = *window_.Image1;
-  const int32_t scale = window_.CurrentView.Scale;
+  ChartView& chart = host_.Chart();
+  const int32_t scale = host_.ShownView().Scale;
   const std::optional<int64_t> column = ColumnOf(review.Remarks[index].Metres, scale);
   if (column) chart.SetView(chart.width() / 2 - *column, scale);
 }
 
 void ReviewSession::RemarksClick() {
   if (RemarksList == nullptr) RemarksList = new RemarksDialog(*this, &window_);
+  // The kilometres may have been read anew since it was last shown.
+  RemarksList->Fill();
   RemarksList->show();
   RemarksList->raise();
   RemarksList->activateWindow();
@@ -413,7 +410,7 @@ void ReviewSession::PaintRemarks(Canvas& canvas, int32_t offset, int32_t scale) 
 
 std::optional<size_t> ReviewSession::RemarkAtColumn(int32_t x) const {
   if (document_.CurrentRun.get() != reviewedRun_) return std::nullopt;
-  const View& view = window_.CurrentView;
+  const View& view = host_.ShownView();
   const Review& review = Current();
   std::optional<size_t> nearest;
   int64_t best = kFlagReach + 1;
@@ -456,7 +453,7 @@ bool ReviewSession::eventFilter(QObject* watched, QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const std::optional<size_t> remark = help->pos().y() <= kFlagHeight ? RemarkAtColumn(help->pos().x()) : std::nullopt;
     if (remark) {
-      QToolTip::showText(help->globalPos(), QString::fromStdString(Current().Remarks[*remark].Text), window_.Image1);
+      QToolTip::showText(help->globalPos(), QString::fromStdString(Current().Remarks[*remark].Text), &host_.Chart());
     } else {
       QToolTip::hideText();
     }

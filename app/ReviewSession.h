@@ -22,11 +22,13 @@ class QFileDialog;
 class QListWidget;
 class QPushButton;
 
+class QWidget;
+
 namespace lenta {
 
 class RecordingDocument;
 class RemarksDialog;
-class TForm1;
+class ReviewHost;
 
 inline constexpr RgbColor kRemarkColor = Rgb(255, 128, 0);  // orange, which the chart never uses
 
@@ -37,10 +39,11 @@ class ReviewSession final : public QObject {
   // Adds the "Разбор" button with its menu to the window's band, the
   // shortcuts, the chart's remark tooltips and context menu, and the
   // question on closing.
-  explicit ReviewSession(TForm1& window);
+  ReviewSession(ReviewHost& host, RecordingDocument& document);
 
   // The review of the open recording, which the window's document holds.
   const lenta::Review& Current() const;
+  const RecordingDocument& Document() const { return document_; }
   // Whether something changed since the review was last saved or opened,
   // and not undone since.
   bool Unsaved() const;
@@ -110,6 +113,10 @@ class ReviewSession final : public QObject {
   // Edits the remark's text in the list, as its "Изменить..." does.
   void EditRemarkInList(size_t index);
 
+  // Once the window has loaded a run: a new review of it; the one beside
+  // it is opened when there is one.
+  void StartForLoadedRun();
+
  signals:
   void Changed();
 
@@ -119,9 +126,6 @@ class ReviewSession final : public QObject {
  private:
   // MayClose and MayOpenAnother, asking `question`.
   bool MaySaveFirst(const QString& question);
-  // A new review of the run just loaded; the one beside it is opened when
-  // there is one.
-  void StartForLoadedRun();
   // The SHA-256 of the open recording's file as it now stands.
   std::string RecordingDigest() const;
   QString ChooseFile(const QString& caption, const QString& suggested, const QString& filter, bool save);
@@ -131,7 +135,8 @@ class ReviewSession final : public QObject {
   // Asks for the text of a remark at column x of the chart and adds it.
   void AskAndAddRemark(int32_t x);
 
-  TForm1& window_;
+  ReviewHost& host_;
+  QWidget& window_;
   const QObject* chart_;  // the window's chart, whose events the filter sees
   RecordingDocument& document_;
   // The file the review was opened from or saved to; empty for a new one.

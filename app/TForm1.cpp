@@ -111,11 +111,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   WireEvents();
   CreateLoading();
   WireDocument();
-  Compare = new CompareRun(*this);
+  Compare = new CompareRun(*this, *Document);
+  connect(this, &TForm1::ChartDrawn, Compare, &CompareRun::AfterRedraw);
   Handle([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
+
+QWidget* TForm1::ReviewTabBefore() { return Edit3; }
+
+QWidget* TForm1::CompareTabBefore() { return CalibrationButton; }
+
+std::optional<QString> TForm1::ChosenLimitsFile() const {
+  if (Events == nullptr) return std::nullopt;
+  return Events->LimitsFile();
+}
+
+bool TForm1::MainLoadRunning() const { return Loading->Running(); }
+
+bool TForm1::RunCommandsEnabled() const { return Button5->isEnabled(); }
 
 void TForm1::CreateControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -137,7 +151,7 @@ void TForm1::CreateControls() {
   Label1 = new QLabel(QStringLiteral("Масштаб по X (м/пикс):"), this);
   Edit1 = new QLineEdit(QStringLiteral("25"), this);
   Label2 = new QLabel(QStringLiteral("Начало отсчета (км):"), this);
-  Edit2 = new QLineEdit(QStringLiteral("0"), this);
+  Edit2 = new QLineEdit(QString::fromUtf8(kDefaultStartKm.data(), static_cast<qsizetype>(kDefaultStartKm.size())), this);
   Label3 = new QLabel(QStringLiteral("Счет километража:"), this);
   RadioButton1 = new QRadioButton(QStringLiteral("Возрастает"), this);
   RadioButton2 = new QRadioButton(QStringLiteral("Убывает"), this);
@@ -200,7 +214,8 @@ void TForm1::CreateControls() {
   Button1->setFocus();
   SaveShortcut = new QShortcut(QKeySequence::Save, this);
   EnableRunCommands(false);
-  Reviewing = new ReviewSession(*this);
+  Reviewing = new ReviewSession(*this, *Document);
+  connect(this, &TForm1::LoadEnded, Reviewing, &ReviewSession::StartForLoadedRun);
   Reviewing->ShowOpened = [this](const Review& review) { ShowOpenedReview(review); };
 }
 
@@ -257,10 +272,37 @@ void TForm1::WireDocument() {
   connect(Document, &RecordingDocument::StepApplied, this, [this](int parts) {
     if (parts & RecordingDocument::CalibrationPoints) Handle([this] { SetCalibrationPoints(Document->Review().Calibration); });
     if (parts & (RecordingDocument::Markers | RecordingDocument::Settings)) Handle([this, parts] { ShowPlace(parts); });
+    if ((parts & RecordingDocument::Limits) && Events != nullptr) {
+      Handle([this] { Events->ShowLimits(QFile::decodeName(Document->Review().LimitsFile.c_str())); });
+    }
   });
 }
 
 void TForm1::ShowOpenedReview(const Review& review) {
+  RestoreViewFrom(review);
+  // Last: a limits file that cannot be read is reported with the review open.
+  if (Events != nullptr) Events->RestoreFrom(review);
+}
+
+void TForm1::SaveParts(Review& review) const {
+  SaveViewTo(review);
+  // The events of the verdicts are found again with the events window's limits.
+  if (Events != nullptr) Events->SaveTo(review);
+}
+
+void TForm1::SaveViewTo(Review& review) const {
+  const ViewSnapshot view = Snapshot();
+  review.View.Scale = view.CurrentView.Scale;
+  review.View.StartKm = view.StartKmText;
+  review.View.CountUp = view.CountUp;
+  review.View.RealTape = view.RealTape;
+  review.MarkerA = view.MarkerA;
+  review.MarkerB = view.MarkerB;
+  review.Calibration.clear();
+  if (view.CurrentView.TrueKm) review.Calibration = view.CurrentView.TrueKm->Points();
+}
+
+void TForm1::RestoreViewFrom(const Review& review) {
   // The view the review was made in, then the markers over it; the box's
   // Обновить is part of the opening, no step of it.
   showingReview_ = true;
@@ -274,8 +316,6 @@ void TForm1::ShowOpenedReview(const Review& review) {
   if (review.MarkerA) Image1->Markers().Set(Marker::A, *review.MarkerA);
   if (review.MarkerB) Image1->Markers().Set(Marker::B, *review.MarkerB);
   ShowReviewedView(review.View.Scale, review.MarkerA ? review.MarkerA : review.MarkerB);
-  // Last: a limits file that cannot be read is reported with the review open.
-  TakeReviewLimits(review.LimitsFile);
 }
 
 void TForm1::ShowStartGoverned() {
@@ -449,6 +489,10 @@ void TForm1::Button5Click() {
     Events->FollowReview(Document->Review());
     connect(Events, &EventsWindow::VerdictEdited, Reviewing, &ReviewSession::SetVerdict);
     connect(Events, &EventsWindow::CommentEdited, Reviewing, &ReviewSession::SetComment);
+    // Choosing the limits is a step of the review, which names them.
+    connect(Events, &EventsWindow::LimitsChosen, this, [this](const QString& fileName) {
+      Document->SetLimitsFile(QFile::encodeName(fileName).toStdString());
+    });
     connect(Events, &EventsWindow::SearchingChanged, this,
             [this](bool searching) { ShowWork(QStringLiteral("События…"), searching); });
     for (QAction* action : {Reviewing->UndoAction, Reviewing->RedoAction}) Events->addAction(action);
@@ -463,10 +507,6 @@ void TForm1::Button5Click() {
   Events->activateWindow();
 }
 
-void TForm1::TakeReviewLimits(const std::string& fileName) {
-  // The document's reading holds them already, as the review names them.
-  if (Events != nullptr && !fileName.empty()) Events->TakeLimits(QFile::decodeName(fileName.c_str()));
-}
 
 void TForm1::CalibrationClick() {
   MakeCalibrationWindow();

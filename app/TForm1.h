@@ -13,11 +13,13 @@
 #include "analysis/Measure.h"
 #include "analysis/Readout.h"
 #include "app/ChartView.h"
+#include "app/CompareHost.h"
 #include "app/ControlsPause.h"
 #include "app/MarkerPair.h"
 #include "app/MeasurePanel.h"
 #include "app/PrintPreview.h"
 #include "app/RecordingDocument.h"
+#include "app/ReviewHost.h"
 #include "app/ReadoutPanel.h"
 #include "app/ScrollBar.h"
 #include "app/TOpenDialog.h"
@@ -48,7 +50,7 @@ class RecentRecordings;
 class ReviewSession;
 class RunLoading;
 
-class TForm1 final : public QWidget {
+class TForm1 final : public QWidget, public ReviewHost, public CompareHost {
   Q_OBJECT
 
  public:
@@ -102,9 +104,6 @@ class TForm1 final : public QWidget {
   void SetCalibrationPoints(const std::vector<CalibrationPoint>& points);
   // Gives the view its true kilometre (none to clear it) and redraws.
   void SetCalibration(std::shared_ptr<const Calibration> trueKm);
-  // The limits file a review names (empty for none): the events window
-  // lists the events with them. Throws FileError when it cannot be read.
-  void TakeReviewLimits(const std::string& fileName);
   // "Сравнить...": a second run drawn over the chart.
   CompareRun* Compare = nullptr;
   // The band below "Сдвиг сетки": the go-to edit with its caption Label17,
@@ -118,14 +117,14 @@ class TForm1 final : public QWidget {
   LoadProgressBar* LoadBar;
   // The controls and shortcuts disabled and the busy cursor and the bar
   // shown while a load runs; and then all as before.
-  void PauseForLoad(bool paused);
+  void PauseForLoad(bool paused) override;
   // Whether Open's load or the comparison's runs: another waits.
   bool LoadRunning() const;
   // The busy bar in the band, below "Обновить", while work goes on on a
   // thread of its own with the window's controls in use (the events found,
   // the comparison made anew): it names the latest such work running.
   LoadProgressBar* WorkBar;
-  void ShowWork(const QString& what, bool running);
+  void ShowWork(const QString& what, bool running) override;
   // The review of the open recording: verdicts, remarks, its file, the report.
   ReviewSession* Reviewing = nullptr;
 
@@ -137,7 +136,7 @@ class TForm1 final : public QWidget {
   // counting direction.
   void KmInit();
   // ReDraw at the view's offset.
-  void ReDrawAtScroll();
+  void ReDrawAtScroll() override;
   // Open: choose a recording, load it, set the scroll range, draw at 0.
   void Button1Click();
   // Refresh, also run by ticking or clearing CheckBox1.
@@ -177,6 +176,10 @@ class TForm1 final : public QWidget {
   // A review just opened, its settings in the controls, its calibration,
   // markers and view shown, its limits taken.
   void ShowOpenedReview(const Review& review);
+  // The view's part of a review: its settings, markers and calibration.
+  void SaveViewTo(Review& review) const;
+  void RestoreViewFrom(const Review& review);
+  void SaveParts(Review& review) const override;
 
   // Zooms by `steps` steps of the scale (positive: finer), keeping the
   // place of the run under column X; nothing beyond the last step. Returns
@@ -187,7 +190,7 @@ class TForm1 final : public QWidget {
   std::optional<Extended> MarkerA() const { return Image1->Markers().A(); }
   std::optional<Extended> MarkerB() const { return Image1->Markers().B(); }
   // How the grid labels kilometres, from the last KmInit.
-  const KmCounting& LabelsKm() const { return labelsKm_; }
+  const KmCounting& LabelsKm() const override { return labelsKm_; }
   // What the readout and the measurement show.
   Readout ShownReadout() const;
   MeasurementText ShownMeasurement() const;
@@ -199,7 +202,19 @@ class TForm1 final : public QWidget {
   void SaveViewClick();
   ViewSaver Saver;
   // What a print and a saved view read of the window, as it stands.
-  ViewSnapshot Snapshot() const;
+  ViewSnapshot Snapshot() const override;
+
+  // What the review and the comparison read of the window and do in it.
+  QWidget& HostWindow() override { return *this; }
+  ChartView& Chart() override { return *Image1; }
+  const View& ShownView() const override { return CurrentView; }
+  QWidget* ReviewTabBefore() override;
+  std::optional<QString> ChosenLimitsFile() const override;
+  QWidget* CompareTabBefore() override;
+  LoadProgressBar& Bar() override { return *LoadBar; }
+  const TOpenDialog& RecordingDialog() const override { return OpenDialog1; }
+  bool MainLoadRunning() const override;
+  bool RunCommandsEnabled() const override;
 
   // The one local file that a drag carries, or an empty text when it
   // carries several, a folder or anything else.

@@ -17,11 +17,16 @@
 
 #include "FormFixture.h"
 #include "analysis/Compare.h"
+#include "app/ChartView.h"
+#include "app/CompareHost.h"
 #include "app/LoadProgressBar.h"
+#include "app/RecordingDocument.h"
+#include "app/TOpenDialog.h"
 #include "app/RunLoading.h"
 #include "app/WindowMessages.h"
 #include "chart/Colors.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 
 namespace lenta::testing {
 namespace {
@@ -302,6 +307,69 @@ TEST_F(CompareRunTest, TheOtherRunTakesItsOwnCalibrationAndAnUncalibratedOneIsSa
   EXPECT_TRUE(Recorder.Reports[0].Message.contains(
       QStringLiteral("Место привязки 950000 м лежит вне записи (сравниваемая запись run.txt)")))
       << Recorder.Reports[0].Message.toStdString();
+}
+
+// A window of its own, not the main one: what the comparison asks of it.
+class FakeCompareHost final : public CompareHost {
+ public:
+  FakeCompareHost() { chart.resize(400, 200); }
+  QWidget& HostWindow() override { return window; }
+  ChartView& Chart() override { return chart; }
+  QWidget* CompareTabBefore() override { return &before; }
+  LoadProgressBar& Bar() override { return bar; }
+  const TOpenDialog& RecordingDialog() const override { return dialog; }
+  bool MainLoadRunning() const override { return mainLoading; }
+  bool RunCommandsEnabled() const override { return commands; }
+  const KmCounting& LabelsKm() const override { return km; }
+  const View& ShownView() const override { return view; }
+  void PauseForLoad(bool paused) override { pauses.push_back(paused); }
+  void ShowWork(const QString&, bool) override {}
+  void ReDrawAtScroll() override { ++redraws; }
+
+  QWidget window;
+  ChartView chart{&window};
+  QWidget before{&window};
+  LoadProgressBar bar{&window};
+  TOpenDialog dialog;
+  bool mainLoading = false;
+  bool commands = true;
+  KmCounting km = KmCountingOf("0", true);
+  View view;
+  std::vector<bool> pauses;
+  int redraws = 0;
+};
+
+// The comparison needs only its host and the document: the host's controls
+// wait while the other run loads, and it is drawn again once compared.
+TEST(CompareRunHostTest, ComparesForAnyHostWithTheDocumentsRun) {
+  ReportRecorder recorder;
+  FakeCompareHost host;
+  host.view.Scale = 10;
+  RecordingDocument document;
+  document.CurrentRun = InstallRun(LoadRecordingFile(QFile::encodeName(kExample).toStdString()));
+  CompareRun compare(host, document);
+  compare.AfterRedraw(0);
+  EXPECT_TRUE(compare.Button->isEnabled());
+  host.commands = false;
+  compare.AfterRedraw(0);
+  EXPECT_FALSE(compare.Button->isEnabled());
+
+  // While the host loads its own run, nothing starts.
+  host.mainLoading = true;
+  EXPECT_FALSE(compare.Open({kExample, "0", true, {}}));
+  EXPECT_TRUE(host.pauses.empty());
+  host.mainLoading = false;
+
+  QEventLoop loop;
+  QObject::connect(&compare, &CompareRun::Loaded, &loop, &QEventLoop::quit);
+  ASSERT_TRUE(compare.Open({kExample, "0", true, {}}));
+  QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_TRUE(compare.Active());
+  EXPECT_EQ(host.pauses, (std::vector<bool>{true, false}));
+  EXPECT_EQ(host.redraws, 1);
+  EXPECT_EQ(compare.Caption(), QStringLiteral("Сравнение: run.txt (км 0, возрастает)"));
+  EXPECT_TRUE(recorder.Reports.empty());
 }
 
 }  // namespace

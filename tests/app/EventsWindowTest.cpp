@@ -962,5 +962,40 @@ TEST_F(EventsWindowTest, AReviewsLimitsThatCannotBeReadAreReportedNotReplaced) {
   EXPECT_THROW(Form.Reviewing->WriteReport(Folder.filePath(QStringLiteral("run.pdf"))), Error);
 }
 
+// Choosing the limits and resetting them are steps of the review: undone,
+// the window lists with the limits before; the report reads the limits as
+// they are now, not those the review was opened with.
+TEST_F(EventsWindowTest, ChoosingAndResettingTheLimitsAreStepsOfTheReview) {
+  Open(WriteFile(QStringLiteral("run.txt"), SteadyRun(600, 20)));
+  EventsWindow& window = OpenEvents();
+  QFile limitsFile(kExampleLimits);
+  ASSERT_TRUE(limitsFile.open(QIODevice::ReadOnly));
+  const QString chosen = WriteFile(QStringLiteral("chosen.csv"), limitsFile.readAll());
+  window.LoadLimits(chosen);
+  EXPECT_EQ(Form.Document->Review().LimitsFile, QFile::encodeName(chosen).toStdString());
+  EXPECT_EQ(Form.Reviewing->UndoAction->text(), QStringLiteral("Отменить ограничения"));
+  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(reviewPath);
+  Form.Reviewing->OpenFrom(reviewPath);
+  EXPECT_EQ(window.LimitsFile(), chosen);
+
+  window.ClearLimitsButton->click();
+  EXPECT_TRUE(Form.Document->Review().LimitsFile.empty());
+  EXPECT_FALSE(Form.Document->Clean());
+  Form.Reviewing->UndoAction->trigger();
+  EXPECT_EQ(window.LimitsFile(), chosen);
+  EXPECT_TRUE(window.ClearLimitsButton->isEnabled());
+  EXPECT_TRUE(Form.Document->Clean());
+  Form.Reviewing->RedoAction->trigger();
+  EXPECT_TRUE(window.LimitsFile().isEmpty());
+  EXPECT_FALSE(window.ClearLimitsButton->isEnabled());
+
+  // With the limits reset, the report reads none, though the review was
+  // opened with a file that is now gone.
+  ASSERT_TRUE(QFile::remove(chosen));
+  EXPECT_NO_THROW(Form.Reviewing->WriteReport(Folder.filePath(QStringLiteral("run.pdf"))));
+  EXPECT_TRUE(Recorder.Reports.empty());
+}
+
 }  // namespace
 }  // namespace lenta

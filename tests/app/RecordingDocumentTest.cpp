@@ -263,7 +263,7 @@ TEST_F(RecordingDocumentTest, TheRemarksListGoesToOneAndRemovesIt) {
   Review().RemarksClick();
   QListWidget& rows = *Review().RemarksRows();
   ASSERT_EQ(rows.count(), 2);
-  EXPECT_EQ(rows.item(1)->text(), QStringLiteral("2. 60000 м — мост"));
+  EXPECT_EQ(rows.item(1)->text(), QStringLiteral("2. км 60.000 — мост"));
   rows.setCurrentRow(1);
   emit rows.itemActivated(rows.item(1));
   // 60 km at 25 m per pixel is column 2400 from the run's start: the chart's middle.
@@ -275,6 +275,28 @@ TEST_F(RecordingDocumentTest, TheRemarksListGoesToOneAndRemovesIt) {
   EXPECT_EQ(Document().Review().Remarks.size(), 1u);
   Review().UndoAction->trigger();
   EXPECT_EQ(rows.count(), 2);
+}
+
+// The list names each remark's place by the kilometre the grid labels there,
+// with the start and direction applied by Обновить.
+TEST_F(RecordingDocumentTest, TheRemarksListNamesTheKilometresAsTheGridLabelsThem) {
+  Open(WriteFile(QStringLiteral("long.txt"), SteadyRun(6000, 20)));
+  Review().AddRemark(1500, QStringLiteral("переезд"));
+  struct Case {
+    const char* StartKm;
+    bool CountUp;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{"0", true, "1. км 1.500 — переезд"}, Case{"100", false, "1. км 98.500 — переезд"},
+                        Case{"10.25", true, "1. км 11.750 — переезд"}}) {
+    Form.Edit2->setText(QString::fromUtf8(c.StartKm));
+    (c.CountUp ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
+    Form.Button2Click();
+    Review().RemarksClick();
+    ASSERT_EQ(Review().RemarksRows()->count(), 1);
+    EXPECT_EQ(Review().RemarksRows()->item(0)->text(), QString::fromUtf8(c.Shown)) << c.StartKm;
+  }
+  EXPECT_TRUE(Recorder.Reports.empty());
 }
 
 }  // namespace

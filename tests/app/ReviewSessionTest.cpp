@@ -14,16 +14,22 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "FormFixture.h"
 #include "app/CalibrationWindow.h"
+#include "app/ChartView.h"
+#include "app/RecordingDocument.h"
+#include "app/ReviewHost.h"
 #include "app/EventsWindow.h"
 #include "app/RunLoading.h"
 #include "app/WindowMessages.h"
 #include "data/Error.h"
+#include "data/Loader.h"
 #include "export/ReviewFile.h"
 #include "tests/data/Fifo.h"
 
@@ -367,6 +373,63 @@ TEST_F(FormTest, SaveWritesTheReviewsOwnFileAndSaveAsAsksForAnother) {
   EXPECT_TRUE(LoadReviewFile(QFile::encodeName(second).toStdString()).Remarks.empty());
   EXPECT_EQ(LoadReviewFile(QFile::encodeName(first).toStdString()).Remarks.size(), 1u);
   EXPECT_TRUE(Recorder.Reports.empty());
+}
+
+// A window of its own, not the main one: what the review asks of it.
+class FakeReviewHost final : public ReviewHost {
+ public:
+  QWidget& HostWindow() override { return window; }
+  ChartView& Chart() override { return chart; }
+  QWidget* ReviewTabBefore() override { return &before; }
+  ViewSnapshot Snapshot() const override { return snapshot; }
+  const View& ShownView() const override { return snapshot.CurrentView; }
+  void ReDrawAtScroll() override {}
+  void SaveParts(Review& review) const override {
+    review.View.Scale = snapshot.CurrentView.Scale;
+    if (chosen) review.LimitsFile = QFile::encodeName(*chosen).toStdString();
+  }
+  std::optional<QString> ChosenLimitsFile() const override { return chosen; }
+
+  QWidget window;
+  ChartView chart{&window};
+  QWidget before{&window};
+  ViewSnapshot snapshot;
+  std::optional<QString> chosen;
+};
+
+// The review saves the document's review with the parts the host writes:
+// the limits chosen in its events window, or its own while the host has none.
+TEST(ReviewSessionHostTest, SavesTheLimitsTheHostChose) {
+  QTemporaryDir folder;
+  const QString run = folder.filePath(QStringLiteral("run.txt"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(LENTA_SOURCE_DIR "/examples/run.txt"), run));
+  struct Case {
+    std::optional<QString> Chosen;
+    const char* Saved;  // the name of the limits file saved, empty for none
+  };
+  for (const Case& c : {Case{std::nullopt, "review.csv"}, Case{QString(), ""},
+                        Case{folder.filePath(QStringLiteral("chosen.csv")), "chosen.csv"}}) {
+    SCOPED_TRACE(c.Saved);
+    ReportRecorder recorder;
+    FakeReviewHost host;
+    host.snapshot.RecordingPath = run;
+    host.snapshot.StartKmText = "0";
+    host.snapshot.CurrentView.Scale = 10;
+    host.chosen = c.Chosen;
+    RecordingDocument document;
+    document.RecordingPath = run;
+    document.CurrentRun = InstallRun(LoadRecordingFile(QFile::encodeName(run).toStdString()));
+    Review opened;
+    opened.LimitsFile = QFile::encodeName(folder.filePath(QStringLiteral("review.csv"))).toStdString();
+    document.StartReview(opened);
+    ReviewSession review(host, document);
+    const QString saved = folder.filePath(QStringLiteral("run.lenta.json"));
+    review.SaveTo(saved);
+    const std::string limits = LoadReviewFile(QFile::encodeName(saved).toStdString()).LimitsFile;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(limits)).fileName().toStdString(), c.Saved);
+    EXPECT_TRUE(document.Clean());
+    EXPECT_TRUE(recorder.Reports.empty());
+  }
 }
 
 }  // namespace
