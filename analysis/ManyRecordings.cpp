@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace lenta {
@@ -35,7 +36,15 @@ class RecordingJobs {
     const size_t count = std::min(outcomes_.size(), static_cast<size_t>(std::max(jobs, 1)));
     if (count == 0) return;
     loadThreads_ = std::max(1, jobs / static_cast<int>(count));
-    for (size_t j = 0; j < count; ++j) threads_.emplace_back([this] { Work(); });
+    for (size_t j = 0; j < count; ++j) {
+      // A thread the system refuses leaves its share to the others.
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        if (threads_.empty()) throw;
+        break;
+      }
+    }
   }
 
   // Waits for recording i and takes what its job left.
