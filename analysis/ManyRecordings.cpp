@@ -6,16 +6,16 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace lenta {
 namespace {
 
-// What a job leaves for the taker: the rows of one recording, or the error
-// that stopped its load.
+// What a job leaves for the taker: whether its work is done, and the error
+// that stopped it.
 struct FileOutcome {
   bool Done = false;
-  std::string Rows;
   std::optional<Error> Failure;
 };
 
@@ -23,8 +23,7 @@ struct FileOutcome {
 // for each in that order.
 class RecordingJobs {
  public:
-  RecordingJobs(const std::vector<std::string>& recordings, const Reading& reading, const RowsOfRecording& rowsOf)
-      : recordings_(recordings), reading_(reading), rowsOf_(rowsOf), outcomes_(recordings.size()) {}
+  RecordingJobs(std::size_t count, const WorkOnRecording& work) : work_(work), outcomes_(count) {}
 
   ~RecordingJobs() {
     stop_ = true;
@@ -37,7 +36,15 @@ class RecordingJobs {
     const size_t count = std::min(outcomes_.size(), static_cast<size_t>(std::max(jobs, 1)));
     if (count == 0) return;
     loadThreads_ = std::max(1, jobs / static_cast<int>(count));
-    for (size_t j = 0; j < count; ++j) threads_.emplace_back([this] { Work(); });
+    for (size_t j = 0; j < count; ++j) {
+      // A thread the system refuses leaves its share to the others.
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        if (threads_.empty()) throw;
+        break;
+      }
+    }
   }
 
   // Waits for recording i and takes what its job left.
@@ -50,7 +57,7 @@ class RecordingJobs {
  private:
   void Work() {
     for (size_t i = next_++; i < outcomes_.size() && !stop_; i = next_++) {
-      FileOutcome outcome = Read(recordings_[i]);
+      FileOutcome outcome = Run(i);
       outcome.Done = true;
       {
         const std::lock_guard lock(mutex_);
@@ -60,23 +67,19 @@ class RecordingJobs {
     }
   }
 
-  FileOutcome Read(const std::string& path) const {
+  FileOutcome Run(size_t i) const {
     FileOutcome outcome;
     try {
-      rowsOf_(outcome.Rows, path, reading_, loadThreads_);
+      work_(i, loadThreads_);
     } catch (const Error& e) {
-      outcome.Rows = std::string();
       outcome.Failure = e;
     } catch (const std::bad_alloc&) {
-      outcome.Rows = std::string();
       outcome.Failure = Error(ErrorKind::Limit, "Out of memory");
     }
     return outcome;
   }
 
-  const std::vector<std::string>& recordings_;
-  const Reading& reading_;
-  const RowsOfRecording& rowsOf_;
+  const WorkOnRecording& work_;
   std::vector<FileOutcome> outcomes_;
   std::vector<std::thread> threads_;
   int loadThreads_ = 1;
@@ -88,18 +91,38 @@ class RecordingJobs {
 
 }  // namespace
 
+void RunManyRecordings(std::size_t count, int jobs, const WorkOnRecording& work, const TakeOutcome& take) {
+  RecordingJobs running(count, work);
+  running.Start(jobs);
+  for (size_t i = 0; i < count; ++i) {
+    const FileOutcome outcome = running.Take(i);
+    take(i, outcome.Failure ? &*outcome.Failure : nullptr);
+  }
+}
+
 void ReadManyRecordings(const std::vector<std::string>& recordings, const Reading& reading, int jobs,
                         const RowsOfRecording& rowsOf, const TakeRows& rows, const TakeFailure& failed) {
-  RecordingJobs running(recordings, reading, rowsOf);
-  running.Start(jobs);
-  for (size_t i = 0; i < recordings.size(); ++i) {
-    const FileOutcome outcome = running.Take(i);
-    if (outcome.Failure) {
-      failed(i, *outcome.Failure);
-    } else {
-      rows(i, outcome.Rows);
-    }
-  }
+  // A recording's rows are held from its job's end until they are taken.
+  std::vector<std::string> made(recordings.size());
+  RunManyRecordings(
+      recordings.size(), jobs,
+      [&](std::size_t i, int loadThreads) {
+        try {
+          rowsOf(made[i], recordings[i], reading, loadThreads);
+        } catch (...) {
+          made[i] = std::string();
+          throw;
+        }
+      },
+      [&](std::size_t i, const Error* failure) {
+        const std::string text = std::move(made[i]);
+        made[i] = std::string();
+        if (failure) {
+          failed(i, *failure);
+        } else {
+          rows(i, text);
+        }
+      });
 }
 
 }  // namespace lenta

@@ -24,6 +24,20 @@ using RowsOfRecording =
 using TakeRows = std::function<void(std::size_t index, const std::string& rows)>;
 using TakeFailure = std::function<void(std::size_t index, const Error& failure)>;
 
+// Works on recording `index` on up to `loadThreads` threads, keeping what it
+// gives where the caller wants it; throws Error (or bad_alloc) when it
+// cannot. Called on several threads at once.
+using WorkOnRecording = std::function<void(std::size_t index, int loadThreads)>;
+// Takes the outcome of recording `index` on the calling thread, in the order
+// of the recordings: null when its work succeeded, else the error that
+// stopped it (an exhausted memory as "Out of memory").
+using TakeOutcome = std::function<void(std::size_t index, const Error* failure)>;
+
+// Works on up to `jobs` of `count` recordings at once; the jobs left over go
+// to the loads, so that one recording alone is read on all of them. An
+// exception thrown by `take` stops the jobs and is passed on.
+void RunManyRecordings(std::size_t count, int jobs, const WorkOnRecording& work, const TakeOutcome& take);
+
 // Reads up to `jobs` of `recordings` at once; the jobs left over go to the
 // loads, so that one recording alone is read on all of them. A job holds
 // one recording at a time, its rows as text. An exception thrown by

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ManyRecordings.h"
 #include "data/Error.h"
 #include "python/src/CoreRun.h"
 
@@ -28,11 +29,6 @@ Failure FailureOf(const Error& error);
 // The threads for `jobs`: the processors for 0, never more than `count`.
 int ThreadsFor(int jobs, size_t count);
 
-// Calls work(i) for each i below count on ThreadsFor(jobs, count) threads,
-// the calling one among them, and returns when all are done. `work` catches
-// what it throws itself.
-void ForEachIndex(size_t count, int jobs, const std::function<void(size_t)>& work);
-
 // What one recording gave: the result, or the failure that stopped it.
 template <class Result>
 struct Outcome {
@@ -47,17 +43,22 @@ template <class Result>
 std::vector<Outcome<Result>> ForEachRecording(const std::vector<Recording>& recordings, int jobs,
                                               const std::function<Result(const Recording&)>& make) {
   std::vector<Outcome<Result>> outcomes(recordings.size());
-  ForEachIndex(recordings.size(), jobs, [&](size_t i) {
-    try {
-      outcomes[i].Value = make(recordings[i]);
-    } catch (const Error& e) {
-      outcomes[i].Failed = FailureOf(e);
-    } catch (const std::bad_alloc&) {
-      outcomes[i].Failed = FailureOf(Error(ErrorKind::Limit, "Out of memory"));
-    } catch (const std::exception& e) {
-      outcomes[i].Failed = FailureOf(Error(ErrorKind::Limit, e.what()));
-    }
-  });
+  RunManyRecordings(
+      recordings.size(), ThreadsFor(jobs, recordings.size()),
+      [&](size_t i, int) {
+        try {
+          outcomes[i].Value = make(recordings[i]);
+        } catch (const Error&) {
+          throw;
+        } catch (const std::bad_alloc&) {
+          throw;
+        } catch (const std::exception& e) {
+          throw Error(ErrorKind::Limit, e.what());
+        }
+      },
+      [&](size_t i, const Error* failure) {
+        if (failure) outcomes[i].Failed = FailureOf(*failure);
+      });
   return outcomes;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,39 @@ TEST(ManyRecordingsTest, OutcomesComeInTheOrderOfTheFilesWhateverTheJobs) {
     EXPECT_EQ(failures, "1 File not found\n3 Out of memory\n");
     EXPECT_EQ(loadThreads, jobs > 6 ? jobs / 6 : 1);
   }
+}
+
+// What a recording wrote before its load failed is never handed on, nor
+// mixed into the rows of the next one its job reads.
+TEST(ManyRecordingsTest, AFailedRecordingHandsOnNoneOfItsRows) {
+  const RowsOfRecording rowsOf = [](std::string& out, const std::string& path, const Reading&, int) {
+    out += path + "\n";
+    if (path == "cut") throw Error(ErrorKind::InOut, "Read error");
+  };
+  std::string rows;
+  ReadManyRecordings(
+      {"a", "cut", "c"}, Reading{}, 1, rowsOf, [&](std::size_t, const std::string& text) { rows += text; },
+      [](std::size_t, const Error&) {});
+  EXPECT_EQ(rows, "a\nc\n");
+}
+
+// The taker's exception stops the jobs: the recordings not yet begun are
+// never worked on, and the exception reaches the caller.
+TEST(ManyRecordingsTest, AnExceptionOfTheTakerStopsTheJobs) {
+  std::atomic<int> worked = 0;
+  const auto run = [&] {
+    RunManyRecordings(
+        100, 1,
+        [&](std::size_t, int) {
+          ++worked;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [](std::size_t i, const Error*) {
+          if (i == 1) throw std::runtime_error("stop");
+        });
+  };
+  EXPECT_THROW(run(), std::runtime_error);
+  EXPECT_LT(worked, 100);
 }
 
 TEST(ManyRecordingsTest, NoRecordingsReadNothing) {
