@@ -16,6 +16,7 @@
 #include "scale/KmInit.h"
 #include "tests/analysis/EventFixture.h"
 #include "tests/print/SamePages.h"
+#include "tests/print/WavyRun.h"
 
 namespace lenta {
 namespace {
@@ -87,14 +88,7 @@ TEST(LayoutPrint, AStretchOfPlacesTakesTheirColumnsCutToTheRun) {
 // A long print drawn on several threads holds the pages of one drawn on one,
 // those on either side of where its parts meet too.
 TEST(WritePrintPdf, OnThreadsGivesThePagesOfOneThread) {
-  testing::RunBuilder builder;
-  for (int32_t i = 0; i < 36'000; ++i) {
-    builder.Add({i, static_cast<float>(70 + 60 * std::sin(i / 300.0)), static_cast<uint16_t>((i / 900) % 4)});
-  }
-  lenta::Run loaded;
-  loaded.Samples = builder.Samples();
-  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
-  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const std::shared_ptr<const lenta::Run> run = test::WavyRun(36'000);
   const PrintSheet sheet = SheetOf(kPapers[0], false);
   RenderSettings settings;
   settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);

@@ -14,6 +14,7 @@
 #include "tests/analysis/EventFixture.h"
 #include "tests/data/TempDir.h"
 #include "tests/print/SamePages.h"
+#include "tests/print/WavyRun.h"
 
 namespace lenta {
 namespace {
@@ -190,14 +191,7 @@ TEST(ReportTest, ColoursOfAnIndicationChangeInRussian) {
 // one: its table pages first, then the tape, those where the tape's parts
 // meet too.
 TEST(ReportTest, OnThreadsGivesThePagesOfOneThread) {
-  testing::RunBuilder builder;
-  for (int32_t i = 0; i < 30'000; ++i) {
-    builder.Add({i, static_cast<float>(70 + 60 * std::sin(i / 300.0)), static_cast<uint16_t>((i / 900) % 4)});
-  }
-  lenta::Run loaded;
-  loaded.Samples = builder.Samples();
-  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
-  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const std::shared_ptr<const lenta::Run> run = test::WavyRun(30'000);
   const PrintSheet sheet = SheetOf(kPapers[0], false);
   RenderSettings settings;
   settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
