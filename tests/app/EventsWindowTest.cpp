@@ -912,17 +912,8 @@ TEST_F(EventsWindowTest, TheReviewsThresholdsFindTheEventsListed) {
   Open(run);
   EventsWindow& window = OpenEvents();
   ASSERT_EQ(RowsOf(window, EventKind::Stop), 8);
-  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
-  Form.Reviewing->SaveTo(reviewPath);
-  QFile file(reviewPath);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QByteArray json = file.readAll();
-  file.close();
-  const qsizetype at = json.indexOf("\"stop_min_s\": ");
-  ASSERT_GE(at, 0);
-  const qsizetype end = json.indexOf(',', at);
-  json.replace(at, end - at, "\"stop_min_s\": 300");
-  WriteFile(QStringLiteral("run.txt.lenta.json"), json);
+  const QString reviewPath = SaveReviewWithStopMin(300);
+  ASSERT_FALSE(reviewPath.isEmpty());
 
   Form.Reviewing->OpenFrom(reviewPath);
   EXPECT_EQ(Form.Reviewing->Current().Thresholds.StopMinSeconds, 300);

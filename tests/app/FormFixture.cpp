@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -22,6 +23,26 @@ bool WaitForLoad(TForm1& form, int seconds) {
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
   return ended;
+}
+
+QString FormTest::SaveReviewWithStopMin(int seconds) {
+  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
+  Form.Reviewing->SaveTo(reviewPath);
+  QFile file(reviewPath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "the review saved cannot be read";
+    return {};
+  }
+  QByteArray json = file.readAll();
+  file.close();
+  const qsizetype at = json.indexOf("\"stop_min_s\": ");
+  if (at < 0) {
+    ADD_FAILURE() << "the review saved has no stop_min_s";
+    return {};
+  }
+  json.replace(at, json.indexOf(',', at) - at, "\"stop_min_s\": " + QByteArray::number(seconds));
+  EXPECT_EQ(WriteFile(QFileInfo(reviewPath).fileName(), json), reviewPath);
+  return reviewPath;
 }
 
 QString FormTest::WriteFile(const QString& name, const QByteArray& bytes) {

@@ -46,6 +46,9 @@ class FormTest : public ::testing::Test {
   // Runs the Open command with a dialog that answers with path, and waits
   // for its load.
   void Open(const QString& path);
+  // Saves the open recording's review where the window suggests, its stop
+  // threshold set to `seconds`, and returns the file's path.
+  QString SaveReviewWithStopMin(int seconds);
 
   const Bitmap& Picture() const { return Form.Image1->Picture(); }
   uint32_t Pixel(int x, int y) const { return Picture().At(x, y); }

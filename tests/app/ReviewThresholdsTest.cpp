@@ -101,16 +101,8 @@ TEST_F(ReviewThresholdsTest, TheWindowItsReportAndTheCommandLineListTheSameEvent
   EventsWindow& window = *Form.Events;
   const std::string stop(EventKindCaption(EventKind::Stop));
 
-  const QString reviewPath = Form.Reviewing->SuggestedReviewPath();
-  Form.Reviewing->SaveTo(reviewPath);
-  QFile file(reviewPath);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QByteArray json = file.readAll();
-  file.close();
-  const qsizetype at = json.indexOf("\"stop_min_s\": ");
-  ASSERT_GE(at, 0);
-  json.replace(at, json.indexOf(',', at) - at, "\"stop_min_s\": 300");
-  ASSERT_EQ(WriteFile(QFileInfo(reviewPath).fileName(), json), reviewPath);
+  const QString reviewPath = SaveReviewWithStopMin(300);
+  ASSERT_FALSE(reviewPath.isEmpty());
   Form.Reviewing->OpenFrom(reviewPath);
   ASSERT_EQ(Form.Reviewing->Current().Thresholds.StopMinSeconds, 300);
 

@@ -19,6 +19,16 @@
 namespace lenta {
 namespace {
 
+// `samples` samples one second apart at 120 km/h.
+std::shared_ptr<const lenta::Run> SteadyRun(int32_t samples) {
+  testing::RunBuilder builder;
+  builder.Steady(0, samples, 120);
+  lenta::Run loaded;
+  loaded.Samples = builder.Samples();
+  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
+  return InstallRun(std::move(loaded));
+}
+
 // What a page is drawn with, in millimetres of the page.
 class PageRecorder final : public VectorSink {
  public:
@@ -72,12 +82,7 @@ Event EventAt(EventKind kind, double fromKm, double toKm) {
 // mm of chart a page, the next page 5 mm back, so page k begins at km
 // 27.2 k. An event's mark lies at 10 + 10 km - 272 k millimetres.
 TEST(ReportTest, EventMarksLieAtTheirKilometresOnTheirPages) {
-  testing::RunBuilder builder;
-  builder.Steady(0, 1801, 120);
-  lenta::Run loaded;
-  loaded.Samples = builder.Samples();
-  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
-  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const std::shared_ptr<const lenta::Run> run = SteadyRun(1801);
   const PrintSheet sheet = SheetOf(kPapers[0], false);
   RenderSettings settings;
   settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
@@ -133,12 +138,7 @@ TEST(ReportTest, EventMarksLieAtTheirKilometresOnTheirPages) {
 // orange, a flag on it and its name beside: a word, which no reading of a
 // monochrome page takes for an event's number.
 TEST(ReportTest, ARemarkIsAFlagNamedSoThatItReadsAsNoEventNumber) {
-  testing::RunBuilder builder;
-  builder.Steady(0, 601, 120);
-  lenta::Run loaded;
-  loaded.Samples = builder.Samples();
-  loaded.SampleCount = static_cast<int32_t>(loaded.Samples.size());
-  const std::shared_ptr<const lenta::Run> run = InstallRun(std::move(loaded));
+  const std::shared_ptr<const lenta::Run> run = SteadyRun(601);
   const PrintSheet sheet = SheetOf(kPapers[0], false);
   RenderSettings settings;
   settings.Scale = PrintScale(kDefaultHundredthsPerKm, sheet);
